@@ -1,0 +1,124 @@
+#include "platform/win/Modules.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+// A handle is the address of its record; the live set tells a dead handle from a live one.
+struct HINSTANCE__ {
+    std::string fileName;
+    std::map<int, std::string> texts;
+};
+
+namespace {
+
+struct ModuleTable {
+    std::mutex lock;
+    HINSTANCE__ exe{zel::kExeModuleFileName, {}};
+    std::set<HINSTANCE__*> live{&exe};
+};
+
+ModuleTable& Table() {
+    static ModuleTable table;
+    return table;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string BaseName(std::string const& path) {
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool SameNameNoCase(std::string const& a, char const* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+HMODULE GetModuleHandleA(char const* name) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (!name)
+        return &t.exe;
+    for (HINSTANCE__* m : t.live)
+        if (SameNameNoCase(BaseName(m->fileName), name))
+            return m;
+    return nullptr;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (!t.live.count(module)) {
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        return 0;
+    }
+    if (!buffer || size == 0)
+        return 0;
+    std::string const& name = module->fileName;
+    if (name.size() < size) {
+        std::memcpy(buffer, name.data(), name.size() + 1);
+        return DWORD(name.size());
+    }
+    std::memcpy(buffer, name.data(), size - 1);
+    buffer[size - 1] = 0;
+    return size;
+}
+
+namespace zel {
+
+HINSTANCE RegisterModule(std::string const& fileName) {
+    ModuleTable& t = Table();
+    auto* m = new HINSTANCE__{fileName, {}};
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.live.insert(m);
+    return m;
+}
+
+void UnregisterModule(HINSTANCE module) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (module == &t.exe || !t.live.erase(module))
+        return;
+    delete module;
+}
+
+void SetTextResource(HINSTANCE module, int id, std::string const& text) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.live.count(module))
+        module->texts[id] = text;
+}
+
+std::string GetModuleFileName(HINSTANCE module) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.live.count(module) ? module->fileName : std::string();
+}
+
+std::string TextResourceToStdString(HINSTANCE module, int id) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (!t.live.count(module))
+        return {};
+    auto it = module->texts.find(id);
+    return it == module->texts.end() ? std::string() : it->second;
+}
+
+bool ModuleQ(HINSTANCE module) {
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.live.count(module) != 0;
+}
+
+} // namespace zel

@@ -1,0 +1,54 @@
+#pragma once
+// Win32 module handles, headless.
+//
+// A module is an in-process record {file name, text resources}. The executable is one built-in
+// module; tool modules are registered by the host (or by tests) with RegisterModule. Handles stay
+// valid until UnregisterModule; every call accepts a handle that is null or no longer registered
+// and answers as Win32 does for a bad handle (0, empty, null).
+//
+// Implemented: GetModuleHandleA, GetModuleFileNameA, text resources by id. Left out: loading code
+// (run-time loading is AutoLib's business), resource types other than text.
+
+#include <cstdint>
+#include <string>
+
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef uint32_t DWORD;
+
+// The executable's module for a null name; otherwise the registered module whose file name
+// without folders equals `name` (compared without regard to case), or null.
+HMODULE GetModuleHandleA(char const* name);
+
+// Copies the module's full file name, zero-terminated, into `buffer` of `size` chars and answers
+// the number of chars copied without the terminator. A name that does not fit is cut to size - 1
+// chars and the answer is `size`. A bad handle answers 0 and leaves `buffer` empty (when size > 0).
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+
+namespace zel {
+
+// File name of the built-in executable module.
+inline constexpr char const* kExeModuleFileName = "/opt/orv/bin/orvhost.exe";
+
+// Registers a module with its full file name (either path separator); the caller owns the handle
+// and gives it back with UnregisterModule. Never null.
+HINSTANCE RegisterModule(std::string const& fileName);
+
+// Forgets a module registered by RegisterModule; the built-in executable module and unknown
+// handles are ignored.
+void UnregisterModule(HINSTANCE module);
+
+// Sets (replaces) the text resource `id` of a module; ignored for a bad handle.
+void SetTextResource(HINSTANCE module, int id, std::string const& text);
+
+// The module's full file name; empty for a bad handle.
+std::string GetModuleFileName(HINSTANCE module);
+
+// The module's text resource `id`; empty when the module or the resource does not exist.
+std::string TextResourceToStdString(HINSTANCE module, int id);
+
+// Whether the handle names a live module.
+bool ModuleQ(HINSTANCE module);
+
+} // namespace zel
