@@ -1,0 +1,35 @@
+#pragma once
+// One contestant of the simplification comparison: this library or a peer library, behind one face.
+//
+// A run is three steps, so that the benchmark times only the simplification itself:
+//   Load(mesh)          builds the contestant's own mesh structure (not timed),
+//   Simplify(faces)     reduces it to at most about `faces` triangles (timed),
+//   Result()            hands back what is left as a plain mesh (not timed).
+// Load may be called again to start a new run. Errors of a contestant throw std::runtime_error.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/MeshGen.h"
+
+namespace orvbench {
+
+class Simplifier {
+ public:
+  virtual ~Simplifier() = default;
+  virtual std::string Name() const = 0;
+  virtual void Load(const TriMesh& mesh) = 0;
+  virtual void Simplify(std::size_t targetFaces) = 0;
+  virtual TriMesh Result() const = 0;
+  // Input triangles the contestant could not take (non-manifold or duplicate faces); 0 for most.
+  virtual std::size_t RejectedFaces() const { return 0; }
+};
+
+// The peers; each result is owned by the caller.
+std::unique_ptr<Simplifier> MakeMeshoptSimplifier();
+std::unique_ptr<Simplifier> MakeOpenMeshSimplifier();
+std::unique_ptr<Simplifier> MakeCgalSimplifier();
+
+} // namespace orvbench
