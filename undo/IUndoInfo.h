@@ -15,9 +15,9 @@
 //   that relies on this is wrong.
 // - Single-threaded: counts change without a lock.
 
-namespace zel {
+struct GUID;  // platform/core/Guid.h
 
-struct GUID;
+namespace zel {
 
 class IUndoInfo {
 public:
