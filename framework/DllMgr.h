@@ -4,13 +4,13 @@
 // The host owns both; the library keeps the manager as a plain pointer (zel::SetDllMgr) and uses
 // module objects only for the duration of a call. Lookups answer null for an unknown module.
 
+#include "platform/core/Guid.h"
 #include "platform/win/Modules.h"
 
 class ResourceH;
 
 namespace zel {
 
-struct GUID;
 class QNamespaces;
 
 // A tool module as the DLL manager knows it.

@@ -2,8 +2,7 @@
 // The process-wide registries through which the host meets the library: its open scenes and the
 // active one, the one-shot request to refresh the user interface, the I/O services, the status
 // text and its clients, the idle callbacks of modal loops, the application configuration and the
-// per-user registry key built from it, the resource manager, the DLL manager and the
-// host-executable services.
+// per-user registry key built from it, the DLL manager and the host-executable services.
 //
 // The host fills them while it starts; nothing inside the library calls the setters. Plain
 // pointers (scene hosts, the I/O host, status-text clients, the configuration, the DLL manager,
@@ -24,7 +23,6 @@ class SceneView;
 class AppConfig;
 class IOrvDllMgr;
 class IOrvExe;
-class IResourceMgr;
 } // namespace zel
 
 // --- Open scenes -----------------------------------------------------------------------------
@@ -92,12 +90,6 @@ zel::AppConfig* GetAppConfig();
 // empty text without a configuration. Built once and cached: later changes of the configuration
 // are seen only after the clean-up link has emptied the cache.
 zel::cstring GetAppRegistryKey();
-
-// --- Resource manager --------------------------------------------------------------------------
-
-// Made on first call with the core's CreateResourceMgr and kept (the registry holds one
-// reference); later calls answer the same object. No reference for the caller.
-zel::IResourceMgr* GetResourceMgr();
 
 // --- DLL manager and host-executable services --------------------------------------------------
 

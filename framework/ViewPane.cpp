@@ -1,0 +1,13 @@
+#include "framework/ViewPane.h"
+
+namespace zel {
+
+void* CastPane(ViewPane* pane, GUID const& iid) {
+    // The cast interface is a sibling base of the pane object; reach it across the hierarchy.
+    PaneCast* cast = dynamic_cast<PaneCast*>(pane);
+    return cast ? cast->CastTo(iid) : nullptr;
+}
+
+ViewPane3D* CastPane3D(ViewPane* pane) { return static_cast<ViewPane3D*>(CastPane(pane, IID_ViewPane3D)); }
+
+} // namespace zel
