@@ -1,0 +1,101 @@
+#pragma once
+// BitStream: the bit-level stream on which files and aggregates are written and read, over a
+// growable memory buffer.
+//
+// The stream has one bit position. Writing puts bits at the position and moves it on, growing the
+// buffer as needed (to the larger of twice its size and the size needed); reading takes bits at the
+// position. Reading past the end of the written (or given) data raises ErrorX that names what was
+// being read ("Unexpected end of bit stream while reading a 32-bit word"); it never makes up bits,
+// and the position is left where the failed read began.
+// The bit order and encodings are fixed in FORMAT.md:
+// - bit p of the stream is bit p % 8 (least significant first) of byte p / 8;
+// - an n-bit field puts its value's bit j at position p + j, so an aligned 32-bit word reads as a
+//   little-endian uint32;
+// - signed words are two's complement 32-bit words; floats their IEEE-754 bits as 32-bit words;
+// - PutString: a 32-bit byte count, then the bytes as 8-bit fields;
+// - WriteString(stream, text, 0): the bytes as 8-bit fields followed by one zero byte.
+// Not thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/CString.h"
+
+namespace zel {
+
+class BitStream {
+public:
+    // An empty stream for writing, with room for `initialBytes`.
+    explicit BitStream(std::size_t initialBytes = 0);
+    // A stream over a copy of `size` bytes, positioned at bit 0, for reading (writing is allowed and
+    // overwrites or extends).
+    BitStream(void const* data, std::size_t size);
+    BitStream(BitStream const&) = delete;
+    BitStream& operator=(BitStream const&) = delete;
+
+    // Hooks for streams over other storage, in this order. Overflow makes room for `bits` more bits
+    // at the position; Underflow answers whether `bits` more bits can be read at the position.
+    virtual void Overflow(std::size_t bits);
+    virtual bool Underflow(std::size_t bits);
+    // Position 0; mode 0 keeps the data (to read it back), any other mode also drops it.
+    virtual void Reset(int mode = 0);
+    // Nothing to flush for a memory stream.
+    virtual void Sync();
+    virtual ~BitStream();
+    // Overwrites the 32-bit word at bit position `bitPos` (within the data) without moving.
+    virtual void Replace32(std::size_t bitPos, uint32_t value);
+
+    // Single bits.
+    void PutBit(bool bit);
+    bool GetBit();
+    // n-bit fields, 0 <= n <= 32.
+    void PutBits(uint32_t value, int n);
+    uint32_t GetBits(int n);
+    // 32-bit words.
+    void bit_put_32(uint32_t value) { PutBits(value, 32); }
+    uint32_t bit_get_32() { return GetBits32("a 32-bit word"); }
+    void Put32(uint32_t value) { PutBits(value, 32); }
+    uint32_t Get32() { return GetBits32("a 32-bit word"); }
+    void PutSig32(int32_t value) { PutBits(uint32_t(value), 32); }
+    int32_t GetSig32() { return int32_t(GetBits32("a signed 32-bit word")); }
+    void PutFloat(float value);
+    float GetFloat();
+    // Text as a 32-bit byte count and the bytes.
+    void PutString(strptr text);
+    cstring GetString();
+    // Raw bytes as 8-bit fields (any bit position).
+    void PutBytes(void const* data, std::size_t size);
+    void GetBytes(void* data, std::size_t size);
+
+    // Bit position; SetBitPos may go anywhere up to the end of the data.
+    std::size_t GetBitPos() const { return pos_; }
+    void SetBitPos(std::size_t pos);
+    // Bits of data (the furthest bit ever written, or the size given).
+    std::size_t GetBitCount() const { return end_; }
+    std::size_t BitsLeft() const { return end_ > pos_ ? end_ - pos_ : 0; }
+    // The data bytes (the last byte is padded with zero bits).
+    uint8_t const* GetData() const { return buf_; }
+    std::size_t GetByteCount() const { return (end_ + 7) / 8; }
+    std::size_t GetCapacityBytes() const { return cap_; }
+
+protected:
+    // Reads n bits after checking; `what` names the value in the error message.
+    uint32_t GetChecked(int n, char const* what);
+    uint32_t GetBits32(char const* what) { return GetChecked(32, what); }
+    [[noreturn]] void FailEnd(char const* what) const;
+
+    uint8_t* buf_ = nullptr;
+    std::size_t cap_ = 0;  // bytes
+    std::size_t pos_ = 0;  // bits
+    std::size_t end_ = 0;  // bits
+};
+
+// A memory bit stream (the same as BitStream; the name callers of the file format use).
+using MemBitStream = BitStream;
+
+// Text as bytes ending with a zero byte (mode 0; other modes are not defined and raise ErrorX).
+void WriteString(BitStream& stream, char const* text, int mode = 0);
+// Reads a text written by WriteString; ErrorX at the end of the data before the zero byte.
+void ReadString(BitStream& stream, cstring& text, int mode = 0);
+
+}  // namespace zel

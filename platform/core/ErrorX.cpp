@@ -1,0 +1,38 @@
+#include "platform/core/ErrorX.h"
+
+#include <string>
+#include <vector>
+
+namespace zel {
+
+namespace {
+// Prefixes are per thread: a worker's errors must not carry the UI thread's context.
+thread_local std::vector<std::string> t_prefixes;
+}  // namespace
+
+ErrorX::ErrorX(strptr message) {
+    if (message.empty())
+        return;
+    for (std::string const& p : t_prefixes)
+        message_.Add(strptr(p));
+    message_.Add(message);
+}
+
+ErrorX ErrorX::Raw(strptr message) {
+    ErrorX e;
+    e.message_ = cstring(message);
+    return e;
+}
+
+TempErrorPrefix::TempErrorPrefix(strptr prefix) { t_prefixes.emplace_back(prefix.data(), prefix.size()); }
+
+TempErrorPrefix::~TempErrorPrefix() { t_prefixes.pop_back(); }
+
+cstring CurrentErrorPrefix() {
+    cstring s;
+    for (std::string const& p : t_prefixes)
+        s.Add(strptr(p));
+    return s;
+}
+
+}  // namespace zel

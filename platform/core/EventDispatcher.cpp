@@ -1,0 +1,93 @@
+#include "platform/core/EventDispatcher.h"
+
+#include <mutex>
+#include <utility>
+
+namespace zel {
+
+struct EventDispatcher::State {
+    std::mutex lock;
+    std::vector<std::pair<int, Listener>> listeners;
+    int nextId = 1;
+    std::vector<RecordedEvent> recorded;
+    std::vector<void const*> removed;
+};
+
+EventDispatcher::State& EventDispatcher::S() const {
+    static State* s = new State;  // never destroyed: events may be sent during exit
+    return *s;
+}
+
+EventDispatcher& GetEventDispatcher() {
+    static EventDispatcher* d = new EventDispatcher;
+    return *d;
+}
+
+void EventDispatcher::Deliver(void const* source, bool fromSource, VirtEvent& event) {
+    State& s = S();
+    std::vector<std::pair<int, Listener>> listeners;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        s.recorded.push_back(RecordedEvent{event.GetIID(), source, fromSource});
+        listeners = s.listeners;  // a copy: listeners may attach or detach while we deliver
+    }
+    for (auto& l : listeners)
+        l.second(source, event);
+}
+
+void EventDispatcher::Send(VirtEvent& event) { Deliver(nullptr, false, event); }
+
+void EventDispatcher::Send(void const* source, VirtEvent& event) { Deliver(source, true, event); }
+
+void EventDispatcher::RemoveSource(void const* source) {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.removed.push_back(source);
+}
+
+int EventDispatcher::AttachListener(Listener listener) {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    int id = s.nextId++;
+    s.listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void EventDispatcher::DetachListener(int id) {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    for (auto it = s.listeners.begin(); it != s.listeners.end(); ++it)
+        if (it->first == id) {
+            s.listeners.erase(it);
+            return;
+        }
+}
+
+std::vector<RecordedEvent> EventDispatcher::GetRecorded() const {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.recorded;
+}
+
+std::vector<void const*> EventDispatcher::GetRemovedSources() const {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.removed;
+}
+
+void EventDispatcher::ClearRecorded() {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.recorded.clear();
+    s.removed.clear();
+}
+
+void EventDispatcher::Reset() {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.recorded.clear();
+    s.removed.clear();
+    s.listeners.clear();
+}
+
+}  // namespace zel

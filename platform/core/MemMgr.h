@@ -1,0 +1,90 @@
+#pragma once
+// Pools for many small records.
+//
+// MemMgrBase: fixed-size nodes handed out from blocks of `nodesPerBlock` nodes. New() answers
+// uninitialised memory for one node (aligned for any fundamental type), Delete() gives a node back
+// for reuse. Node addresses never move. Blocks are freed only by Flush() or the destructor, which do
+// not run destructors of whatever lives in the nodes. Never answers null (std::bad_alloc).
+//
+// SerialAlloc: variable-size blocks carved out of chunks of at least `blockSize` bytes (1024 by
+// default). Alloc(size) answers memory for `size` bytes (aligned as New), Free() marks a block free
+// for reuse by a later Alloc of at most its size, CoalesceFreeBlocks() joins neighbouring free
+// blocks so that larger requests can reuse them. Flush() drops every block at once.
+//
+// Neither is thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zel {
+
+class MemMgrBase {
+public:
+    MemMgrBase(int nodeSize, int nodesPerBlock);
+    MemMgrBase(MemMgrBase const&) = delete;
+    MemMgrBase& operator=(MemMgrBase const&) = delete;
+    ~MemMgrBase();
+
+    void* New();
+    // Gives a node from New back; null is ignored.
+    void Delete(void* node);
+    // Frees every block: all nodes become invalid.
+    void Flush();
+
+    int NodeSize() const { return nodeSize_; }
+    int NodesPerBlock() const { return perBlock_; }
+    // Nodes handed out and not given back.
+    int LiveCount() const { return live_; }
+    // Adds this pool's memory: bytes in live nodes, bytes allocated, blocks.
+    void AddMemUsage(double& used, double& allocated, double& blocks) const;
+
+private:
+    struct Block;
+    int nodeSize_;
+    int perBlock_;
+    int live_ = 0;
+    int blockCount_ = 0;
+    Block* blocks_ = nullptr;
+    void* free_ = nullptr;     // free list through the first word of each free node
+    char* next_ = nullptr;     // unused tail of the newest block
+    char* limit_ = nullptr;
+};
+
+class SerialAlloc {
+public:
+    explicit SerialAlloc(int blockSize = 1024);
+    SerialAlloc(SerialAlloc const&) = delete;
+    SerialAlloc& operator=(SerialAlloc const&) = delete;
+    ~SerialAlloc();
+
+    void* Alloc(std::size_t size);
+    // Gives a block from Alloc back; null is ignored.
+    void Free(void* block);
+    // Joins runs of neighbouring free blocks (and hands trailing free room back to its chunk).
+    void CoalesceFreeBlocks();
+    // Makes sure that `bytes` more can be had without a new chunk for a request of that size.
+    void Reserve(std::size_t bytes);
+    // Drops every block and chunk.
+    void Flush();
+
+    int BlockSize() const { return blockSize_; }
+    // Blocks handed out and not given back.
+    int LiveCount() const { return live_; }
+    // Adds this allocator's memory: bytes in live blocks, bytes allocated, chunks.
+    void AddMemUsage(double& used, double& allocated, double& blocks) const;
+    // A one-line description for diagnostics ("SerialAlloc: 3 live, 240 bytes in 1 chunks").
+    void Print(char* buffer, std::size_t size) const;
+
+private:
+    struct Chunk;
+    struct Head;
+    Head* FindFree(std::size_t size);
+    Chunk* NewChunk(std::size_t payload);
+
+    int blockSize_;
+    int live_ = 0;
+    std::size_t liveBytes_ = 0;
+    Chunk* chunks_ = nullptr;
+};
+
+}  // namespace zel

@@ -1,0 +1,148 @@
+#pragma once
+// Counted pointers of the core library, over objects whose first two virtual operations are
+// AddRef and Release (Release deletes the object when its count reaches 0).
+//
+// refptr<T>: holds one reference while it points at an object. Made from a plain pointer it takes
+// a reference of its own (plain-pointer factories hand out objects with count 0).
+//
+// temp_refptr<T>: the result type of factories that hand out one reference. It carries that
+// reference to whoever takes it: a refptr made or assigned from a temp_refptr adopts the reference
+// without another AddRef; a temp_refptr that nobody takes releases it when it dies.
+// Both may be null. Neither is thread-safe beyond the pointee's own counting.
+
+#include <utility>
+
+namespace zel {
+
+template <class T> class temp_refptr;
+
+template <class T> class refptr {
+public:
+    refptr() noexcept = default;
+    refptr(std::nullptr_t) noexcept {}
+    refptr(T* p) : p_(p) {
+        if (p_)
+            p_->AddRef();
+    }
+    refptr(refptr const& o) : refptr(o.p_) {}
+    refptr(refptr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U> refptr(refptr<U> const& o) : refptr(o.get()) {}
+    template <class U> refptr(temp_refptr<U>&& o) noexcept : p_(o.Detach()) {}
+    ~refptr() { Release(); }
+
+    refptr& operator=(refptr const& o) { return Assign(o.p_); }
+    refptr& operator=(refptr&& o) noexcept {
+        if (this != &o) {
+            T* old = p_;
+            p_ = o.p_;
+            o.p_ = nullptr;
+            if (old)
+                old->Release();
+        }
+        return *this;
+    }
+    refptr& operator=(T* p) { return Assign(p); }
+    refptr& operator=(std::nullptr_t) {
+        Release();
+        return *this;
+    }
+    template <class U> refptr& operator=(temp_refptr<U>&& o) {
+        T* old = p_;
+        p_ = o.Detach();
+        if (old)
+            old->Release();
+        return *this;
+    }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    operator T*() const { return p_; }
+
+    // Takes over a reference the caller already holds (no AddRef).
+    void Attach(T* p) {
+        T* old = p_;
+        p_ = p;
+        if (old)
+            old->Release();
+    }
+    // Gives up the reference to the caller (no Release) and becomes null.
+    T* Detach() {
+        T* p = p_;
+        p_ = nullptr;
+        return p;
+    }
+    // Releases the reference and becomes null.
+    void Release() {
+        T* p = p_;
+        p_ = nullptr;
+        if (p)
+            p->Release();
+    }
+    void swap(refptr& o) noexcept { std::swap(p_, o.p_); }
+
+private:
+    refptr& Assign(T* p) {
+        // AddRef first: assigning an object that the old one keeps alive stays safe.
+        if (p)
+            p->AddRef();
+        T* old = p_;
+        p_ = p;
+        if (old)
+            old->Release();
+        return *this;
+    }
+    T* p_ = nullptr;
+};
+
+template <class T> class temp_refptr {
+public:
+    temp_refptr() noexcept = default;
+    temp_refptr(std::nullptr_t) noexcept {}
+    // Takes a reference of `p` to hand out.
+    explicit temp_refptr(T* p) : p_(p) {
+        if (p_)
+            p_->AddRef();
+    }
+    temp_refptr(refptr<T> const& r) : temp_refptr(r.get()) {}
+    temp_refptr(temp_refptr&& o) noexcept : p_(o.Detach()) {}
+    template <class U> temp_refptr(temp_refptr<U>&& o) noexcept : p_(o.Detach()) {}
+    temp_refptr(temp_refptr const&) = delete;
+    temp_refptr& operator=(temp_refptr const&) = delete;
+    temp_refptr& operator=(temp_refptr&& o) noexcept {
+        if (this != &o) {
+            T* old = p_;
+            p_ = o.Detach();
+            if (old)
+                old->Release();
+        }
+        return *this;
+    }
+    ~temp_refptr() {
+        if (p_)
+            p_->Release();
+    }
+
+    // Wraps a reference the caller already holds, to hand it out (no AddRef).
+    static temp_refptr Adopt(T* p) {
+        temp_refptr t;
+        t.p_ = p;
+        return t;
+    }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    operator T*() const { return p_; }
+    // Gives the reference to the caller (no Release) and becomes null.
+    T* Detach() {
+        T* p = p_;
+        p_ = nullptr;
+        return p;
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+}  // namespace zel
