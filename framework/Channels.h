@@ -42,6 +42,8 @@ public:
 
     // The bits now in use.
     uint64_t UsedBits() const { return used_.used(); }
+    // The name pointer of bit 0..63 as held, null when the bit has no name.
+    char const* NameOfBit(int bit) const { return bit >= 0 && bit < 64 ? names_[bit] : nullptr; }
 
 private:
     zel::BitAllocator64 used_;

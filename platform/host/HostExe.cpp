@@ -1,0 +1,55 @@
+#include "platform/host/HostExe.h"
+
+#include <cstdio>
+
+namespace zel::host {
+
+// Reports each call to its HostExe, which must outlive it.
+class HostExe::Progress final : public IProgress {
+public:
+    explicit Progress(HostExe& exe) : exe_(exe) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void SetValue(float value) override {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "value %g", double(value));
+        exe_.progressCalls_.push_back(buf);
+    }
+    void SetText(char const* text) override {
+        exe_.progressCalls_.push_back(std::string("text ") + (text ? text : ""));
+    }
+
+private:
+    ~Progress() override {
+        exe_.progressCalls_.push_back("destroyed");
+        --exe_.progressLive_;
+    }
+    HostExe& exe_;
+    int refs_ = 0;
+};
+
+void HostExe::ClearRecords() {
+    waitSteps_.clear();
+    progressCalls_.clear();
+    maxWaitLevel_ = waitLevel_;
+}
+
+temp_refptr<IProgress> HostExe::CreateProgress() {
+    ++progressMade_;
+    ++progressLive_;
+    return temp_refptr<IProgress>(new Progress(*this));
+}
+
+void HostExe::WaitCursor(int step) {
+    waitSteps_.push_back(step);
+    waitLevel_ += step;
+    if (waitLevel_ > maxWaitLevel_)
+        maxWaitLevel_ = waitLevel_;
+}
+
+} // namespace zel::host

@@ -1,0 +1,142 @@
+#pragma once
+// HostScene: the headless host's scene host. It keeps a list of objects with a selection flag each,
+// its change listeners, its views and its service slots, and records every call the library makes
+// so that tests and tools can check them.
+//
+// Ownership: the scene owns nothing it is given. Objects, listeners, views, the undo host, the
+// input-tool host, the texture host and the document belong to the caller and must outlive their
+// registration. Single-threaded.
+//
+// Channel requests (MakeChannelsAvailable, PrepareChannels) go to every registered listener but the
+// requester, through its OnMakeChannelsAvailable; NotifyObjsChanged tells each listener whose
+// GetLisChannels shares a bit with the change (OnChange). A listener may remove itself meanwhile.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/SceneHost.h"
+
+namespace zel::host {
+
+class HostScene : public SceneHost {
+public:
+    // One NotifyObjsChanged or DecorationChanged call as received.
+    struct ObjsChange {
+        std::vector<DuTrans*> objs;
+        ObjMask channels;
+    };
+    // One MakeChannelsAvailable call (PrepareChannels records a null requester there too).
+    struct ChannelRequest {
+        ObjMask channels;
+        ChannelChangeListener* requester;
+        bool prepare;  // true for PrepareChannels
+    };
+
+    HostScene() = default;
+    ~HostScene() override = default;
+    HostScene(HostScene const&) = delete;
+    HostScene& operator=(HostScene const&) = delete;
+
+    // --- set-up (not part of the interface)
+    void AddObject(DuTrans* obj, bool selected = false);
+    void SetSelected(DuTrans* obj, bool selected);
+    bool SelectedQ(DuTrans* obj) const;
+    std::vector<DuTrans*> Objects() const;
+    void AddView(SceneView* view);
+    void SetActiveView(SceneView* view) { activeView_ = view; }
+    void SetUndoHost(IUndoHost* host) { undoHost_ = host; }
+    void SetInputToolHost(InputToolHost* host) { inputToolHost_ = host; }
+    void SetTxtHost(ITxtHost* host) { txtHost_ = host; }
+    void SetDocument(SceneDocument* doc) { document_ = doc; }
+    void SetBusy(bool busy) { busy_ = busy; }
+    // What AcceptToolQ answers (1 when made).
+    void SetAcceptAnswer(int answer) { accept_ = answer; }
+    // Where FindToolFactory looks (by default it finds nothing).
+    void SetToolFactoryLookup(std::function<VirtToolFactory*(int)> lookup) { lookup_ = std::move(lookup); }
+    // Which objects CountObjs counts for a property mask (by default all of them).
+    void SetPropertyTest(std::function<bool(DuTrans*, QFlags<_PropMaskEnum, unsigned int>)> test) {
+        propTest_ = std::move(test);
+    }
+
+    // --- what was received
+    std::vector<std::string> const& Calls() const { return calls_; }
+    std::vector<ObjsChange> const& ObjsChanges() const { return objsChanges_; }
+    std::vector<ObjMask> const& SceneChanges() const { return sceneChanges_; }
+    std::vector<ChannelRequest> const& ChannelRequests() const { return requests_; }
+    std::vector<VirtTool*> const& AttachedTools() const { return attached_; }
+    std::vector<VirtTool*> const& AttachNotices() const { return attachNotices_; }
+    std::vector<VirtTool*> const& DetachNotices() const { return detachNotices_; }
+    std::vector<VirtTool*> const& AcceptQueries() const { return acceptQueries_; }
+    std::vector<ChannelChangeListener*> const& Listeners() const { return listeners_; }
+    std::vector<Decoration*> const& Decorations() const { return decorations_; }
+    std::vector<ObjsChange> const& DecorationChanges() const { return decorationChanges_; }
+    int FitToScreenCount() const { return fitToScreen_; }
+    int DrawTransCount() const { return drawTrans_; }
+    void ClearRecords();
+
+    // --- SceneHost
+    int CountObjs(bool selectedOnly, QFlags<_PropMaskEnum, unsigned int> props) override;
+    ITxtHost* GetTxtHost() override;
+    int GetObjCount(bool selectedOnly) override;
+    void GetObjs(TAry<DuTrans*>& out, bool selectedOnly, ObjMask const& channels) override;
+    void ReplaceSceneObjs(aryptr<DuTrans*> removed, aryptr<DuTrans*> added) override;
+    void NotifyChannelsChanged(void* what, ObjMask const& channels) override;
+    void NotifyObjsChanged(aryptr<DuTrans*> objs, ObjMask const& channels) override;
+    void MakeChannelsAvailable(ObjMask const& channels, ChannelChangeListener* requester) override;
+    void PrepareChannels(ObjMask const& channels) override;
+    void AddChangeListener(ChannelChangeListener* listener) override;
+    void RemoveChangeListener(ChannelChangeListener* listener) override;
+    void FitToScreen() override;
+    IUndoHost* GetUndoHost() override;
+    VirtToolFactory* FindToolFactory(int cmdId) override;
+    void OnToolAttached(VirtTool* tool) override;
+    void OnToolDetached(VirtTool* tool) override;
+    InputToolHost* GetInputToolHost() override;
+    void AddDecoration(Decoration* decoration) override;
+    void RemoveDecoration(Decoration* decoration) override;
+    void DecorationChanged(Decoration* decoration, ObjMask const& channels) override;
+    void DrawTrans(DrawTransOpts& opts) override;
+    SceneView* GetActiveView() override;
+    aryptr<SceneView*> GetViews() override;
+    bool BusyQ() override;
+    SceneDocument* GetDocument() override;
+    int AcceptToolQ(VirtTool* tool) override;
+
+private:
+    struct Entry {
+        DuTrans* obj;
+        bool selected;
+    };
+    void Record(std::string call) { calls_.push_back(std::move(call)); }
+    void AskListeners(ObjMask channels, ChannelChangeListener* requester);
+    bool ListeningQ(ChannelChangeListener* listener) const;
+
+    std::vector<Entry> objects_;
+    std::vector<ChannelChangeListener*> listeners_;
+    TAry<SceneView*> views_;
+    SceneView* activeView_ = nullptr;
+    IUndoHost* undoHost_ = nullptr;
+    InputToolHost* inputToolHost_ = nullptr;
+    ITxtHost* txtHost_ = nullptr;
+    SceneDocument* document_ = nullptr;
+    bool busy_ = false;
+    int accept_ = 1;
+    std::function<VirtToolFactory*(int)> lookup_;
+    std::function<bool(DuTrans*, QFlags<_PropMaskEnum, unsigned int>)> propTest_;
+
+    std::vector<std::string> calls_;
+    std::vector<ObjsChange> objsChanges_;
+    std::vector<ObjMask> sceneChanges_;
+    std::vector<ChannelRequest> requests_;
+    std::vector<VirtTool*> attached_;
+    std::vector<VirtTool*> attachNotices_;
+    std::vector<VirtTool*> detachNotices_;
+    std::vector<VirtTool*> acceptQueries_;
+    std::vector<Decoration*> decorations_;
+    std::vector<ObjsChange> decorationChanges_;
+    int fitToScreen_ = 0;
+    int drawTrans_ = 0;
+};
+
+} // namespace zel::host
