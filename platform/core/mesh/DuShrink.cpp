@@ -1,0 +1,150 @@
+#include "platform/core/mesh/DuShrink.h"
+
+#include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/MeshLink.h"
+
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+// Records kept, by id; a record is kept when the table names it (ids of dropped records may repeat
+// those of kept ones).
+template <class T>
+struct KeepTable {
+  std::vector<T*> byId;
+  bool clash = false;
+  void Add(T* r) {
+    if (r->id < 0) { clash = true; return; }
+    if (size_t(r->id) >= byId.size()) byId.resize(size_t(r->id) + 1, nullptr);
+    if (byId[size_t(r->id)]) clash = true;
+    else byId[size_t(r->id)] = r;
+  }
+  bool Kept(const T* r) const {
+    return r->id >= 0 && size_t(r->id) < byId.size() && byId[size_t(r->id)] == r;
+  }
+};
+
+} // namespace
+
+bool DuShrink(DuTrans* obj) {
+  if (!obj) return false;
+  bool changed = false;
+
+  // 1. Faces of the list flagged removed leave it.
+  {
+    DuFace* head = nullptr;
+    DuFace** link = &head;
+    int n = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+      if (f->flags & FACE_REMOVED) {
+        changed = true;
+        continue;
+      }
+      *link = f;
+      link = &f->next;
+      n++;
+    }
+    *link = nullptr;
+    obj->SetFaceList(head, n);
+  }
+  KeepTable<DuFace> faces;
+  for (DuFace* f = obj->GetFaceList(); f; f = f->next) faces.Add(f);
+  for (DuFace* f = obj->GetFirstHiddenFace(); f; f = f->next) faces.Add(f);
+
+  // 2. Vertices of the list flagged removed leave it unless a kept face uses them.
+  std::vector<uint8_t> used;
+  for (auto* f : faces.byId)
+    if (f)
+      for (DuVert* v : f->v)
+        if (v && v->id >= 0) {
+          if (size_t(v->id) >= used.size()) used.resize(size_t(v->id) + 1, 0);
+          used[size_t(v->id)] = 1;
+        }
+  {
+    DuVert* head = nullptr;
+    DuVert** link = &head;
+    int n = 0;
+    for (DuVert* v = obj->GetVertList(); v; v = v->next) {
+      bool inUse = v->id >= 0 && size_t(v->id) < used.size() && used[size_t(v->id)];
+      if ((v->flags & VERT_REMOVED) && !inUse) {
+        changed = true;
+        continue;
+      }
+      *link = v;
+      link = &v->next;
+      n++;
+    }
+    *link = nullptr;
+    obj->SetVertList(head, n);
+  }
+  KeepTable<DuVert> verts;
+  for (DuVert* v = obj->GetVertList(); v; v = v->next) verts.Add(v);
+  for (DuVert* v = obj->GetFirstHiddenVert(); v; v = v->next) verts.Add(v);
+
+  // 3. New ids in the order of the old ones.
+  TAry<DuFace*> flist;
+  TAry<int> fremap;
+  for (size_t i = 0; i < faces.byId.size(); i++)
+    if (DuFace* f = faces.byId[i]) {
+      flist.Add(f);
+      fremap.Add(int(i));
+    }
+  TAry<DuVert*> vlist;
+  TAry<int> vremap;
+  for (size_t i = 0; i < verts.byId.size(); i++)
+    if (DuVert* v = verts.byId[i]) {
+      vlist.Add(v);
+      vremap.Add(int(i));
+    }
+
+  // 4. Does a kept live face lean on a face that goes?
+  bool relink = faces.clash || verts.clash;
+  for (DuFace* f = obj->GetFaceList(); f && !relink; f = f->next)
+    for (int k = 0; k < 3; k++)
+      if (!f->n[k] || !faces.Kept(FaceOf(f->n[k])) || !f->v[k] || !verts.Kept(f->v[k])) relink = true;
+
+  // 5. Records in no list go back to the pools.
+  std::vector<DuFace*> dropF;
+  std::vector<DuVert*> dropV;
+  obj->ForEachFaceRecord([&](DuFace* f) { if (!faces.Kept(f)) dropF.push_back(f); });
+  obj->ForEachVertRecord([&](DuVert* v) { if (!verts.Kept(v)) dropV.push_back(v); });
+  if (!dropF.empty() || !dropV.empty()) changed = true;
+  for (int i = 0; i < flist.Count(); i++)
+    if (fremap[i] != i) changed = true;
+  for (int i = 0; i < vlist.Count(); i++)
+    if (vremap[i] != i) changed = true;
+  if (flist.Count() != obj->GetFIndSpan() || vlist.Count() != obj->GetVIndSpan()) changed = true;
+  for (DuFace* f : dropF) obj->FreeFace(f);
+  for (DuVert* v : dropV) obj->FreeVert(v);
+  if (!changed && !relink) return false;
+
+  // 6. Renumber; the object's arrays and its aggregates follow.
+  for (int i = 0; i < flist.Count(); i++) flist[i]->id = i;
+  for (int i = 0; i < vlist.Count(); i++) vlist[i]->id = i;
+  obj->SetIdSpans(flist.Count(), vlist.Count());
+  obj->RemapVertProps(vlist, vremap, nullptr);
+  obj->RemapFaceProps(flist, fremap, nullptr);
+  if (relink) {
+    // A face whose vertex went cannot stay: it leaves the list before the relink.
+    DuFace* head = nullptr;
+    DuFace** link = &head;
+    int n = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+      if (!f->v[0] || !f->v[1] || !f->v[2] || !verts.Kept(f->v[0]) || !verts.Kept(f->v[1]) ||
+          !verts.Kept(f->v[2]))
+        continue;
+      *link = f;
+      link = &f->next;
+      n++;
+    }
+    *link = nullptr;
+    obj->SetFaceList(head, n);
+    RelinkMesh(*obj);
+  }
+  obj->TopologyChanged(nullptr);
+  return true;
+}
+
+} // namespace zel
