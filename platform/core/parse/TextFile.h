@@ -1,0 +1,14 @@
+#pragma once
+// Whole-text files: the writing half of the readers in this folder.
+
+#include "platform/core/CString.h"
+
+namespace zel {
+
+// Writes `text` byte for byte (line ends as given) to the file `path`, replacing it. The text is
+// written to a temporary file beside the target first and then renamed over it, so a failed write
+// leaves an existing file as it was. Answers false when the file could not be written (the
+// temporary is removed then); true once the new file is in place.
+bool StringToFile(char const* path, strptr text);
+
+} // namespace zel

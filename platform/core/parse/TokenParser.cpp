@@ -1,0 +1,123 @@
+#include "platform/core/parse/TokenParser.h"
+
+#include <cstring>
+
+namespace zel {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameText(strptr a, char const* b, bool caseSensitive) {
+    size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (caseSensitive ? a.data()[i] != b[i] : Lower(a.data()[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TokenParser::TokenParser(std::initializer_list<char const*> operators, int commentLanguage,
+                         bool caseSensitive)
+    : caseSensitive_(caseSensitive) {
+    for (char const* op : operators)
+        operators_.emplace_back(op);
+    SetCommentLanguage(commentLanguage);
+}
+
+void TokenParser::Start(strptr text) {
+    SetText(text);
+    Next();
+}
+
+void TokenParser::Next() {
+    SkipWhite();
+    tokenLine_ = ParserBase::GetLineNumber();
+    number_ = 0;
+    op_ = -1;
+    text_ = cstring();
+    if (AtEndQ()) {
+        kind_ = TOK_END;
+        return;
+    }
+    char c = Peek();
+    std::string_view rest = Rest();
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+        kind_ = TOK_IDENT;
+        text_ = ReadWord();
+        return;
+    }
+    if (DigitQ(c) || (c == '-' && rest.size() > 1 && DigitQ(rest[1])) ||
+        (c == '.' && rest.size() > 1 && DigitQ(rest[1]))) {
+        size_t start = GetPos();
+        if (!MaybeParseNumber(number_))
+            ErrorAt("Unrecognizable input");
+        kind_ = TOK_NUMBER;
+        text_ = cstring(strptr(Text().data() + start, GetPos() - start));
+        return;
+    }
+    if (c == '"') {
+        kind_ = TOK_STRING;
+        MaybeParseString(text_);
+        return;
+    }
+    for (size_t i = 0; i < operators_.size(); ++i) {
+        if (MaybeParse(operators_[i])) {
+            kind_ = TOK_OPERATOR;
+            op_ = int(i);
+            text_ = cstring(strptr(operators_[i].data(), operators_[i].size()));
+            return;
+        }
+    }
+    kind_ = TOK_END;
+    ErrorAt("Unrecognizable input");
+}
+
+bool TokenParser::IsOp(char const* op) const {
+    return kind_ == TOK_OPERATOR && SameText(text_, op, false);
+}
+
+bool TokenParser::IsWord(char const* word) const {
+    return kind_ == TOK_IDENT && SameText(text_, word, caseSensitive_);
+}
+
+int TokenParser::FindKeyword(std::initializer_list<char const*> table) const {
+    if (kind_ != TOK_IDENT)
+        return -1;
+    int i = 0;
+    for (char const* word : table) {
+        if (SameText(text_, word, true))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+void TokenParser::Expect(char const* op) {
+    if (!IsOp(op)) {
+        std::string message = std::string(op) + " expected";
+        ErrorAt(strptr(message.data(), message.size()));
+    }
+    Next();
+}
+
+cstring TokenParser::ReadIdent() {
+    if (kind_ != TOK_IDENT)
+        ErrorAt("Identifier expected");
+    cstring word = text_;
+    Next();
+    return word;
+}
+
+cstring TokenParser::ReadString() {
+    if (kind_ != TOK_STRING)
+        ErrorAt("String expected");
+    cstring s = text_;
+    Next();
+    return s;
+}
+
+} // namespace zel
