@@ -250,14 +250,12 @@ void UndoHost::Clear() {
 }
 
 IUndoInfo* UndoHost::GetUndo(int i) {
-    assert(i >= 0 && i < steps.Count());
     if (i < 0 || i >= steps.Count())
         return nullptr;
     return steps[i].main.get();
 }
 
 int UndoHost::GetCmdId(int i) {
-    assert(i >= 0 && i < steps.Count());
     if (i < 0 || i >= steps.Count())
         return -1;
     return steps[i].cmdId;

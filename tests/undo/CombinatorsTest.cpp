@@ -34,6 +34,7 @@ struct PairCase {
     bool withA, withB;
     Ops redo, undo;  // what Redo and Undo of the result run; empty with a null result
 };
+void PrintTo(PairCase const& row, std::ostream* os) { *os << row.name; }
 
 class MakeUndo2Table : public RecordsFixture, public ::testing::WithParamInterface<PairCase> {};
 

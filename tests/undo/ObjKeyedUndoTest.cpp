@@ -155,6 +155,7 @@ struct PruneCase {
     std::vector<int> after;   // the objects' values after the change (captured: 1, 2, 3)
     std::vector<int> kept;    // indices of the objects the record keeps; empty: the result is null
 };
+void PrintTo(PruneCase const& row, std::ostream* os) { *os << row.name; }
 
 class ObjKeyedPrune : public ::testing::TestWithParam<PruneCase> {};
 
