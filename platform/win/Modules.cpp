@@ -115,6 +115,8 @@ std::string TextResourceToStdString(HINSTANCE module, int id) {
     return it == module->texts.end() ? std::string() : it->second;
 }
 
+cstring TextResourceToString(HINSTANCE module, int id) { return cstring(TextResourceToStdString(module, id)); }
+
 bool ModuleQ(HINSTANCE module) {
     ModuleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);

@@ -9,6 +9,8 @@
 // Implemented: GetModuleHandleA, GetModuleFileNameA, text resources by id. Left out: loading code
 // (run-time loading is AutoLib's business), resource types other than text.
 
+#include "platform/core/CString.h"
+
 #include <cstdint>
 #include <string>
 
@@ -47,6 +49,9 @@ std::string GetModuleFileName(HINSTANCE module);
 
 // The module's text resource `id`; empty when the module or the resource does not exist.
 std::string TextResourceToStdString(HINSTANCE module, int id);
+
+// The module's text resource `id` as the core's text; empty when it does not exist.
+cstring TextResourceToString(HINSTANCE module, int id);
 
 // Whether the handle names a live module.
 bool ModuleQ(HINSTANCE module);

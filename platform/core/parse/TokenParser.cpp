@@ -34,15 +34,15 @@ void TokenParser::Start(strptr text) {
 }
 
 void TokenParser::Next() {
+    // A tokenizer error leaves the parser at the end, so that no reader loops on the bad input.
+    kind_ = TOK_END;
     SkipWhite();
     tokenLine_ = ParserBase::GetLineNumber();
     number_ = 0;
     op_ = -1;
     text_ = cstring();
-    if (AtEndQ()) {
-        kind_ = TOK_END;
+    if (AtEndQ())
         return;
-    }
     char c = Peek();
     std::string_view rest = Rest();
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
@@ -60,8 +60,8 @@ void TokenParser::Next() {
         return;
     }
     if (c == '"') {
-        kind_ = TOK_STRING;
         MaybeParseString(text_);
+        kind_ = TOK_STRING;
         return;
     }
     for (size_t i = 0; i < operators_.size(); ++i) {
@@ -72,7 +72,6 @@ void TokenParser::Next() {
             return;
         }
     }
-    kind_ = TOK_END;
     ErrorAt("Unrecognizable input");
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+// HostDllMgr: the headless host's DLL manager, and HostModule, the module objects it hands out.
+//
+// A module is registered with its number (the high 16 bits of its command ids), its GUID, its file
+// name and the text of its resource.h (text resource 200 of the module handle made for it). Its tool
+// database is read with ReadToolDB, which fills the command registry and the module's resource
+// symbols and namespaces. Module number 0 is the executable's: GetModuleNumber answers 0 for every
+// handle it does not know.
+//
+// Install with zel::SetDllMgr; the manager must outlive its installation. Owns its modules and the
+// module handles it registered (given back when a module is removed). Single-threaded.
+
+#include "framework/DllMgr.h"
+#include "framework/QNamespaces.h"
+#include "framework/ToolDB.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace zel::host {
+
+class HostModule final : public OrvModule {
+public:
+    HostModule(int number, GUID const& guid, HINSTANCE instance) : number_(number), guid_(guid), instance_(instance) {}
+
+    QNamespaces* GetNamespaces() override { return &namespaces_; }
+    // The symbols the module's tool database was read with (empty before ReadToolDB).
+    ResourceH* GetResourceSymbols() override { return &toolDB_.GetResourceSymbols(); }
+    int GetNumber() override { return number_; }
+    GUID const* GetModuleGUID() override { return &guid_; }
+    HINSTANCE GetInstance() override { return instance_; }
+
+    ToolDB& GetToolDB() { return toolDB_; }
+
+private:
+    int number_;
+    GUID guid_;
+    HINSTANCE instance_;
+    QNamespaces namespaces_;
+    ToolDB toolDB_;
+};
+
+class HostDllMgr final : public IOrvDllMgr {
+public:
+    HostDllMgr() = default;
+    ~HostDllMgr() override;
+    HostDllMgr(HostDllMgr const&) = delete;
+    HostDllMgr& operator=(HostDllMgr const&) = delete;
+
+    // Registers a module. Raises ErrorX when the number is outside 1..0x7FFF or taken, or the GUID
+    // is taken. The module lives until RemoveModule or the manager's end.
+    HostModule* AddModule(int number, GUID const& guid, std::string const& fileName,
+                          std::string const& resourceH = std::string());
+    // Forgets the module (and gives back its handle); unknown numbers are ignored.
+    void RemoveModule(int number);
+    // Reads the tool database `text` of the module (ToolDB::Read); problems become warnings.
+    void ReadToolDB(int number, strptr text);
+
+    // 0 for a handle that is no registered module's (the executable's).
+    int GetModuleNumber(HINSTANCE module) override;
+    OrvModule* FindModuleByGUID(GUID const& guid, bool flag) override;
+    OrvModule* GetModule(int number) override;
+
+private:
+    std::map<int, std::unique_ptr<HostModule>> modules_;
+};
+
+} // namespace zel::host
