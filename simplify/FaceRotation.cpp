@@ -1,0 +1,103 @@
+#include "simplify/FaceRotation.h"
+
+#include "platform/core/mesh/DuFace.h"
+
+namespace zel {
+
+namespace {
+
+int RotationOf(const DuFace* f, int bitIndex) { return int((f->flags >> bitIndex) & 3u); }
+
+} // namespace
+
+void RotateEFace(DuEFace*& ref, int bitIndex) {
+  if (!ref) return;
+  int r = RotationOf(FaceOf(ref), bitIndex);
+  if (r == 1)
+    ref = PrevCorner(ref);
+  else if (r == 2)
+    ref = NextCorner(ref);
+}
+
+void RotateFaces(aryptr<DuFace*> faces, int bitIndex, aryptr<IVector> txtIndices) {
+  for (DuFace* f : faces) {
+    for (DuEFace*& n : f->n) RotateEFace(n, bitIndex);
+    int r = RotationOf(f, bitIndex);
+    if (r != 1 && r != 2) continue;
+    // New corner i is old corner (i + r) mod 3.
+    int a = r, b = (r + 1) % 3, c = (r + 2) % 3;
+    f->setverts(f->v[a], f->v[b], f->v[c]);
+    f->setneighs(f->n[a], f->n[b], f->n[c]);
+    if (!txtIndices.EmptyQ() && f->id < txtIndices.Count()) {
+      IVector t = txtIndices[f->id];
+      txtIndices[f->id] = IVector(t[a], t[b], t[c]);
+    }
+  }
+}
+
+} // namespace zel
+
+// ---- Texture patches ----
+
+#include "platform/core/mesh/DuTrans.h"
+
+namespace zel {
+
+namespace {
+
+bool TexturedQ(const DuTrans* o, const DuFace* f) {
+  const ObjPart* p = o->parts.GetPartOf(f);
+  return p && p->GetTxt(TXT_TEXTURE);
+}
+
+// Per-corner texture indices from per-vertex texture coordinates.
+void MakeTxtCoordsPerCorner(DuTrans* o) {
+  if (!o->tcIdx.EmptyQ() || o->tcoords.EmptyQ()) return;
+  o->tcIdx.SetCount(o->GetFIndSpan());
+  for (DuFace* f = o->GetFaceList(); f; f = f->next)
+    o->tcIdx[f->id] = IVector(f->v[0]->id, f->v[1]->id, f->v[2]->id);
+}
+
+} // namespace
+
+void FindTexturePatches(TAry<int>& patches, DuTrans* o) {
+  if (o->parts.Count() == 0) return;
+  MakeTxtCoordsPerCorner(o);
+  TAry<IVector>& tc = o->tcIdx;
+  const bool perCorner = !tc.EmptyQ();
+  patches.SetCount(o->GetFIndSpan());
+  TempFaceFlag seen(*o);
+  const uint32_t mask = seen.Mask();
+  TAry<DuFace*> queue;
+  int patch = 0;
+  for (DuFace* first = o->GetFaceList(); first; first = first->next) {
+    if (first->flags & mask) continue;
+    first->flags |= mask;
+    queue.Empty();
+    queue.Add(first);
+    for (int qi = 0; qi < queue.Count(); qi++) {
+      DuFace* g = queue[qi];
+      patches[g->id] = patch;
+      const int part = o->parts.GetFacePart(g);
+      const bool textured = TexturedQ(o, g);
+      for (int k = 0; k < 3; k++) {
+        DuEFace* r = g->n[k];
+        if (!r) continue;
+        DuFace* h = FaceOf(r);
+        int j = CornerOf(r);
+        if ((h->flags & mask) || o->parts.GetFacePart(h) != part) continue;
+        if (textured && perCorner &&
+            (tc[g->id][Next3(k)] != tc[h->id][Prev3(j)] || tc[g->id][Prev3(k)] != tc[h->id][Next3(j)]))
+          continue;  // across a texture seam
+        h->flags |= mask;
+        queue.Add(h);
+      }
+    }
+    patch++;
+  }
+  if (perCorner)
+    for (DuFace* f = o->GetFaceList(); f; f = f->next)
+      if (!TexturedQ(o, f)) tc[f->id] = IVector(-1, -1, -1);
+}
+
+} // namespace zel

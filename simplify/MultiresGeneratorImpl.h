@@ -1,0 +1,108 @@
+#pragma once
+// The multires generator's implementation (private to simplify/). MultiresGenerator.cpp holds the
+// run (preparation, removal loop, finishing step); PairCollapse.cpp one collapse.
+
+#include "platform/core/TAry.h"
+#include "simplify/HXMHistoryCreator.h"
+#include "simplify/MultiresGenerator.h"
+#include "simplify/MultiresMethod.h"
+#include "simplify/QuadricMethod.h"
+#include "simplify/SpatialInfo.h"
+#include "simplify/VertexRemoveInfoKeeper.h"
+
+#include <memory>
+
+namespace zel {
+
+struct DuFace;
+
+class MultiresGeneratorImpl final : public DuMultiresGenerator {
+ public:
+  MultiresGeneratorImpl() = default;
+  ~MultiresGeneratorImpl() override;
+
+  int AddRef() override { return ++refCount_; }
+  int Release() override;
+  void SetMethod(DuMultiresMethod* method) override { method_ = method; }
+  void Generate(DuTrans** objects, int n, DuMultiresProgress* progress) override;
+  void Generate(DuTrans* object, DuMultiresProgress* progress) override {
+    Generate(object, progress, 0.0f, 1.0f);
+  }
+  void Prepare(DuTrans* object) override;
+  bool RemoveBest() override;
+  void Finish() override;
+  void RemoveVertex(DuVert* v) override;
+  double BestKey() override { return ~keeper_ ? keeper_.BestKey() : 0.0; }
+  int NumCandidates() override { return ~keeper_; }
+  void SetParams(DuMultiresParams& params) override;
+  void GetParams(DuMultiresParams& params) override { params = params_; }
+  void Recompute() override;
+  int NumRemainingFaces() override;
+  int RemoveDownTo(int n) override;
+  VertexRemoveInfoKeeper* GetKeeper() override { return &keeper_; }
+  float GetCoordScale() override { return coords_.scale; }
+  FVector GetCoordOrigin() override { return coords_.origin; }
+  aryptr<int> GetPatchIds() override { return patches_.View(); }
+  aryptr<FVector> GetNormalizedCoords() override { return coords_.coords.View(); }
+  DuTrans* GetObject() override { return object_; }
+  aryptr<DuEFace*> GetVertCorners() override { return vertCorners_.View(); }
+  void RemovePair(DuVert* removed, DuVert* kept, DuEFace** flops, int flopCount) override;
+
+  // One object with a progress window [offset, offset + scale].
+  void Generate(DuTrans* object, DuMultiresProgress* progress, float offset, float scale);
+
+  // For tests: the history writer of the run and the removal order so far.
+  HXMHistoryCreator& Writer() { return writer_; }
+  aryptr<DuFace*> RemovedFaces() { return removedFaces_.View(); }
+  aryptr<DuVert*> RemovedVerts() { return removedVerts_.View(); }
+
+ private:
+  // ---- Run stages ----
+  bool TakeObject(DuTrans* object);
+  void BuildCornerTable();
+  VertexRemoveInfo* PopUsable();
+  void ReleaseRun();
+  // ---- Finishing stages ----
+  void TurnRecordsAndFaces();
+  void RelinkLists(int remainingFaces, int remainingVerts);
+  void Renumber(TAry<int>& faceRemap, TAry<int>& vertRemap);
+  void DropRemoved(int remainingFaces, int remainingVerts);
+
+  // ---- One collapse (PairCollapse.cpp) ----
+  void Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops);
+  void RemoveFacesWith(DuVert* R, DuVert* K);
+  bool CheckLost(DuVert* w);
+  DuEFace* FirstLiveCorner(DuEFace* entry) const;
+  int TexUpdate(DuVert* K, DuEFace* start, DuEFace* end);
+  void WriteRegularUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs, DuEFace* Ks, int lost,
+                          int removedBefore);
+  bool TryTwoFaceUpdate(DuVert* R, int normFlags, DuEFace* Rs, DuEFace* Ks, int removedBefore);
+  void RenewCandidates(DuVert* R, DuVert* K);
+
+  int refCount_ = 0;
+  WithNormalizedCoords coords_;
+  TAry<int> patches_;
+  HXMHistoryCreator writer_;
+  TAry<DuVert*> removedVerts_;
+  TAry<DuFace*> removedFaces_;
+  uint32_t rotMask_ = 0;
+  int rotBit_ = 0;
+  TAry<DuEFace*> vertCorners_;
+  DuTrans* object_ = nullptr;
+  bool prepared_ = false;
+  DuMultiresMethod* method_ = nullptr;
+  std::unique_ptr<DefaultQuadricMethod> ownMethod_;
+  DuMultiresParams params_;
+  VertexRemoveInfoKeeper keeper_;
+  DuVert* curRemoved_ = nullptr;
+  DuVert* curKept_ = nullptr;
+  // Scratch of one collapse.
+  TAry<DuEFace*> fan_;
+  TAry<DuFace*> normFaces_;
+  PtrTAry<DuVert> ring_;
+  PtrTAry<DuVert> scratchVerts_;
+  TAry<DuEFace*> scratchFan_;
+  TAry<DuEFace*> flops_;
+};
+
+} // namespace zel

@@ -1,0 +1,78 @@
+#pragma once
+// `DuQuadricMethod`: the default cost method of the multires generator.
+//
+// The penalty for merging a vertex into a neighbour is the quadric error of the kept vertex's
+// position against the planes of the faces both vertices have gathered so far (normalised
+// coordinates). Borders (weight 3.0), texture-patch seams (0.6) and normal creases (0.01) add
+// planes of their own so that they survive longer. A tiny random jitter (up to 1e-9) breaks ties,
+// a collapse the normal-flip veto refuses costs a million times more, a vertex weight of 0 keeps a
+// vertex from edge collapses, and border vertices closer than the pairing distance are proposed
+// for merging even when no edge joins them.
+//
+// The random source is seeded once, at construction, and goes on across runs: a second run over the
+// same object may break ties differently. Use a fresh method for reproducible runs.
+// `DefaultQuadricMethod` is the same method with a deleting destructor (made by the generator
+// when no method was set). Not thread-safe.
+
+#include "platform/core/TAry.h"
+#include "simplify/MultiresMethod.h"
+
+#include <memory>
+#include <vector>
+
+namespace zel {
+
+struct Quadric;
+class KnuthRandom;
+class NormalFlipHeuristic;
+class WithSpacialInfo;
+
+class DuQuadricMethod : public EdgeBasedMethod, public SpacialInfoHost {
+ public:
+  DuQuadricMethod();
+  ~DuQuadricMethod();
+
+  void Init(DuMultiresGenerator* generator) override;
+  void SetParams(DuMultiresParams& params) override;
+  void OnBeforeRemoval(DuVert* removed, DuVert* kept, aryptr<DuEFace*> flops) override;
+  void RecomputeVertices() override;
+  void RecomputeVertex(DuVert* v) override;
+  double GetPenalty(DuVert* removed, DuVert* kept) override;
+  // From the spatial pairing: the pair enters the heap with its penalty, whatever it is.
+  void AddCollapse(DuVert* a, DuVert* b) override;
+
+  // Settings of a run (defaults below); change them before Prepare.
+  bool zeroErrorOnly = false;    // only collapses of error at most 1e-12
+  bool distanceLimited = false;  // pairs farther apart than the pairing distance are refused;
+                                 // no constraint planes are built
+  double borderWeight = 3.0;
+  double seamWeight = 0.6;
+  double creaseWeight = 0.01;
+
+  // ---- For tests ----
+  // The accumulated quadric of a vertex, evaluated at a normalised point.
+  double QuadricValue(int vertexId, const FVector& p) const;
+  double DistLimit2() const { return distLimit2_; }
+  const WithSpacialInfo& Pairing() const { return *spatial_; }
+
+ private:
+  double NextJitter();
+  void BuildQuadrics();
+
+  std::unique_ptr<KnuthRandom> random_;
+  double buffer_[200];
+  int next_ = 200;
+  double distLimit2_ = 0.0;
+  std::unique_ptr<WithSpacialInfo> spatial_;
+  TAry<float>* vertWeights_ = nullptr;
+  std::unique_ptr<NormalFlipHeuristic> veto_;
+  std::vector<Quadric> quadrics_;
+};
+
+class DefaultQuadricMethod : public DuQuadricMethod {
+ public:
+  virtual ~DefaultQuadricMethod() {}
+  int reserved = 0;
+};
+
+} // namespace zel
