@@ -25,8 +25,10 @@ void GetClipboards(zel::TAry<zel::BaseClipboard*>& out) {
 
 void zel::registry_cleanup::DeleteClipboards() {
     zel::TAry<zel::BaseClipboard*>& list = Clipboards();
-    for (zel::BaseClipboard* c : list) {
-        if (!c)
+    for (int i = 0; i < list.Count(); ++i) {
+        zel::BaseClipboard* c = list[i];
+        // A clipboard registered twice is deleted once.
+        if (!c || zel::aryptr<zel::BaseClipboard*>(list.Items(), i).Find(c) >= 0)
             continue;
         // The member is released here, once: the destructor then finds it null.
         c->ReleaseContent();

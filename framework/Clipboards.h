@@ -42,7 +42,8 @@ private:
 
 } // namespace zel
 
-// Appends `clipboard` (no test for null or duplicates); the registry owns it from then on.
+// Appends `clipboard` (no test for null or duplicates); the registry owns it from then on. A
+// clipboard registered twice stands twice in the list and is deleted once.
 void RegisterClipboard(zel::BaseClipboard* clipboard);
 // Empties `out` (a borrowed buffer is forgotten) and copies the registered pointers into it, in
 // order of registration. The registry keeps ownership.

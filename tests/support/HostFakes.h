@@ -123,7 +123,10 @@ private:
 class ClipboardFake final : public BaseClipboard {
 public:
     ClipboardFake(ClipboardContent* content, Lifetime& life) : BaseClipboard(content), life_(life) {}
-    ~ClipboardFake() override { life_.destroyed = true; }
+    ~ClipboardFake() override {
+        ++life_.releases;  // counts destructions: more than 1 is a double delete
+        life_.destroyed = true;
+    }
 
 private:
     Lifetime& life_;
