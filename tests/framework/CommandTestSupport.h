@@ -1,0 +1,120 @@
+#pragma once
+// Shared pieces of the command-framework tests: a fixture that leaves the command registry, the
+// tool factories, the DLL manager and the captured warnings empty around each test, and a
+// scriptable test tool built by its factory.
+
+#include "framework/CmdNames.h"
+#include "framework/DllMgr.h"
+#include "framework/HostRegistries.h"
+#include "framework/ToolFactory.h"
+#include "framework/VirtTool.h"
+#include "platform/core/TestHooks.h"
+#include "platform/core/Warnings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zel::test {
+
+inline std::vector<std::pair<std::string, bool>> Warnings() {
+    std::vector<std::pair<std::string, bool>> out;
+    for (WarningRecord const& w : GetWarnings())
+        out.emplace_back(w.text.str(), w.flag);
+    return out;
+}
+
+inline std::vector<std::string> WarningTexts() {
+    std::vector<std::string> out;
+    for (auto const& w : Warnings())
+        out.push_back(w.first);
+    return out;
+}
+
+inline std::vector<std::string> Warned() { return WarningTexts(); }
+
+inline std::string Str(cstring const& s) { return s.str(); }
+
+class CommandTest : public testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        SetDllMgr(nullptr);
+        DeleteToolFactories();
+        DeleteCmdNames();
+        ResetForTest();
+    }
+};
+
+// What the next tools made by ToolCtor<TestTool>() do, and what they did.
+struct ToolScript {
+    bool canRun = true;
+    bool checked = false;
+    unsigned flags = 0;                  // _VTFlags the tool starts with
+    std::function<void(VirtTool&)> work; // DoWork (may throw)
+    std::vector<std::string> log;        // "attach", "detach", "work", "destroyed", ...
+    int made = 0;
+    int destroyed = 0;
+};
+
+// A counted tool that follows the current script (TestTool::script, set by each test).
+class TestTool final : public VirtTool {
+public:
+    static inline ToolScript* script = nullptr;
+
+    TestTool() : s_(script) {
+        if (s_) {
+            ++s_->made;
+            SetVtFlag(VTFlags(s_->flags), true);
+        }
+    }
+    ~TestTool() override {
+        if (s_) {
+            ++s_->destroyed;
+            s_->log.push_back("destroyed");
+        }
+    }
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void OnAttachHost() override { Log("attach"); }
+    void OnDetachHost() override { Log("detach"); }
+    void DoWork() override {
+        Log("work");
+        if (s_ && s_->work)
+            s_->work(*this);
+    }
+    void OnAttachChange(bool) override {}
+    bool CanRun(SceneHost*) override { return !s_ || s_->canRun; }
+    bool IsCheckedQ(SceneHost*) override { return s_ && s_->checked; }
+    int Refs() const { return refs_; }
+    using VirtTool::SetHost;
+
+private:
+    void Log(char const* what) {
+        if (s_)
+            s_->log.push_back(what);
+    }
+    ToolScript* s_;
+    int refs_ = 0;
+};
+
+// A construction record whose construct function answers the tool as a VirtTool.
+template <class T> CtorInfo ToolCtor() {
+    CtorInfo ci;
+    ci.construct = [](void* mem) -> void* { return static_cast<VirtTool*>(new (mem) T()); };
+    ci.destroy = [](void* obj) { static_cast<T*>(static_cast<VirtTool*>(obj))->~T(); };
+    ci.size = int32_t(sizeof(T));
+    return ci;
+}
+
+} // namespace zel::test
