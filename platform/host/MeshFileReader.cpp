@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/ErrorX.h"
@@ -123,6 +125,75 @@ MeshFileData Collect(const aiScene& scene, const std::string& name) {
   return data;
 }
 
+// The triangulation step asserts (and aborts) unless each mesh's primitive-type mask matches its
+// faces, which a truncated file breaks: it leaves faces without indices under a polygon mask. Such
+// faces are refused, and the mask is recomputed from the faces.
+void RecountPrimitiveTypes(aiScene& scene, const std::string& name) {
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    aiMesh& mesh = *scene.mMeshes[m];
+    unsigned types = 0;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      unsigned n = mesh.mFaces[f].mNumIndices;
+      if (n == 0 || !mesh.mFaces[f].mIndices) Fail(name, "a face has no vertices (is the file cut short?)");
+      types |= n == 1 ? aiPrimitiveType_POINT : n == 2 ? aiPrimitiveType_LINE
+             : n == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POLYGON;
+    }
+    mesh.mPrimitiveTypes = types;
+  }
+}
+
+// The OFF and PLY parsers reserve room for the element counts of the header before reading any
+// element, so a header that claims a billion vertices exhausts memory. Every element takes at least
+// one byte of the file in any encoding: a count above the file size cannot be true.
+void CheckDeclaredCounts(const char* bytes, std::size_t size, const std::string& e, const std::string& name) {
+  const std::string head(bytes, std::min<std::size_t>(size, 64 * 1024));
+  std::istringstream in(head);
+  auto tooMany = [&](unsigned long long count) {
+    if (count > size) Fail(name, "the header declares more elements than the file holds");
+  };
+  std::string line;
+  if (e == "ply") {
+    // The PLY parser does not stop at the end of a header that lacks its last line: refuse it here.
+    bool ended = false;
+    for (std::istringstream scan(head); std::getline(scan, line);) {
+      if (line == "end_header" || line == "end_header\r") {
+        ended = true;
+        break;
+      }
+    }
+    if (!ended) Fail(name, "the PLY header is incomplete (no end_header line)");
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string word, element;
+      words >> word;
+      if (word == "end_header") break;
+      unsigned long long count = 0;
+      if (word == "element" && words >> element >> count) tooMany(count);
+      if (word == "element" && words.fail()) Fail(name, "a PLY element line has no valid count");
+    }
+  } else if (e == "off") {
+    // Header: optional comment lines, a keyword ending in "OFF", then the vertex, face and edge counts.
+    std::string word;
+    bool keyword = false;
+    int counts = 0;
+    while (counts < 2 && in >> word) {
+      if (word[0] == '#') {
+        std::getline(in, line);
+        continue;
+      }
+      if (!keyword && word.size() >= 3 && word.compare(word.size() - 3, 3, "OFF") == 0) {
+        keyword = true;
+        continue;
+      }
+      char* end = nullptr;
+      unsigned long long count = std::strtoull(word.c_str(), &end, 10);
+      if (*end != '\0' || word[0] == '-') break;  // not a count: the parser will judge the file
+      tooMany(count);
+      ++counts;
+    }
+  }
+}
+
 } // namespace
 
 bool MeshFileExtensionQ(const std::string& path) {
@@ -134,13 +205,19 @@ MeshFileData ReadMeshBytes(const void* bytes, std::size_t size, const std::strin
   const std::string e = CleanExtension(extension);
   if (!KnownExtension(e)) Fail(name, "unknown file type (expected .obj, .off or .ply)");
   if (size == 0) Fail(name, "the file is empty");
+  CheckDeclaredCounts(static_cast<const char*>(bytes), size, e, name);
   Assimp::Importer importer;
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-  const unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices |
-                         aiProcess_ValidateDataStructure;
+  // Validation runs alone first: the later steps assert (and abort) on some malformed structures that
+  // truncated files leave behind, such as a face without indices.
+  const unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices;
   const aiScene* scene = nullptr;
   try {
-    scene = importer.ReadFileFromMemory(bytes, size, flags, e.c_str());
+    scene = importer.ReadFileFromMemory(bytes, size, aiProcess_ValidateDataStructure, e.c_str());
+    if (scene) {
+      RecountPrimitiveTypes(const_cast<aiScene&>(*scene), name);
+      scene = importer.ApplyPostProcessing(steps);
+    }
   } catch (const std::bad_alloc&) {
     Fail(name, "out of memory while parsing");
   } catch (const std::exception& x) {
@@ -171,6 +248,29 @@ MeshFileData ReadMeshFile(const std::string& path) {
   }
   if (in.bad()) Fail(path, "the file cannot be read");
   return ReadMeshBytes(bytes.data(), bytes.size(), fs::path(path).extension().string(), path);
+}
+
+void BuildMeshObject(const MeshFileData& data, DuTrans& object) {
+  TAry<FVector> positions;
+  positions.SetCount(int(data.VertexCount()));
+  for (int v = 0; v < positions.Count(); ++v)
+    positions[v] = FVector(data.positions[3 * v], data.positions[3 * v + 1], data.positions[3 * v + 2]);
+  std::vector<uint32_t> indices(data.triangles.begin(), data.triangles.end());
+  object.BuildFromTriangles(positions, aryptr<const uint32_t>(indices.data(), int(indices.size())));
+  if (!data.HasTexCoords()) return;
+  object.tcoords.SetCount(int(data.TexCoordCount()));
+  for (int t = 0; t < object.tcoords.Count(); ++t)
+    object.tcoords[t] = FPoint(data.texCoords[2 * t], data.texCoords[2 * t + 1]);
+  object.tcIdx.SetCount(int(data.TriangleCount()));
+  for (int f = 0; f < object.tcIdx.Count(); ++f)
+    object.tcIdx[f] = IVector(data.texTriangles[3 * f], data.texTriangles[3 * f + 1], data.texTriangles[3 * f + 2]);
+}
+
+std::unique_ptr<DuTrans> LoadMeshFile(const std::string& path) {
+  MeshFileData data = ReadMeshFile(path);
+  auto object = std::make_unique<DuTrans>();
+  BuildMeshObject(data, *object);
+  return object;
 }
 
 } // namespace zel

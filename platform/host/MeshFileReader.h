@@ -1,5 +1,6 @@
 #pragma once
-// The host's reader of mesh files: OBJ, OFF and PLY into indexed triangles, and into a mesh object.
+// The host's reader of mesh files: OBJ, OFF and PLY into indexed triangles, and into a mesh object
+// (`DuTrans`) built with the mesh model's own builder from indexed triangles.
 //
 // Reading files is the host's job, not the library's. The reader takes the whole file into memory and
 // parses it there, so that nothing inside a file can make it open another file (an OBJ's material
@@ -16,12 +17,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace zel {
+#include "platform/core/mesh/DuTrans.h"
 
-class DuTrans;
+namespace zel {
 
 // Indexed triangles as read from a file.
 struct MeshFileData {
@@ -48,5 +50,13 @@ MeshFileData ReadMeshFile(const std::string& path);
 // with or without the dot); `name` is the file name used in messages.
 MeshFileData ReadMeshBytes(const void* bytes, std::size_t size, const std::string& extension,
                            const std::string& name);
+
+// Replaces the mesh of `object` by `data`: positions by vertex id, faces in file order, and, when the
+// data has them, texture coordinates with per-corner indices (`tcoords`, `tcIdx`). Throws ErrorX when
+// the data breaks the builder's rules (an index out of range); the object is then left as it was.
+void BuildMeshObject(const MeshFileData& data, DuTrans& object);
+
+// Reads the file at `path` into a new object owned by the caller.
+std::unique_ptr<DuTrans> LoadMeshFile(const std::string& path);
 
 } // namespace zel

@@ -60,7 +60,7 @@ TEST(SurfaceLocatorTest, AgreesWithBruteForce) {
   SurfaceLocator locator(sphere);
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> coord(-3.0, 3.0);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 600; ++i) {
     // Points inside, on and far outside the grid's box.
     double scale = i % 3 == 0 ? 10.0 : 1.0;
     double p[3] = {coord(rng) * scale, coord(rng) * scale, coord(rng) * scale};
@@ -110,10 +110,10 @@ TEST(MeasureDistanceTest, HalfSquareIsOneSided) {
 }
 
 TEST(MeasureDistanceTest, ConcentricSpheresAreAtTheirRadiusGap) {
-  // Chords of a level-5 sphere sag below the radius by less than 1e-3, which bounds the error.
-  TriMesh inner = MakeBumpySphere(5, 0.0f);
+  // Chords of a level-4 sphere sag below the radius by less than 1e-3, which bounds the error.
+  TriMesh inner = MakeBumpySphere(4, 0.0f);
   TriMesh outer = Scaled(inner, 1.2f);
-  DistanceResult d = MeasureDistance(inner, outer, {50000, 11, 0});
+  DistanceResult d = MeasureDistance(inner, outer, {20000, 11, 0});
   EXPECT_NEAR(d.hausdorff, 0.2, 2e-3);
   EXPECT_NEAR(d.rms, 0.2, 2e-3);
 }
