@@ -79,6 +79,13 @@ protected:
         }
         EXPECT_EQ(events, want.events);
         events = 0;
+        // Every event went out from the host's source.
+        for (RecordedEvent const& r : GetEventDispatcher().GetRecorded()) {
+            EXPECT_TRUE(r.fromSource);
+            EXPECT_EQ(r.iid, IID_UndoHostEvent);
+            EXPECT_EQ(r.source, host->GetEventSource());
+        }
+        GetEventDispatcher().ClearRecorded();
         for (auto const& [name, n] : want.refs)
             EXPECT_EQ(C(name).refs, n) << name;
     }
