@@ -6,6 +6,8 @@
 #include "framework/CmdNames.h"
 #include "framework/DllMgr.h"
 #include "framework/HostRegistries.h"
+#include "framework/InputTool.h"
+#include "framework/InputToolHost.h"
 #include "framework/ToolFactory.h"
 #include "framework/VirtTool.h"
 #include "platform/core/TestHooks.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <new>
 #include <string>
 #include <utility>
@@ -57,6 +60,7 @@ struct ToolScript {
     bool checked = false;
     unsigned flags = 0;                  // _VTFlags the tool starts with
     std::function<void(VirtTool&)> work; // DoWork (may throw)
+    std::function<void(VirtTool&)> onAttach;
     std::vector<std::string> log;        // "attach", "detach", "work", "destroyed", ...
     int made = 0;
     int destroyed = 0;
@@ -86,7 +90,11 @@ public:
             delete this;
         return n;
     }
-    void OnAttachHost() override { Log("attach"); }
+    void OnAttachHost() override {
+        Log("attach");
+        if (s_ && s_->onAttach)
+            s_->onAttach(*this);
+    }
     void OnDetachHost() override { Log("detach"); }
     void DoWork() override {
         Log("work");
@@ -98,6 +106,7 @@ public:
     bool IsCheckedQ(SceneHost*) override { return s_ && s_->checked; }
     int Refs() const { return refs_; }
     using VirtTool::SetHost;
+    using VirtTool::TryInitTool;
 
 private:
     void Log(char const* what) {
@@ -116,5 +125,61 @@ template <class T> CtorInfo ToolCtor() {
     ci.size = int32_t(sizeof(T));
     return ci;
 }
+
+// A scene's own input-tool host: tools by id, no references held.
+class SceneInputTools final : public InputToolHost {
+public:
+    SceneHost* scene = nullptr;
+    SceneView* view = nullptr;
+    std::map<int, InputTool*> tools;
+    void AddInputTool(InputTool* tool) override { tools[tool->GetInputToolID()] = tool; }
+    bool RemoveInputTool(InputTool* tool) override {
+        auto it = tools.find(tool->GetInputToolID());
+        if (it == tools.end() || it->second != tool)
+            return false;
+        tools.erase(it);
+        return true;
+    }
+    InputTool* FindInputTool(int id) override {
+        auto it = tools.find(id);
+        return it == tools.end() ? nullptr : it->second;
+    }
+    SceneHost* GetSceneHost() override { return scene; }
+    SceneView* GetSceneView() override { return view; }
+};
+
+// A counted input tool that logs its connection notices.
+class TestInputTool final : public InputTool {
+public:
+    explicit TestInputTool(int id, std::vector<std::string>* log = nullptr) : log_(log) { SetInputToolID(id); }
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void OnConnectInputTool() override { Log("connect"); }
+    void OnDisconnectInputTool() override {
+        Log("disconnect");
+        if (onDisconnect)
+            onDisconnect(*this);
+    }
+    bool MaybeSelectObjects() override { return selectOnPress; }
+    int Refs() const { return refs_; }
+    using InputTool::GetWindow;
+    using InputTool::SetInputToolID;
+
+    std::function<void(TestInputTool&)> onDisconnect;
+    bool selectOnPress = false;
+
+private:
+    void Log(char const* what) {
+        if (log_)
+            log_->push_back(what);
+    }
+    std::vector<std::string>* log_;
+    int refs_ = 0;
+};
 
 } // namespace zel::test
