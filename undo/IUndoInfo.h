@@ -15,7 +15,7 @@
 //   that relies on this is wrong.
 // - Single-threaded: counts change without a lock.
 
-struct GUID;  // platform/core/Guid.h
+struct GUID; // platform/core/Guid.h
 
 namespace zel {
 

@@ -23,45 +23,36 @@ void ManyObjUndoesImpl::AddMemUsage(double& used, double& allocated, double& blo
 }
 
 void ManyObjUndoesImpl::Undo(bool notify) {
-    if (notify)
-        PrepareObjs(host, GetChannels());
+    if (notify) PrepareObjs(host, GetChannels());
     for (int i = children.Count() - 1; i >= 0; --i)
         children[i]->Undo(false);
-    if (notify)
-        NotifyHost();
+    if (notify) NotifyHost();
 }
 
 void ManyObjUndoesImpl::Redo(bool notify) {
-    if (notify)
-        PrepareObjs(host, GetChannels());
+    if (notify) PrepareObjs(host, GetChannels());
     for (int i = 0; i < children.Count(); ++i)
         children[i]->Redo(false);
-    if (notify)
-        NotifyHost();
+    if (notify) NotifyHost();
 }
 
 void ManyObjUndoesImpl::Restore(bool notify) {
-    if (notify)
-        PrepareObjs(host, GetChannels());
+    if (notify) PrepareObjs(host, GetChannels());
     for (int i = 0; i < children.Count(); ++i)
         children[i]->Restore(false);
-    if (notify)
-        NotifyHost();
+    if (notify) NotifyHost();
 }
 
 temp_refptr<ObjUndo> ManyObjUndoesImpl::RemoveUnchanged() {
     RefTAry<ObjUndo> kept;
     for (int i = 0; i < children.Count(); ++i) {
         temp_refptr<ObjUndo> pruned = children[i]->RemoveUnchanged();
-        if (pruned)
-            kept.Add(pruned.get());
+        if (pruned) kept.Add(pruned.get());
     }
     children.Swap(kept);
     kept.Free();
-    if (children.Count() == 0)
-        return temp_refptr<ObjUndo>();
-    if (children.Count() == 1)
-        return temp_refptr<ObjUndo>(children[0]);
+    if (children.Count() == 0) return temp_refptr<ObjUndo>();
+    if (children.Count() == 1) return temp_refptr<ObjUndo>(children[0]);
     return temp_refptr<ObjUndo>(this);
 }
 
@@ -71,13 +62,10 @@ temp_refptr<ObjUndo> ManyObjUndoesImpl::Simplify() {
         simple->objects.Add(objects[i]);
     for (int i = 0; i < children.Count(); ++i) {
         temp_refptr<ObjUndo> child = children[i]->Simplify();
-        if (child)
-            simple->Add(child.get());
+        if (child) simple->Add(child.get());
     }
-    if (simple->children.Count() == 0)
-        return temp_refptr<ObjUndo>();
-    if (simple->children.Count() == 1)
-        return temp_refptr<ObjUndo>(simple->children[0]);
+    if (simple->children.Count() == 0) return temp_refptr<ObjUndo>();
+    if (simple->children.Count() == 1) return temp_refptr<ObjUndo>(simple->children[0]);
     return temp_refptr<ObjUndo>(simple.get());
 }
 
@@ -99,8 +87,7 @@ void ManyObjUndoesImpl::AddObjs(DuTrans** objs, int count) {
     IBitSet skip(count > 0 ? count : 0);
     MarkHeldObjs(GetObjs(), objs, count, skip);
     for (int i = 0; i < count; ++i)
-        if (!skip.Get(i))
-            objects.Add(objs[i]);
+        if (!skip.Get(i)) objects.Add(objs[i]);
     for (int i = 0; i < children.Count(); ++i)
         children[i]->AddObjs(objects.Items(), objects.Count());
 }
@@ -111,8 +98,7 @@ void ManyObjUndoesImpl::NotifyHost() {
 }
 
 void ManyObjUndoesImpl::Add(ObjUndo* rec) {
-    if (rec)
-        children.Add(rec);
+    if (rec) children.Add(rec);
 }
 
 void* ManyObjUndoesImpl::CastTo(GUID const& iid) {

@@ -30,15 +30,12 @@ void ManyUndoes::AddMany(RefTAry<IUndoInfo> const& list) {
 }
 
 void ManyUndoes::Add(IUndoInfo* rec) {
-    if (rec)
-        undos.Add(rec);
+    if (rec) undos.Add(rec);
 }
 
 temp_refptr<IUndoInfo> ManyUndoes::Simplify() {
-    if (undos.Count() == 0)
-        return temp_refptr<IUndoInfo>();
-    if (undos.Count() == 1)
-        return temp_refptr<IUndoInfo>(undos[0]);
+    if (undos.Count() == 0) return temp_refptr<IUndoInfo>();
+    if (undos.Count() == 1) return temp_refptr<IUndoInfo>(undos[0]);
     return temp_refptr<IUndoInfo>(this);
 }
 

@@ -40,45 +40,38 @@ public:
     using ObjUndo::Undo;
 
     void Undo(bool notify) override {
-        if (!done)
-            return;
+        if (!done) return;
         done = false;
         Prepare(notify);
         for (int i = 0; i < objects.Count(); ++i)
             Swap(objects[i], &values[i], true);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
 
     void Redo(bool notify) override {
-        if (done)
-            return;
+        if (done) return;
         done = true;
         Prepare(notify);
         for (int i = 0; i < objects.Count(); ++i)
             Swap(objects[i], &values[i], false);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
 
     void Restore(bool notify) override {
         Prepare(notify);
         for (int i = 0; i < objects.Count(); ++i)
             Set(objects[i], &values[i]);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
 
     temp_refptr<ObjUndo> RemoveUnchanged() override {
         int n = objects.Count();
         IBitSet unchanged(n);
         for (int i = 0; i < n; ++i)
-            if (!Differs(objects[i], &values[i]))
-                unchanged.Set(i);
+            if (!Differs(objects[i], &values[i])) unchanged.Set(i);
         RemoveMarked(objects, unchanged);
         RemoveMarked(values, unchanged);
-        if (objects.Count() == 0)
-            return temp_refptr<ObjUndo>();
+        if (objects.Count() == 0) return temp_refptr<ObjUndo>();
         return temp_refptr<ObjUndo>(this);
     }
 
@@ -90,8 +83,7 @@ public:
         GrowFor(objects, fresh);
         GrowFor(values, fresh);
         for (int i = 0; i < count; ++i) {
-            if (skip.Get(i))
-                continue;
+            if (skip.Get(i)) continue;
             objects.Add(objs[i]);
             values.Add(Value());
             Get(objs[i], &values[values.Count() - 1]);
@@ -126,8 +118,7 @@ protected:
     ~ObjKeyedUndo() override = default;
 
     void Prepare(bool notify) {
-        if (notify)
-            PrepareObjs(host, GetChannels());
+        if (notify) PrepareObjs(host, GetChannels());
     }
 
     bool done = false;

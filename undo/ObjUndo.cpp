@@ -29,15 +29,12 @@ temp_refptr<ObjUndo> ObjUndo::AddIt(bool notify, int cmdId) {
     // Everything below works on the pruned record r: for a composite that may be one child, and the
     // notice then covers only what changed.
     temp_refptr<ObjUndo> r = RemoveUnchanged();
-    if (!r)
-        return temp_refptr<ObjUndo>();
+    if (!r) return temp_refptr<ObjUndo>();
     SceneHost* sceneHost = r->GetHost();
-    if (!sceneHost)
-        return temp_refptr<ObjUndo>();
+    if (!sceneHost) return temp_refptr<ObjUndo>();
     temp_refptr<ObjUndo> s = r->Simplify();
     sceneHost->GetUndoHost()->AddUndo(s.get(), cmdId);
-    if (notify)
-        r->NotifyHost();
+    if (notify) r->NotifyHost();
     return s;
 }
 

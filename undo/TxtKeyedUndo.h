@@ -48,25 +48,21 @@ public:
         Prepare(notify);
         for (int i = 0; i < textures.Count(); ++i)
             Set(textures[i], &values[i]);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
 
     temp_refptr<ObjUndo> RemoveUnchanged() override {
         int n = textures.Count();
         IBitSet unchanged(n);
         for (int i = 0; i < n; ++i)
-            if (!Differs(textures[i], &values[i]))
-                unchanged.Set(i);
+            if (!Differs(textures[i], &values[i])) unchanged.Set(i);
         RemoveMarked(textures, unchanged);
         RemoveMarked(values, unchanged);
-        if (textures.Count() == 0)
-            return temp_refptr<ObjUndo>();
+        if (textures.Count() == 0) return temp_refptr<ObjUndo>();
         aryptr<Txt* const> left = textures;
         IBitSet unused(objects.Count());
         for (int i = 0; i < objects.Count(); ++i)
-            if (!Textures::UsesAny(objects[i], left))
-                unused.Set(i);
+            if (!Textures::UsesAny(objects[i], left)) unused.Set(i);
         RemoveMarked(objects, unused);
         return temp_refptr<ObjUndo>(this);
     }
@@ -79,14 +75,12 @@ public:
         GrowFor(objects, fresh);
         int first = objects.Count();
         for (int i = 0; i < count; ++i)
-            if (!skip.Get(i))
-                objects.Add(objs[i]);
+            if (!skip.Get(i)) objects.Add(objs[i]);
         TAry<Txt*> listed;
         Textures::List(aryptr<DuTrans*>(objects.Items() + first, objects.Count() - first), listed);
         TAry<Txt*> added;
         for (int i = 0; i < listed.Count(); ++i)
-            if (!HoldsTexture(listed[i]))
-                added.Add(listed[i]);
+            if (!HoldsTexture(listed[i])) added.Add(listed[i]);
         GrowFor(textures, added.Count());
         GrowFor(values, added.Count());
         for (int i = 0; i < added.Count(); ++i) {
@@ -123,22 +117,19 @@ protected:
     ~TxtKeyedUndo() override = default;
 
     void Prepare(bool notify) {
-        if (notify)
-            PrepareObjs(host, GetChannels());
+        if (notify) PrepareObjs(host, GetChannels());
     }
 
     void Exchange(bool notify, bool undoing) {
         Prepare(notify);
         for (int i = 0; i < textures.Count(); ++i)
             Swap(textures[i], &values[i], undoing);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
 
     bool HoldsTexture(Txt* txt) const {
         for (int i = 0; i < textures.Count(); ++i)
-            if (textures[i] == txt)
-                return true;
+            if (textures[i] == txt) return true;
         return false;
     }
 

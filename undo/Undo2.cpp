@@ -36,10 +36,8 @@ private:
 } // namespace
 
 refptr<IUndoInfo> MakeUndo2(IUndoInfo* a, IUndoInfo* b) {
-    if (!a)
-        return refptr<IUndoInfo>(b);
-    if (!b)
-        return refptr<IUndoInfo>(a);
+    if (!a) return refptr<IUndoInfo>(b);
+    if (!b) return refptr<IUndoInfo>(a);
     return refptr<IUndoInfo>(new Undo2(a, b));
 }
 

@@ -40,13 +40,11 @@ int MarkHeldObjs(aryptr<DuTrans*> held, DuTrans* const* objs, int count, IBitSet
 }
 
 void PrepareObjs(SceneHost* host, ObjMask const& channels) {
-    if (host)
-        host->PrepareChannels(channels);
+    if (host) host->PrepareChannels(channels);
 }
 
 void NotifyObjs(SceneHost* host, TAry<DuTrans*>& objects, ObjMask const& channels) {
-    if (host)
-        host->NotifyObjsChanged(aryptr<DuTrans*>(objects), channels);
+    if (host) host->NotifyObjsChanged(aryptr<DuTrans*>(objects), channels);
 }
 
 } // namespace zel

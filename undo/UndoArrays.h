@@ -29,10 +29,8 @@ template <class T>
 void RemoveMarked(TAry<T>& a, IBitSet const& marks) {
     int kept = 0;
     for (int i = 0; i < a.Count(); ++i) {
-        if (marks.Get(i))
-            continue;
-        if (kept != i)
-            a[kept] = static_cast<T&&>(a[i]);
+        if (marks.Get(i)) continue;
+        if (kept != i) a[kept] = static_cast<T&&>(a[i]);
         ++kept;
     }
     a.SetCount(kept);
@@ -45,8 +43,7 @@ void RemoveMarked(RefTAry<T>& a, IBitSet const& marks) {
     RefTAry<T> kept;
     kept.Reserve(a.Count() - marks.CountSet());
     for (int i = 0; i < a.Count(); ++i)
-        if (!marks.Get(i))
-            kept.Add(a[i]);
+        if (!marks.Get(i)) kept.Add(a[i]);
     a.Swap(kept);
 }
 
@@ -54,8 +51,7 @@ void RemoveMarked(RefTAry<T>& a, IBitSet const& marks) {
 // its buffer is borrowed.
 template <class T>
 void AddArrayUsage(TAry<T> const& a, double& used, double& allocated, double& blocks) {
-    if (a.BorrowedQ())
-        return;
+    if (a.BorrowedQ()) return;
     used += double(a.Count()) * double(sizeof(T));
     allocated += double(a.Capacity()) * double(sizeof(T));
     blocks += 1;
@@ -63,8 +59,7 @@ void AddArrayUsage(TAry<T> const& a, double& used, double& allocated, double& bl
 
 template <class T>
 void AddArrayUsage(RefTAry<T> const& a, double& used, double& allocated, double& blocks) {
-    if (a.BorrowedQ())
-        return;
+    if (a.BorrowedQ()) return;
     used += double(a.Count()) * double(sizeof(T*));
     allocated += double(a.Capacity()) * double(sizeof(T*));
     blocks += 1;

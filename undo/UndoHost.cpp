@@ -30,10 +30,10 @@ namespace zel {
 namespace {
 
 struct UndoStep {
-    RefTAry<IUndoInfo> attached;  // committed together with the step
-    refptr<IUndoInfo> main;       // never null in a step
+    RefTAry<IUndoInfo> attached; // committed together with the step
+    refptr<IUndoInfo> main;      // never null in a step
     int32_t cmdId = -1;
-    int32_t tokenId = 0;  // 0: added without a token
+    int32_t tokenId = 0; // 0: added without a token
 };
 
 // Raises a counter for the lifetime of the scope.
@@ -68,7 +68,7 @@ public:
     void AddUndo(IUndoInfo* rec, int cmdId) override;
     void SetKeep(bool k) override { keep = k; }
 
-    UndoHost* host;  // no reference; cleared when the host goes first
+    UndoHost* host; // no reference; cleared when the host goes first
     int32_t id;
     bool keep = true;
 
@@ -117,19 +117,17 @@ private:
     int32_t nextTokenId = 1;
     int32_t disabled = 0;
     int32_t busy = 0;
-    TAry<UndoHostTokenImpl*> tokens;  // live tokens, detached when the host goes first
+    TAry<UndoHostTokenImpl*> tokens; // live tokens, detached when the host goes first
 };
 
 // ---- tokens
 
 void UndoHostTokenImpl::AddUndo(IUndoInfo* rec, int cmdId) {
-    if (host)
-        host->AddUndo(rec, cmdId, id);
+    if (host) host->AddUndo(rec, cmdId, id);
 }
 
 UndoHostTokenImpl::~UndoHostTokenImpl() {
-    if (host)
-        host->EndToken(this);
+    if (host) host->EndToken(this);
 }
 
 // ---- the host
@@ -154,8 +152,7 @@ void UndoHost::SendEvent() {
 }
 
 void UndoHost::DropRedoTail() {
-    if (pos >= steps.Count())
-        return;
+    if (pos >= steps.Count()) return;
     // The records that were pending when the first undone step was added are pending again.
     RefTAry<IUndoInfo> const& first = steps[pos].attached;
     for (int i = 0; i < first.Count(); ++i)
@@ -169,11 +166,9 @@ void UndoHost::DropRedoTail() {
 }
 
 void UndoHost::AddUndo(IUndoInfo* rec, int cmdId, int tokenId) {
-    if (busy != 0 || disabled != 0)
-        return;
+    if (busy != 0 || disabled != 0) return;
     CounterRaise raise(disabled);
-    if (!rec)
-        return;
+    if (!rec) return;
     DropRedoTail();
     UndoStep step;
     step.main = refptr<IUndoInfo>(rec);
@@ -190,19 +185,16 @@ void UndoHost::AddUndo(IUndoInfo* rec, int cmdId, int tokenId) {
 }
 
 void UndoHost::AddPending(IUndoInfo* rec) {
-    if (disabled != 0 || !rec)
-        return;
+    if (disabled != 0 || !rec) return;
     pending.Add(rec);
 }
 
 bool UndoHost::Undo() {
     // `busy` refuses a record that undoes or redoes from inside its own Undo or Redo: the step it
     // would reach is the one running, or one whose state the running one depends on.
-    if (disabled != 0 || busy != 0)
-        return false;
+    if (disabled != 0 || busy != 0) return false;
     CounterRaise raise(busy);
-    if (pos == 0)
-        return false;
+    if (pos == 0) return false;
     --pos;
     HeldStep held(steps[pos]);
     held.main->Undo();
@@ -214,8 +206,7 @@ bool UndoHost::Undo() {
 }
 
 bool UndoHost::Redo() {
-    if (disabled != 0 || busy != 0 || pos == steps.Count())
-        return false;
+    if (disabled != 0 || busy != 0 || pos == steps.Count()) return false;
     CounterRaise raise(busy);
     HeldStep held(steps[pos]);
     ++pos;
@@ -228,8 +219,7 @@ bool UndoHost::Redo() {
 }
 
 void UndoHost::Clear() {
-    if (disabled != 0 || busy != 0)
-        return;
+    if (disabled != 0 || busy != 0) return;
     if (steps.Count() > 0) {
         if (pos > 0) {
             pending.Free();
@@ -250,14 +240,12 @@ void UndoHost::Clear() {
 }
 
 IUndoInfo* UndoHost::GetUndo(int i) {
-    if (i < 0 || i >= steps.Count())
-        return nullptr;
+    if (i < 0 || i >= steps.Count()) return nullptr;
     return steps[i].main.get();
 }
 
 int UndoHost::GetCmdId(int i) {
-    if (i < 0 || i >= steps.Count())
-        return -1;
+    if (i < 0 || i >= steps.Count()) return -1;
     return steps[i].cmdId;
 }
 
@@ -274,15 +262,13 @@ void UndoHost::EndToken(UndoHostTokenImpl* token) {
             break;
         }
     }
-    if (disabled != 0)
-        return;  // the token's steps stay for good
+    if (disabled != 0) return; // the token's steps stay for good
     CounterRaise raiseDisabled(disabled);
     CounterRaise raiseBusy(busy);
     IBitSet marked(steps.Count());
     int removedInEffect = 0;
     for (int i = steps.Count() - 1; i >= 0; --i) {
-        if (steps[i].tokenId != token->id)
-            continue;
+        if (steps[i].tokenId != token->id) continue;
         marked.Set(i);
         if (i < pos) {
             ++removedInEffect;
@@ -318,19 +304,17 @@ void UndoHost::RemoveSteps(IBitSet const& marked) {
 }
 
 IUndoInfo* UndoHost::BeginGroup() {
-    if (busy != 0 || disabled != 0)
-        return nullptr;
+    if (busy != 0 || disabled != 0) return nullptr;
     IUndoInfo* marker = CreateNullUndo();
     refptr<IUndoInfo> hold(marker);
     AddUndo(marker, 0, 0);
-    return marker;  // the step holds it
+    return marker; // the step holds it
 }
 
 void UndoHost::MergeFrom(IUndoInfo* marker, int cmdId) {
     // While records run (busy) the merged step could not be added again: the joined records would be
     // lost, so nothing is merged.
-    if (disabled != 0 || busy != 0 || pos != steps.Count() || !marker)
-        return;
+    if (disabled != 0 || busy != 0 || pos != steps.Count() || !marker) return;
     int k = -1;
     for (int i = steps.Count() - 1; i >= 0; --i) {
         if (steps[i].main.get() == marker) {
@@ -338,21 +322,18 @@ void UndoHost::MergeFrom(IUndoInfo* marker, int cmdId) {
             break;
         }
     }
-    if (k < 0)
-        return;
+    if (k < 0) return;
     // The joined list keeps every record of the collected steps in the order Redo runs them
     // (attached ones first, then the step's own), so that ManyUndoes undoes them in Undo's order;
     // records committed with the joined steps are not lost with them.
     RefTAry<IUndoInfo> list;
     IBitSet marked(steps.Count());
     for (int i = k; i < steps.Count(); ++i) {
-        if (i != k && steps[i].tokenId != 0)
-            continue;
+        if (i != k && steps[i].tokenId != 0) continue;
         marked.Set(i);
         for (int a = 0; a < steps[i].attached.Count(); ++a)
             list.Add(steps[i].attached[a]);
-        if (i != k)
-            list.Add(steps[i].main.get());
+        if (i != k) list.Add(steps[i].main.get());
     }
     {
         CounterRaise raise(disabled);
@@ -365,8 +346,7 @@ void UndoHost::MergeFrom(IUndoInfo* marker, int cmdId) {
 }
 
 void UndoHost::RemoveByIID(GUID const& iid) {
-    if (disabled != 0)
-        return;
+    if (disabled != 0) return;
     CounterRaise raise(disabled);
     RefTAry<IUndoInfo> gone;
     auto filter = [&](RefTAry<IUndoInfo>& list) {
@@ -387,21 +367,18 @@ void UndoHost::RemoveByIID(GUID const& iid) {
 }
 
 void UndoHost::Purge(int bytes) {
-    if (disabled != 0)
-        return;
+    if (disabled != 0) return;
     CounterRaise raise(disabled);
     double used = 0, allocated = 0, blocks = 0;
     IBitSet marked(steps.Count());
     int removed = 0;
     // Spares the 5 most recent steps in effect and every step taken back.
     for (int i = 0; i <= pos - 6; ++i) {
-        if (steps[i].tokenId != 0)
-            continue;
+        if (steps[i].tokenId != 0) continue;
         marked.Set(i);
         ++removed;
         steps[i].main->AddMemUsage(used, allocated, blocks);
-        if (used > bytes)
-            break;
+        if (used > bytes) break;
     }
     RemoveSteps(marked);
     pos -= removed;
@@ -417,8 +394,7 @@ void UndoHost::AddMemUsage(double& used, double& allocated, double& blocks) {
 
 void UndoHost::Enable() {
     // An Enable without its Disable would leave the host ignoring everything for good.
-    if (disabled > 0)
-        --disabled;
+    if (disabled > 0) --disabled;
 }
 
 // ---- the validator
@@ -450,15 +426,13 @@ IUndoHost* CreateUndoHost() {
 }
 
 void Add2Undos(IUndoHost* host, IUndoInfo* a, IUndoInfo* b, int cmdId) {
-    if (!a && !b)
-        return;
+    if (!a && !b) return;
     refptr<IUndoInfo> pair = MakeUndo2(a, b);
     host->AddUndo(pair.get(), cmdId);
 }
 
 bool LastUndoQ(IUndoHost* host, IUndoInfo* rec) {
-    if (!host || !rec)
-        return false;
+    if (!host || !rec) return false;
     int n = host->GetNumUndos();
     return n > 0 && host->GetPos() == n && host->GetUndo(n - 1) == rec;
 }

@@ -13,7 +13,8 @@ namespace zel {
 class IUndoHost;
 
 // {6867ED88-8A3F-4FA1-B1FB-7EF2BF7353EF}
-inline constexpr GUID IID_UndoHostEvent = {0x6867ED88, 0x8A3F, 0x4FA1, {0xB1, 0xFB, 0x7E, 0xF2, 0xBF, 0x73, 0x53, 0xEF}};
+inline constexpr GUID IID_UndoHostEvent = {
+    0x6867ED88, 0x8A3F, 0x4FA1, {0xB1, 0xFB, 0x7E, 0xF2, 0xBF, 0x73, 0x53, 0xEF}};
 
 class UndoHostEvent final : public VirtEvent {
 public:
@@ -23,7 +24,7 @@ public:
     void* CastTo(GUID const& iid) override { return iid == IID_UndoHostEvent ? this : nullptr; }
     GUID const& GetIID() override { return IID_UndoHostEvent; }
 
-    IUndoHost* host;  // the host whose list changed; no reference
+    IUndoHost* host; // the host whose list changed; no reference
 };
 
 } // namespace zel

@@ -16,8 +16,7 @@ public:
 
     int Release() override {
         int n = --refs_;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
 

@@ -17,16 +17,18 @@ enum class Filed { Nothing, Record, Transform, Select, NewComposite };
 struct AddItCase {
     char const* name;
     bool withHost;
-    bool composite;   // a composite of a Transform (value) and a Select (sel) record
-    bool keep;        // the Select record's Simplify answers itself (else null)
+    bool composite; // a composite of a Transform (value) and a Select (sel) record
+    bool keep;      // the Select record's Simplify answers itself (else null)
     bool changeValue, changeSel;
     bool notify;
-    Filed filed;      // what becomes the undo host's step
+    Filed filed; // what becomes the undo host's step
     bool resultNull;
-    char const* noticeObjs;  // the objects of the one notice, by letter; null: no notice at all
+    char const* noticeObjs; // the objects of the one notice, by letter; null: no notice at all
     ObjMask noticeMask;
 };
-void PrintTo(AddItCase const& row, std::ostream* os) { *os << row.name; }
+void PrintTo(AddItCase const& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class AddIt : public ::testing::TestWithParam<AddItCase> {
 protected:
@@ -64,10 +66,8 @@ TEST_P(AddIt, FilesWhatChangedAndAnnouncesOnce) {
         rec = sel.get();
     }
     rec->AddObjs(objs.data(), 3);
-    if (ac.changeValue)
-        b.value = 20;
-    if (ac.changeSel)
-        c.sel = 1;
+    if (ac.changeValue) b.value = 20;
+    if (ac.changeSel) c.sel = 1;
 
     temp_refptr<ObjUndo> result = rec->AddIt(ac.notify, 42);
     EXPECT_EQ(!result, ac.resultNull);
@@ -75,11 +75,20 @@ TEST_P(AddIt, FilesWhatChangedAndAnnouncesOnce) {
     // What the step should be.
     IUndoInfo* want = nullptr;
     switch (ac.filed) {
-    case Filed::Nothing: break;
-    case Filed::Record: want = rec.get(); break;
-    case Filed::Transform: want = xform.get(); break;
-    case Filed::Select: want = sel.get(); break;
-    case Filed::NewComposite: want = result.get(); break;
+    case Filed::Nothing:
+        break;
+    case Filed::Record:
+        want = rec.get();
+        break;
+    case Filed::Transform:
+        want = xform.get();
+        break;
+    case Filed::Select:
+        want = sel.get();
+        break;
+    case Filed::NewComposite:
+        want = result.get();
+        break;
     }
     ASSERT_EQ(undoHost->GetNumUndos(), want ? 1 : 0);
     if (want) {
@@ -116,21 +125,25 @@ TEST_P(AddIt, FilesWhatChangedAndAnnouncesOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddIt,
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddIt,
     ::testing::Values(
-        AddItCase{"Unchanged", true, false, true, false, false, true, Filed::Nothing, true, nullptr, OBJ_NONE},
+        AddItCase{"Unchanged", true, false, true, false, false, true, Filed::Nothing, true, nullptr,
+                  OBJ_NONE},
         AddItCase{"NoHost", false, false, true, false, true, true, Filed::Nothing, true, nullptr, OBJ_NONE},
         AddItCase{"Changed", true, false, true, false, true, true, Filed::Record, false, "c", OBJ_SELECT},
-        AddItCase{"ChangedQuietly", true, false, true, false, true, false, Filed::Record, false, nullptr, OBJ_NONE},
-        AddItCase{"NothingToKeepStillAnnounces", true, false, false, false, true, true, Filed::Nothing, true, "c",
-                  OBJ_SELECT},
-        AddItCase{"CompositeUnchanged", true, true, true, false, false, true, Filed::Nothing, true, nullptr, OBJ_NONE},
+        AddItCase{"ChangedQuietly", true, false, true, false, true, false, Filed::Record, false, nullptr,
+                  OBJ_NONE},
+        AddItCase{"NothingToKeepStillAnnounces", true, false, false, false, true, true, Filed::Nothing, true,
+                  "c", OBJ_SELECT},
+        AddItCase{"CompositeUnchanged", true, true, true, false, false, true, Filed::Nothing, true, nullptr,
+                  OBJ_NONE},
         AddItCase{"CompositeLoneChild", true, true, true, true, false, true, Filed::Transform, false, "b",
                   OBJ_TRANSFORM},
         AddItCase{"CompositeBoth", true, true, true, true, true, true, Filed::NewComposite, false, "abc",
                   OBJ_TRANSFORM | OBJ_SELECT},
-        AddItCase{"CompositeDropsWhatNeedsNoKeeping", true, true, false, true, true, true, Filed::Transform, false,
-                  "abc", OBJ_TRANSFORM | OBJ_SELECT}),
+        AddItCase{"CompositeDropsWhatNeedsNoKeeping", true, true, false, true, true, true, Filed::Transform,
+                  false, "abc", OBJ_TRANSFORM | OBJ_SELECT}),
     [](auto const& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -19,7 +19,9 @@ using Ops = std::vector<std::string>;
 // Three instrumented records a, b, c on one log.
 class RecordsFixture : public ::testing::Test {
 protected:
-    FakeRecord* Make(char const* name, RecordCounters* counters) { return new FakeRecord(name, &log, counters); }
+    FakeRecord* Make(char const* name, RecordCounters* counters) {
+        return new FakeRecord(name, &log, counters);
+    }
 
     OpLog log;
     RecordCounters ca, cb, cc;
@@ -32,9 +34,11 @@ protected:
 struct PairCase {
     char const* name;
     bool withA, withB;
-    Ops redo, undo;  // what Redo and Undo of the result run; empty with a null result
+    Ops redo, undo; // what Redo and Undo of the result run; empty with a null result
 };
-void PrintTo(PairCase const& row, std::ostream* os) { *os << row.name; }
+void PrintTo(PairCase const& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MakeUndo2Table : public RecordsFixture, public ::testing::WithParamInterface<PairCase> {};
 
@@ -48,7 +52,7 @@ TEST_P(MakeUndo2Table, JoinsOnlyTwoRecords) {
         return;
     }
     if (pc.withA != pc.withB) {
-        EXPECT_EQ(r.get(), pc.withA ? ra : rb);  // the record itself, not a pair
+        EXPECT_EQ(r.get(), pc.withA ? ra : rb); // the record itself, not a pair
         return;
     }
     EXPECT_EQ(ca.refs, 2);
@@ -61,13 +65,13 @@ TEST_P(MakeUndo2Table, JoinsOnlyTwoRecords) {
     log.ops.clear();
     a = refptr<IUndoInfo>();
     b = refptr<IUndoInfo>();
-    r = refptr<IUndoInfo>();  // releases second, then first
+    r = refptr<IUndoInfo>(); // releases second, then first
     EXPECT_EQ(log.ops, (Ops{"b.Destroy", "a.Destroy"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MakeUndo2Table,
-    ::testing::Values(PairCase{"BothNull", false, false, {}, {}},
-                      PairCase{"SecondNull", true, false, {}, {}},
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakeUndo2Table,
+    ::testing::Values(PairCase{"BothNull", false, false, {}, {}}, PairCase{"SecondNull", true, false, {}, {}},
                       PairCase{"FirstNull", false, true, {}, {}},
                       PairCase{"Both", true, true, {"a.Redo", "b.Redo"}, {"b.Undo", "a.Undo"}}),
     [](auto const& row) { return std::string(row.param.name); });
@@ -98,7 +102,7 @@ TEST_F(RecordsFixture, CreateFromListSkipsNullsAndLeavesTheListAlone) {
     EXPECT_EQ(list.Count(), 3);
     ASSERT_EQ(many->GetUndos().Count(), 1);
     EXPECT_EQ(many->GetUndos()[0], a.get());
-    EXPECT_EQ(ca.refs, 3);  // fixture, list, many
+    EXPECT_EQ(ca.refs, 3); // fixture, list, many
     temp_refptr<IUndoInfo> s = many->Simplify();
     EXPECT_EQ(s.get(), a.get());
 }
@@ -115,10 +119,10 @@ TEST_F(RecordsFixture, SimplifyCollapsesByCount) {
 
 TEST_F(RecordsFixture, ManyUndoesSplitsEachRecordAmongItsHolders) {
     refptr<ManyUndoes> many(CreateManyUndoes());
-    many->Add(a.get());  // held by the fixture and the list: share 1/2
+    many->Add(a.get()); // held by the fixture and the list: share 1/2
     many->Add(b.get());
     RefTAry<IUndoInfo> third;
-    third.Add(b.get());  // b: fixture, list, third: share 1/3
+    third.Add(b.get()); // b: fixture, list, third: share 1/3
     double used = 0, allocated = 0, blocks = 0;
     many->AddMemUsage(used, allocated, blocks);
     double shares = 1.0 / 2 + 1.0 / 3;
@@ -146,14 +150,16 @@ protected:
         comp->Add(repl);
     }
     void Capture(std::vector<DuTrans*> objs) { comp->AddObjs(objs.data(), int(objs.size())); }
-    static std::vector<DuTrans*> Objs(aryptr<DuTrans*> o) { return std::vector<DuTrans*>(o.begin(), o.end()); }
+    static std::vector<DuTrans*> Objs(aryptr<DuTrans*> o) {
+        return std::vector<DuTrans*>(o.begin(), o.end());
+    }
 
     FakeSceneHost host;
     TestObj a, b;
     DuTrans* ta = AsTrans(&a);
     DuTrans* tb = AsTrans(&b);
     refptr<ManyObjUndoesImpl> comp;
-    IntUndo* xform;  // held by the composite
+    IntUndo* xform; // held by the composite
     IntUndo* repl;
 };
 
@@ -233,7 +239,7 @@ TEST_F(CompositeFixture, SimplifyBuildsANewCompositeAndDropsNullChildren) {
     two->Add(quiet.get());
     temp_refptr<ObjUndo> lone = two->Simplify();
     EXPECT_EQ(lone.get(), static_cast<ObjUndo*>(xform));
-    EXPECT_EQ(two->GetChildren().Count(), 2);  // the composite itself is not changed
+    EXPECT_EQ(two->GetChildren().Count(), 2); // the composite itself is not changed
 }
 
 TEST_F(CompositeFixture, RepeatedCaptureGivesNoChildAnObjectTwice) {
@@ -249,7 +255,8 @@ TEST_F(CompositeFixture, RepeatedCaptureGivesNoChildAnObjectTwice) {
 }
 
 TEST_F(CompositeFixture, AnswersItsInterfaceIdOnly) {
-    EXPECT_EQ(UndoCastTo(comp.get(), IID_ManyObjUndoes), static_cast<void*>(static_cast<ManyObjUndoes*>(comp.get())));
+    EXPECT_EQ(UndoCastTo(comp.get(), IID_ManyObjUndoes),
+              static_cast<void*>(static_cast<ManyObjUndoes*>(comp.get())));
     GUID other = IID_ManyObjUndoes;
     other.Data1 ^= 1;
     EXPECT_EQ(UndoCastTo(comp.get(), other), nullptr);
@@ -259,7 +266,7 @@ TEST_F(CompositeFixture, AnswersItsInterfaceIdOnly) {
 
 TEST_F(CompositeFixture, MemoryWeighsChildrenByTheirShare) {
     Capture({ta, tb});
-    refptr<IntUndo> extra(xform);  // xform now has two holders
+    refptr<IntUndo> extra(xform); // xform now has two holders
     double used = 0, allocated = 0, blocks = 0;
     comp->AddMemUsage(used, allocated, blocks);
     double xu = 0, xa = 0, xb = 0, ru = 0, ra = 0, rb = 0;

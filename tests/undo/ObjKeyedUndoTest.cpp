@@ -14,10 +14,10 @@ namespace {
 // The whole observable state of the record and its objects after one step.
 struct RecordState {
     bool done;
-    std::vector<int> objValues;          // a, b, c
-    std::vector<DuTrans*> recordObjs;    // the record's object list
-    std::vector<int> saved;              // the record's values
-    std::vector<HostCall> newCalls;      // what the scene host heard in this step
+    std::vector<int> objValues;       // a, b, c
+    std::vector<DuTrans*> recordObjs; // the record's object list
+    std::vector<int> saved;           // the record's values
+    std::vector<HostCall> newCalls;   // what the scene host heard in this step
 };
 
 class ObjKeyedUndoFixture : public ::testing::Test {
@@ -78,7 +78,8 @@ TEST_F(ObjKeyedUndoFixture, CaptureUndoRedoRestore) {
     Expect({true, {1, 20, 3}, {tb}, {2}, {}}, "redo again does nothing");
 
     static_cast<IUndoInfo*>(rec.get())->Undo();
-    Expect({false, {1, 2, 3}, {tb}, {20}, {PrepareCall(m), NotifyCall({tb}, m)}}, "undo of IUndoInfo notifies");
+    Expect({false, {1, 2, 3}, {tb}, {20}, {PrepareCall(m), NotifyCall({tb}, m)}},
+           "undo of IUndoInfo notifies");
 
     rec->Restore(false);
     Expect({false, {1, 20, 3}, {tb}, {20}, {}}, "quiet restore shows the change, record stays undone");
@@ -113,15 +114,15 @@ TEST_F(ObjKeyedUndoFixture, RepeatedObjectsAreCapturedOnce) {
 
 TEST_F(ObjKeyedUndoFixture, CaptureGrowsByTheArrayRule) {
     Capture({AsTrans(&a), AsTrans(&b)});
-    EXPECT_EQ(rec->GetValues().Capacity(), 2);  // max(2 * 0, 2)
+    EXPECT_EQ(rec->GetValues().Capacity(), 2); // max(2 * 0, 2)
     Capture({AsTrans(&c)});
-    EXPECT_EQ(rec->GetValues().Capacity(), 4);  // max(2 * 2, 3)
+    EXPECT_EQ(rec->GetValues().Capacity(), 4); // max(2 * 2, 3)
 }
 
 TEST_F(ObjKeyedUndoFixture, MemoryCountsBothArrays) {
     Capture(All());
     b.value = 5;
-    double used = 1, allocated = 2, blocks = 3;  // totals are added to, never reset
+    double used = 1, allocated = 2, blocks = 3; // totals are added to, never reset
     rec->AddMemUsage(used, allocated, blocks);
     EXPECT_EQ(used, 1 + 3 * double(sizeof(DuTrans*)) + 3 * double(sizeof(int)));
     EXPECT_EQ(allocated, 2 + 3 * double(sizeof(DuTrans*)) + 3 * double(sizeof(int)));
@@ -131,7 +132,7 @@ TEST_F(ObjKeyedUndoFixture, MemoryCountsBothArrays) {
     used = allocated = blocks = 0;
     rec->AddMemUsage(used, allocated, blocks);
     EXPECT_EQ(used, double(sizeof(DuTrans*) + sizeof(int)));
-    EXPECT_EQ(allocated, used);  // pruning cuts the capacity to the count
+    EXPECT_EQ(allocated, used); // pruning cuts the capacity to the count
     EXPECT_EQ(blocks, 2);
 }
 
@@ -152,10 +153,12 @@ TEST(ObjKeyedUndo, WithoutHostChangesButNeverNotifies) {
 // Pruning: which objects stay for which changes.
 struct PruneCase {
     char const* name;
-    std::vector<int> after;   // the objects' values after the change (captured: 1, 2, 3)
-    std::vector<int> kept;    // indices of the objects the record keeps; empty: the result is null
+    std::vector<int> after; // the objects' values after the change (captured: 1, 2, 3)
+    std::vector<int> kept;  // indices of the objects the record keeps; empty: the result is null
 };
-void PrintTo(PruneCase const& row, std::ostream* os) { *os << row.name; }
+void PrintTo(PruneCase const& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ObjKeyedPrune : public ::testing::TestWithParam<PruneCase> {};
 
@@ -195,14 +198,14 @@ TEST_P(ObjKeyedPrune, KeepsExactlyTheChangedObjects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjKeyedPrune,
-    ::testing::Values(PruneCase{"NoneChanged", {1, 2, 3}, {}},
-                      PruneCase{"FirstChanged", {9, 2, 3}, {0}},
-                      PruneCase{"MiddleChanged", {1, 9, 3}, {1}},
-                      PruneCase{"LastChanged", {1, 2, 9}, {2}},
-                      PruneCase{"OuterChanged", {9, 2, 9}, {0, 2}},
-                      PruneCase{"AllChanged", {7, 8, 9}, {0, 1, 2}},
-                      PruneCase{"ValuesExchanged", {2, 1, 3}, {0, 1}}),
-    [](auto const& row) { return std::string(row.param.name); });
+                         ::testing::Values(PruneCase{"NoneChanged", {1, 2, 3}, {}},
+                                           PruneCase{"FirstChanged", {9, 2, 3}, {0}},
+                                           PruneCase{"MiddleChanged", {1, 9, 3}, {1}},
+                                           PruneCase{"LastChanged", {1, 2, 9}, {2}},
+                                           PruneCase{"OuterChanged", {9, 2, 9}, {0, 2}},
+                                           PruneCase{"AllChanged", {7, 8, 9}, {0, 1, 2}},
+                                           PruneCase{"ValuesExchanged", {2, 1, 3}, {0, 1}}),
+                         [](auto const& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zel::test

@@ -30,7 +30,7 @@ class PartTexturesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         for (auto* t : {t1, t2, t3})
-            t->AddRef();  // the test's own reference
+            t->AddRef(); // the test's own reference
         ObjPart& pa = a->parts.AddPart();
         pa.SetTxt(TXT_TEXTURE, t1);
         pa.SetTxt(TXT_BUMPMAP, t2);
@@ -62,26 +62,27 @@ TEST_F(PartTexturesFixture, ListsEveryTextureOnceInPartOrder) {
     std::vector<TxtInfo*> got(rec->GetTextures().begin(), rec->GetTextures().end());
     EXPECT_EQ(got, (std::vector<TxtInfo*>{t1, t2, t3}));
     // Test, the two parts of A and B holding t1, and the record.
-    EXPECT_EQ((std::vector<int>{t1->RefCount(), t2->RefCount(), t3->RefCount()}), (std::vector<int>{4, 3, 3}));
+    EXPECT_EQ((std::vector<int>{t1->RefCount(), t2->RefCount(), t3->RefCount()}),
+              (std::vector<int>{4, 3, 3}));
 }
 
 TEST_F(PartTexturesFixture, PruningKeepsTheUsersOfChangedTextures) {
     refptr<SelectedUndo> rec(new SelectedUndo(&host));
     DuTrans* objs[] = {a.get(), b.get(), c.get()};
     rec->AddObjs(objs, 3);
-    t1->selected = 1;  // used by A (texture) and B (light map)
+    t1->selected = 1; // used by A (texture) and B (light map)
     temp_refptr<ObjUndo> r = rec->RemoveUnchanged();
     ASSERT_EQ(r.get(), static_cast<ObjUndo*>(rec.get()));
     aryptr<DuTrans*> kept = rec->GetObjs();
     EXPECT_EQ(std::vector<DuTrans*>(kept.begin(), kept.end()), (std::vector<DuTrans*>{a.get(), b.get()}));
-    EXPECT_EQ(t2->RefCount(), 2);  // released by the record
+    EXPECT_EQ(t2->RefCount(), 2); // released by the record
 
     rec->Undo(true);
     EXPECT_EQ(t1->selected, 0);
     EXPECT_EQ(host.calls, (std::vector<HostCall>{PrepareCall(OBJ_TEXTURE_SELECT),
                                                  NotifyCall({a.get(), b.get()}, OBJ_TEXTURE_SELECT)}));
 
-    t3->selected = 1;  // no longer in the record
+    t3->selected = 1; // no longer in the record
     rec->Redo(false);
     EXPECT_EQ(t1->selected, 1);
     EXPECT_EQ(t3->selected, 1);
@@ -91,7 +92,7 @@ TEST_F(PartTexturesFixture, ObjectsUsingOnlyUnchangedTexturesAreDropped) {
     refptr<SelectedUndo> rec(new SelectedUndo(&host));
     DuTrans* objs[] = {a.get(), b.get(), c.get()};
     rec->AddObjs(objs, 3);
-    t3->selected = 1;  // only B
+    t3->selected = 1; // only B
     rec->RemoveUnchanged();
     aryptr<DuTrans*> kept = rec->GetObjs();
     EXPECT_EQ(std::vector<DuTrans*>(kept.begin(), kept.end()), std::vector<DuTrans*>{b.get()});

@@ -33,15 +33,13 @@ public:
     }
     void Set(DuTrans* obj, int const* v) override {
         ++ops.set;
-        if (trace)
-            trace->push_back(name + ".Restore");
+        if (trace) trace->push_back(name + ".Restore");
         AsObj(obj)->*field_ = *v;
     }
     void Swap(DuTrans* obj, int* v, bool undoing) override {
         ++ops.swap;
         lastUndoing = undoing;
-        if (trace)
-            trace->push_back(name + (undoing ? ".Undo" : ".Redo"));
+        if (trace) trace->push_back(name + (undoing ? ".Undo" : ".Redo"));
         std::swap(AsObj(obj)->*field_, *v);
     }
     bool Differs(DuTrans* obj, int const* v) override {
@@ -66,7 +64,7 @@ struct TestTxt {
     int value = 0;
     int refs = 0;
     int AddRef() { return ++refs; }
-    int Release() { return --refs; }  // owned by the test: never deleted here
+    int Release() { return --refs; } // owned by the test: never deleted here
 };
 
 // Which textures each test object's parts use (texture, light map, bump map flattened, in part
@@ -79,13 +77,11 @@ struct TestTextures {
     static void List(aryptr<DuTrans*> objs, TAry<TestTxt*>& out) {
         for (DuTrans* obj : objs)
             for (TestTxt* t : Uses()[obj])
-                if (t && out.Find(t) < 0)
-                    out.Add(t);
+                if (t && out.Find(t) < 0) out.Add(t);
     }
     static bool UsesAny(DuTrans* obj, aryptr<TestTxt* const> txts) {
         for (TestTxt* t : Uses()[obj])
-            if (t && txts.Find(t) >= 0)
-                return true;
+            if (t && txts.Find(t) >= 0) return true;
         return false;
     }
 };

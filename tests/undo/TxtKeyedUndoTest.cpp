@@ -25,7 +25,9 @@ protected:
     std::vector<TestTxt*> Textures() const {
         return std::vector<TestTxt*>(rec->GetTextures().begin(), rec->GetTextures().end());
     }
-    std::vector<int> Saved() const { return std::vector<int>(rec->GetValues().begin(), rec->GetValues().end()); }
+    std::vector<int> Saved() const {
+        return std::vector<int>(rec->GetValues().begin(), rec->GetValues().end());
+    }
     std::vector<DuTrans*> Objs() const {
         aryptr<DuTrans*> o = rec->GetObjs();
         return std::vector<DuTrans*>(o.begin(), o.end());
@@ -52,7 +54,7 @@ TEST_F(TxtKeyedUndoFixture, SharedTextureGetsOneValueAndKeepsBothUsers) {
     EXPECT_EQ(r.get(), rec.get());
     EXPECT_EQ(Textures(), std::vector<TestTxt*>{&t1});
     EXPECT_EQ(Saved(), std::vector<int>{10});
-    EXPECT_EQ(Objs(), (std::vector<DuTrans*>{ta, tb}));  // C uses no changed texture
+    EXPECT_EQ(Objs(), (std::vector<DuTrans*>{ta, tb})); // C uses no changed texture
     EXPECT_EQ((std::vector<int>{t1.refs, t2.refs, t3.refs}), (std::vector<int>{1, 0, 0}));
 
     rec->Undo(true);
@@ -60,7 +62,7 @@ TEST_F(TxtKeyedUndoFixture, SharedTextureGetsOneValueAndKeepsBothUsers) {
     EXPECT_EQ(host.calls, (std::vector<HostCall>{PrepareCall(m), NotifyCall({ta, tb}, m)}));
 
     r = temp_refptr<ObjUndo>();
-    rec = refptr<TxtIntUndo>();  // the last reference: the record releases its texture
+    rec = refptr<TxtIntUndo>(); // the last reference: the record releases its texture
     EXPECT_EQ(t1.refs, 0);
 }
 
@@ -69,7 +71,7 @@ TEST_F(TxtKeyedUndoFixture, EveryUndoExchangesAgain) {
     t2.value = 21;
     rec->Undo(true);
     EXPECT_EQ(t2.value, 20);
-    rec->Undo(true);  // no guard: the second undo exchanges back
+    rec->Undo(true); // no guard: the second undo exchanges back
     EXPECT_EQ(t2.value, 21);
     EXPECT_EQ(host.calls.size(), 4u);
     rec->Redo(false);
@@ -79,7 +81,7 @@ TEST_F(TxtKeyedUndoFixture, EveryUndoExchangesAgain) {
 
 TEST_F(TxtKeyedUndoFixture, UnchangedTexturesPruneToNullWhateverTheObjects) {
     Capture({ta, tb, tc});
-    a.value = 99;  // object state is not what this record keeps
+    a.value = 99; // object state is not what this record keeps
     EXPECT_FALSE(rec->RemoveUnchanged());
     EXPECT_TRUE(Textures().empty());
     EXPECT_EQ((std::vector<int>{t1.refs, t2.refs, t3.refs}), (std::vector<int>{0, 0, 0}));
@@ -90,7 +92,8 @@ TEST_F(TxtKeyedUndoFixture, RestoreWritesTheSavedValues) {
     t3.value = 31;
     rec->Restore(true);
     EXPECT_EQ(t3.value, 30);
-    EXPECT_EQ(host.calls, (std::vector<HostCall>{PrepareCall(OBJ_TEXTURE_PARAMS), NotifyCall({tc}, OBJ_TEXTURE_PARAMS)}));
+    EXPECT_EQ(host.calls,
+              (std::vector<HostCall>{PrepareCall(OBJ_TEXTURE_PARAMS), NotifyCall({tc}, OBJ_TEXTURE_PARAMS)}));
 }
 
 TEST_F(TxtKeyedUndoFixture, RepeatedCaptureHoldsEachTextureOnce) {
@@ -101,7 +104,7 @@ TEST_F(TxtKeyedUndoFixture, RepeatedCaptureHoldsEachTextureOnce) {
     EXPECT_EQ(t1.refs, 1);
     t1.value = 12;
     rec->Undo(false);
-    EXPECT_EQ(t1.value, 10);  // a second value of t1 would have swapped it back
+    EXPECT_EQ(t1.value, 10); // a second value of t1 would have swapped it back
 }
 
 TEST_F(TxtKeyedUndoFixture, MemoryCountsObjectsAndValuesOnly) {

@@ -5,7 +5,8 @@
 namespace zel::test {
 
 std::ostream& operator<<(std::ostream& os, HostCall const& c) {
-    os << (c.kind == HostCall::Prepare ? "Prepare(" : "Notify(") << std::hex << c.channels.Value() << std::dec;
+    os << (c.kind == HostCall::Prepare ? "Prepare(" : "Notify(") << std::hex << c.channels.Value()
+       << std::dec;
     for (DuTrans* o : c.objs)
         os << " " << static_cast<void*>(o);
     return os << ")";
@@ -34,27 +35,53 @@ int FakeSceneHost::GetObjCount(bool) {
     UNUSED_BY_RECORDS;
     return 0;
 }
-void FakeSceneHost::GetObjs(TAry<DuTrans*>&, bool, ObjMask const&) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::ReplaceSceneObjs(aryptr<DuTrans*>, aryptr<DuTrans*>) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::NotifyChannelsChanged(void*, ObjMask const&) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::MakeChannelsAvailable(ObjMask const&, ChannelChangeListener*) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::AddChangeListener(ChannelChangeListener*) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::RemoveChangeListener(ChannelChangeListener*) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::FitToScreen() { UNUSED_BY_RECORDS; }
+void FakeSceneHost::GetObjs(TAry<DuTrans*>&, bool, ObjMask const&) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::ReplaceSceneObjs(aryptr<DuTrans*>, aryptr<DuTrans*>) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::NotifyChannelsChanged(void*, ObjMask const&) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::MakeChannelsAvailable(ObjMask const&, ChannelChangeListener*) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::AddChangeListener(ChannelChangeListener*) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::RemoveChangeListener(ChannelChangeListener*) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::FitToScreen() {
+    UNUSED_BY_RECORDS;
+}
 VirtToolFactory* FakeSceneHost::FindToolFactory(int) {
     UNUSED_BY_RECORDS;
     return nullptr;
 }
-void FakeSceneHost::OnToolAttached(VirtTool*) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::OnToolDetached(VirtTool*) { UNUSED_BY_RECORDS; }
+void FakeSceneHost::OnToolAttached(VirtTool*) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::OnToolDetached(VirtTool*) {
+    UNUSED_BY_RECORDS;
+}
 InputToolHost* FakeSceneHost::GetInputToolHost() {
     UNUSED_BY_RECORDS;
     return nullptr;
 }
-void FakeSceneHost::AddDecoration(Decoration*) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::RemoveDecoration(Decoration*) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::DecorationChanged(Decoration*, ObjMask const&) { UNUSED_BY_RECORDS; }
-void FakeSceneHost::DrawTrans(DrawTransOpts&) { UNUSED_BY_RECORDS; }
+void FakeSceneHost::AddDecoration(Decoration*) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::RemoveDecoration(Decoration*) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::DecorationChanged(Decoration*, ObjMask const&) {
+    UNUSED_BY_RECORDS;
+}
+void FakeSceneHost::DrawTrans(DrawTransOpts&) {
+    UNUSED_BY_RECORDS;
+}
 SceneView* FakeSceneHost::GetActiveView() {
     UNUSED_BY_RECORDS;
     return nullptr;

@@ -18,7 +18,7 @@ namespace zel::test {
 struct HostCall {
     enum Kind { Prepare, Notify } kind;
     ObjMask channels;
-    std::vector<DuTrans*> objs;  // Notify only
+    std::vector<DuTrans*> objs; // Notify only
 
     bool operator==(HostCall const& o) const {
         return kind == o.kind && channels == o.channels && objs == o.objs;
@@ -27,7 +27,9 @@ struct HostCall {
 
 std::ostream& operator<<(std::ostream& os, HostCall const& c);
 
-inline HostCall PrepareCall(ObjMask m) { return HostCall{HostCall::Prepare, m, {}}; }
+inline HostCall PrepareCall(ObjMask m) {
+    return HostCall{HostCall::Prepare, m, {}};
+}
 inline HostCall NotifyCall(std::vector<DuTrans*> objs, ObjMask m) {
     return HostCall{HostCall::Notify, m, std::move(objs)};
 }
@@ -74,7 +76,7 @@ private:
 
 // Operations done to instrumented records, in the order they happened, across records.
 struct OpLog {
-    std::vector<std::string> ops;  // "name.Undo", "name.Redo", "name.Destroy"
+    std::vector<std::string> ops; // "name.Undo", "name.Redo", "name.Destroy"
     void Add(std::string const& name, char const* op) { ops.push_back(name + "." + op); }
 };
 
@@ -84,7 +86,7 @@ struct RecordCounters {
     int releases = 0;
     int undos = 0;
     int redos = 0;
-    int refs = 0;  // the present reference count
+    int refs = 0; // the present reference count
     bool destroyed = false;
 };
 
@@ -104,23 +106,18 @@ public:
     int Release() override {
         ++c_->releases;
         int n = --c_->refs;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     void Redo() override {
         ++c_->redos;
-        if (log_)
-            log_->Add(name_, "Redo");
-        if (onRedo)
-            onRedo();
+        if (log_) log_->Add(name_, "Redo");
+        if (onRedo) onRedo();
     }
     void Undo() override {
         ++c_->undos;
-        if (log_)
-            log_->Add(name_, "Undo");
-        if (onUndo)
-            onUndo();
+        if (log_) log_->Add(name_, "Undo");
+        if (onUndo) onUndo();
     }
     void AddMemUsage(double& used, double& allocated, double& blocks) override {
         used += bytes_;
@@ -140,8 +137,7 @@ public:
 private:
     ~FakeRecord() override {
         c_->destroyed = true;
-        if (log_)
-            log_->Add(name_, "Destroy");
+        if (log_) log_->Add(name_, "Destroy");
     }
 
     std::string name_;
@@ -158,7 +154,11 @@ struct TestObj {
     int value = 0;
     int sel = 0;
 };
-inline DuTrans* AsTrans(TestObj* o) { return reinterpret_cast<DuTrans*>(o); }
-inline TestObj* AsObj(DuTrans* t) { return reinterpret_cast<TestObj*>(t); }
+inline DuTrans* AsTrans(TestObj* o) {
+    return reinterpret_cast<DuTrans*>(o);
+}
+inline TestObj* AsObj(DuTrans* t) {
+    return reinterpret_cast<TestObj*>(t);
+}
 
 } // namespace zel::test

@@ -23,10 +23,10 @@ using Names = std::vector<std::string>;
 // The observable state of the host after one step.
 struct HostState {
     int pos;
-    Names steps;                   // the step records' names, oldest first
-    std::vector<int> cmdIds;       // empty: not checked
-    int events;                    // undo-host events sent since the previous check
-    std::map<std::string, int> refs = {};  // reference counts of named records
+    Names steps;                          // the step records' names, oldest first
+    std::vector<int> cmdIds;              // empty: not checked
+    int events;                           // undo-host events sent since the previous check
+    std::map<std::string, int> refs = {}; // reference counts of named records
 };
 
 class UndoHostFixture : public ::testing::Test {
@@ -35,8 +35,7 @@ protected:
         GetEventDispatcher().Reset();
         listener = GetEventDispatcher().AttachListener([this](void const* source, VirtEvent& ev) {
             auto* e = static_cast<UndoHostEvent*>(ev.CastTo(IID_UndoHostEvent));
-            if (!e)
-                return;
+            if (!e) return;
             EXPECT_EQ(e->host, host.get());
             EXPECT_EQ(source, host->GetEventSource());
             EXPECT_EQ(ev.CastTo(kOtherIID), nullptr);
@@ -58,7 +57,9 @@ protected:
         return r;
     }
     RecordCounters& C(std::string const& name) { return *byName.at(name); }
-    void Add(std::string const& name, int cmdId = -1, double bytes = 0) { host->AddUndo(Rec(name, bytes), cmdId); }
+    void Add(std::string const& name, int cmdId = -1, double bytes = 0) {
+        host->AddUndo(Rec(name, bytes), cmdId);
+    }
     std::string NameOf(IUndoInfo* r) {
         auto it = names.find(r);
         return it == names.end() ? "?" : it->second;
@@ -127,7 +128,7 @@ TEST_F(UndoHostFixture, UndoAndRedoMoveThePosition) {
     EXPECT_TRUE(host->Redo());
     Expect({1, {"a", "b"}, {}, 1, {{"a", 1}, {"b", 1}}}, "redo");
     EXPECT_EQ(TakeLog(), Names{"a.Redo"});
-    EXPECT_EQ(C("a").addRefs, C("a").releases + 1);  // held references were given back
+    EXPECT_EQ(C("a").addRefs, C("a").releases + 1); // held references were given back
 
     EXPECT_EQ(host->GetUndo(2), nullptr);
     EXPECT_EQ(host->GetUndo(-1), nullptr);
@@ -174,7 +175,7 @@ TEST_F(UndoHostFixture, NullDisabledAndNestedDisableAdditionsAreIgnored) {
     Expect({0, {}, {}, 0, {{"r", 1}}}, "disabled twice, enabled once");
 
     host->Enable();
-    host->Enable();  // one too many: ignored, the host keeps working
+    host->Enable(); // one too many: ignored, the host keeps working
     host->AddUndo(r.get(), 2);
     Expect({1, {"r"}, {2}, 1, {{"r", 2}}}, "enabled again");
     host->Disable();
@@ -189,10 +190,12 @@ struct TokenCase {
     char const* name;
     bool keep;
     bool disabledAtEnd;
-    HostState after;  // after the token's release
-    Names ops;        // records run and destroyed by the release
+    HostState after; // after the token's release
+    Names ops;       // records run and destroyed by the release
 };
-void PrintTo(TokenCase const& row, std::ostream* os) { *os << row.name; }
+void PrintTo(TokenCase const& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class TokenEnd : public UndoHostFixture, public ::testing::WithParamInterface<TokenCase> {};
 
@@ -209,16 +212,15 @@ TEST_P(TokenEnd, RemovesItsStepsOnly) {
     TakeLog();
 
     token->SetKeep(tc.keep);
-    if (tc.disabledAtEnd)
-        host->Disable();
+    if (tc.disabledAtEnd) host->Disable();
     EXPECT_EQ(token->Release(), 0);
-    if (tc.disabledAtEnd)
-        host->Enable();
+    if (tc.disabledAtEnd) host->Enable();
     Expect(tc.after, "token released");
     EXPECT_EQ(TakeLog(), tc.ops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TokenEnd,
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenEnd,
     ::testing::Values(
         TokenCase{"Keep", true, false, {2, {"a", "c"}, {1, 3}, 1}, {"b.Destroy", "d.Destroy"}},
         TokenCase{"Drop", false, false, {2, {"a", "c"}, {1, 3}, 1}, {"b.Undo", "b.Destroy", "d.Destroy"}},
@@ -249,7 +251,7 @@ TEST_F(UndoHostFixture, TokensHaveDistinctIds) {
     Add("z", 3);
     t1->Release();
     Expect({2, {"y", "z"}, {2, 3}, 4}, "first token ended");
-    UndoHostToken* t3 = host->NewToken();  // a new id: the ended token's id is not given again
+    UndoHostToken* t3 = host->NewToken(); // a new id: the ended token's id is not given again
     t3->AddRef();
     t3->Release();
     Expect({2, {"y", "z"}, {2, 3}, 1}, "a token without steps still announces its end");
@@ -264,9 +266,9 @@ TEST_F(UndoHostFixture, TokenOutlivingItsHostIsDetached) {
     host = refptr<IUndoHost>();
     EXPECT_TRUE(C("a").destroyed);
     refptr<IUndoInfo> late(Rec("late"));
-    token->AddUndo(late.get(), 2);  // files nothing
+    token->AddUndo(late.get(), 2); // files nothing
     EXPECT_EQ(C("late").refs, 1);
-    EXPECT_EQ(token->Release(), 0);  // ends without touching the gone host
+    EXPECT_EQ(token->Release(), 0); // ends without touching the gone host
 }
 
 TEST_F(UndoHostFixture, GroupJoinsItsUntokenedStepsIntoOne) {
@@ -327,14 +329,16 @@ TEST_F(UndoHostFixture, MergeNeedsEveryStepInEffectAndAKnownMarker) {
 // Purging at the boundary: which old steps go for which limit.
 struct PurgeCase {
     char const* name;
-    int steps;          // steps s0.. added
-    int undone;         // of which the last are then undone
-    int tokenStep;      // index filed under a token, or -1
-    double bytes;       // each record's bytes in use
-    int limit;          // Purge argument
+    int steps;     // steps s0.. added
+    int undone;    // of which the last are then undone
+    int tokenStep; // index filed under a token, or -1
+    double bytes;  // each record's bytes in use
+    int limit;     // Purge argument
     Names removed;
 };
-void PrintTo(PurgeCase const& row, std::ostream* os) { *os << row.name; }
+void PrintTo(PurgeCase const& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PurgeBoundary : public UndoHostFixture, public ::testing::WithParamInterface<PurgeCase> {};
 
@@ -360,27 +364,27 @@ TEST_P(PurgeBoundary, SparesRecentAndUndoneSteps) {
     for (auto const& n : all) {
         bool gone = std::find(pc.removed.begin(), pc.removed.end(), n) != pc.removed.end();
         EXPECT_EQ(C(n).destroyed, gone) << n;
-        if (!gone)
-            left.push_back(n);
+        if (!gone) left.push_back(n);
     }
     Expect({pc.steps - pc.undone - int(pc.removed.size()), left, {}, 1}, "purged");
     token->SetKeep(true);
-    host->Disable();  // keep the token's step while the token goes
+    host->Disable(); // keep the token's step while the token goes
     token->Release();
     host->Enable();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PurgeBoundary,
-    ::testing::Values(
-        PurgeCase{"FiveInEffect", 5, 0, -1, 10, 0, {}},
-        PurgeCase{"SixInEffect", 6, 0, -1, 10, 0, {"s0"}},
-        PurgeCase{"TenInEffectLimitZero", 10, 0, -1, 10, 0, {"s0"}},
-        PurgeCase{"StopsOnceOverTheLimit", 10, 0, -1, 10, 15, {"s0", "s1"}},
-        PurgeCase{"ExactLimitIsNotEnough", 10, 0, -1, 10, 20, {"s0", "s1", "s2"}},
-        PurgeCase{"LargeLimitTakesAllEligible", 10, 0, -1, 10, 1000, {"s0", "s1", "s2", "s3", "s4"}},
-        PurgeCase{"TokenStepSkipped", 10, 0, 0, 10, 0, {"s1"}},
-        PurgeCase{"UndoneStepsSpared", 10, 3, -1, 10, 1000, {"s0", "s1"}},
-        PurgeCase{"RecordsWithoutUsage", 10, 0, -1, 0, 0, {"s0", "s1", "s2", "s3", "s4"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PurgeBoundary,
+    ::testing::Values(PurgeCase{"FiveInEffect", 5, 0, -1, 10, 0, {}},
+                      PurgeCase{"SixInEffect", 6, 0, -1, 10, 0, {"s0"}},
+                      PurgeCase{"TenInEffectLimitZero", 10, 0, -1, 10, 0, {"s0"}},
+                      PurgeCase{"StopsOnceOverTheLimit", 10, 0, -1, 10, 15, {"s0", "s1"}},
+                      PurgeCase{"ExactLimitIsNotEnough", 10, 0, -1, 10, 20, {"s0", "s1", "s2"}},
+                      PurgeCase{
+                          "LargeLimitTakesAllEligible", 10, 0, -1, 10, 1000, {"s0", "s1", "s2", "s3", "s4"}},
+                      PurgeCase{"TokenStepSkipped", 10, 0, 0, 10, 0, {"s1"}},
+                      PurgeCase{"UndoneStepsSpared", 10, 3, -1, 10, 1000, {"s0", "s1"}},
+                      PurgeCase{"RecordsWithoutUsage", 10, 0, -1, 0, 0, {"s0", "s1", "s2", "s3", "s4"}}),
     [](auto const& row) { return std::string(row.param.name); });
 
 TEST_F(UndoHostFixture, ClearAtTheStartKeepsTheFirstStepsPendingRecords) {
@@ -441,15 +445,14 @@ TEST_F(UndoHostFixture, MemoryCountsTheStepsAndTheirRecords) {
         host->AddMemUsage(used, allocated, blocks);
         double stepsUsed = used - 100 * n;
         double stepsAllocated = allocated - 200 * n;
-        if (n == 1)
-            perStep = stepsUsed;
+        if (n == 1) perStep = stepsUsed;
         EXPECT_GT(perStep, 0);
         EXPECT_DOUBLE_EQ(stepsUsed, perStep * n);
-        int capacity = n == 3 ? 4 : n;  // growth: 1, 2, then twice 2
+        int capacity = n == 3 ? 4 : n; // growth: 1, 2, then twice 2
         EXPECT_DOUBLE_EQ(stepsAllocated, perStep * capacity);
         EXPECT_DOUBLE_EQ(blocks, 1 + n);
     }
-    host->AddPending(Rec("p", 1000));  // pending records are not counted
+    host->AddPending(Rec("p", 1000)); // pending records are not counted
     double used = 0, allocated = 0, blocks = 0;
     host->AddMemUsage(used, allocated, blocks);
     EXPECT_DOUBLE_EQ(used, 300 + 3 * perStep);
@@ -469,11 +472,13 @@ TEST_F(UndoHostFixture, DestroyingTheHostReleasesEverythingAndRemovesItsSource) 
 // Re-entry: a record that calls back into the host from its Undo or Redo.
 struct ReentryCase {
     char const* name;
-    bool fromRedo;                          // call from Redo (after an undo), else from Undo
-    std::function<bool(IUndoHost*)> call;   // answers whether the host did something
+    bool fromRedo;                        // call from Redo (after an undo), else from Undo
+    std::function<bool(IUndoHost*)> call; // answers whether the host did something
     HostState after;
 };
-void PrintTo(ReentryCase const& row, std::ostream* os) { *os << row.name; }
+void PrintTo(ReentryCase const& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Reentry : public UndoHostFixture, public ::testing::WithParamInterface<ReentryCase> {};
 
@@ -512,14 +517,17 @@ bool NestedMerge(IUndoHost* h) {
     return h->GetNumUndos() != 2;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Reentry,
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reentry,
     ::testing::Values(
         ReentryCase{"UndoInUndo", false, [](IUndoHost* h) { return h->Undo(); }, {1, {"a", "b"}, {1, 2}, 3}},
         ReentryCase{"RedoInUndo", false, [](IUndoHost* h) { return h->Redo(); }, {1, {"a", "b"}, {1, 2}, 3}},
         ReentryCase{"UndoInRedo", true, [](IUndoHost* h) { return h->Undo(); }, {2, {"a", "b"}, {1, 2}, 4}},
         ReentryCase{"AddInUndo", false, NestedAdd, {1, {"a", "b"}, {1, 2}, 3}},
         ReentryCase{"ClearInUndo", false, NestedClear, {1, {"a", "b"}, {1, 2}, 3}},
-        ReentryCase{"GroupInRedo", true, [](IUndoHost* h) { return h->BeginGroup() != nullptr; },
+        ReentryCase{"GroupInRedo",
+                    true,
+                    [](IUndoHost* h) { return h->BeginGroup() != nullptr; },
                     {2, {"a", "b"}, {1, 2}, 4}},
         ReentryCase{"MergeInRedo", true, NestedMerge, {2, {"a", "b"}, {1, 2}, 4}}),
     [](auto const& row) { return std::string(row.param.name); });
