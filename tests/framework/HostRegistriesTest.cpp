@@ -21,6 +21,7 @@
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/support/HostFakes.h"
+#include "tests/support/RegistryScope.h"
 
 namespace zel {
 namespace {
@@ -34,22 +35,12 @@ struct HostChange {
 class HostRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clean();
         listener_ = GetEventDispatcher().AttachListener([this](void const*, VirtEvent& e) {
             if (auto* ev = static_cast<ActiveSceneHostEvent*>(e.CastTo(IID_ActiveSceneHostEvent)))
                 changes.push_back({ev->oldHost, ev->newHost});
         });
     }
-    void TearDown() override {
-        GetEventDispatcher().DetachListener(listener_);
-        Clean();
-    }
-    static void Clean() {
-        SetActiveSceneHost(nullptr);
-        HostRegistryCleanupLink().func();
-        SetAppConfig(nullptr);
-        ResetForTest();
-    }
+    void TearDown() override { GetEventDispatcher().DetachListener(listener_); }
     // The hosts, sorted by address as the set must keep them.
     std::vector<SceneHost*> Sorted(std::vector<SceneHost*> hosts) {
         std::sort(hosts.begin(), hosts.end(), [](SceneHost* a, SceneHost* b) {
@@ -64,6 +55,7 @@ protected:
 
     std::vector<HostChange> changes;
     std::array<host::HostScene, 5> scenes;
+    test::RegistryScope scope;  // after the scenes: it empties the registries before they go
 
 private:
     int listener_ = 0;
@@ -264,8 +256,7 @@ class AppRegistryKeyTest : public HostRegistryTest, public ::testing::WithParamI
 
 TEST_P(AppRegistryKeyTest, IsBuiltFromTheConfiguration) {
     KeyCase c = GetParam();
-    host::HostConfig config(c.folder, c.name, c.suffix);
-    SetAppConfig(&config);
+    scope.UseConfig(c.folder, c.name, c.suffix);
     EXPECT_EQ(GetAppRegistryKey(), c.expected);
 }
 
