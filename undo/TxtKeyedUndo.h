@@ -4,9 +4,8 @@
 //
 // A channel record derives from it, names its channel in GetChannels and supplies the four value
 // operations (Set, Get, Swap, Differs, on a texture). `Txt` is the counted texture type (AddRef and
-// Release first; TxtInfo by default); the record holds a reference to each texture it saves.
-// `Textures` says which textures an object uses (by default PartTextures: the texture, light map and
-// bump map of every part), with two static operations:
+// Release first, such as TxtInfo); the record holds a reference to each texture it saves.
+// `Textures` says which textures an object uses, with two static operations:
 //
 //   // Appends to `out`, in order and each once, the textures of the objects (per object in order,
 //   // per part in order: texture, light map, bump map; null ones left out).
@@ -23,15 +22,12 @@
 #include "platform/core/Bits.h"
 #include "platform/core/TAry.h"
 #include "undo/ObjUndo.h"
-#include "undo/PartTextures.h"
 #include "undo/UndoArrays.h"
 #include "undo/UndoRefCounted.h"
 
 namespace zel {
 
-class TxtInfo;
-
-template <class Value, class Txt = TxtInfo, class Textures = PartTextures>
+template <class Value, class Txt, class Textures>
 class TxtKeyedUndo : public UndoRefCounted<ObjUndo> {
 public:
     using ValueType = Value;
