@@ -103,7 +103,7 @@ protected:
 IUndoHost* CreateUndoHost();
 
 // Files `a` and `b` as one step under `cmdId`: nothing when both are null, the other one alone when
-// one is null, otherwise a pair whose Undo undoes `b` before `a`. `host` must not be null.
+// one is null, otherwise a pair whose Undo undoes `b` before `a`. Nothing when `host` is null.
 void Add2Undos(IUndoHost* host, IUndoInfo* a, IUndoInfo* b, int cmdId);
 
 // True exactly when neither is null, the host has a step, no step is taken back, and the last step's

@@ -406,7 +406,6 @@ void UndoHost::Validate() const {
     for (int i = 0; i < steps.Count(); ++i) {
         UndoStep const& step = steps[i];
         assert(step.main);
-        assert(step.tokenId >= 0 && step.tokenId < nextTokenId);
         for (int a = 0; a < step.attached.Count(); ++a)
             assert(step.attached[a] != nullptr);
     }
@@ -426,7 +425,7 @@ IUndoHost* CreateUndoHost() {
 }
 
 void Add2Undos(IUndoHost* host, IUndoInfo* a, IUndoInfo* b, int cmdId) {
-    if (!a && !b) return;
+    if (!host || (!a && !b)) return;
     refptr<IUndoInfo> pair = MakeUndo2(a, b);
     host->AddUndo(pair.get(), cmdId);
 }

@@ -561,6 +561,18 @@ TEST_F(UndoHostFixture, Add2UndosFilesOneStep) {
     EXPECT_EQ(TakeLog(), (Names{"c.Undo", "b.Undo"}));
 }
 
+TEST_F(UndoHostFixture, UnknownTokenIdAndNullHostAreHarmless) {
+    host->AddUndo(Rec("a"), 1, 99);  // no such token: the step stays until cleared
+    UndoHostToken* token = host->NewToken();
+    token->AddRef();
+    token->Release();
+    Expect({1, {"a"}, {1}, 2}, "a token's end leaves steps of other ids");
+    RecordCounters counts;
+    refptr<IUndoInfo> r(new FakeRecord("r", nullptr, &counts));
+    Add2Undos(nullptr, r.get(), nullptr, 1);
+    EXPECT_EQ(counts.refs, 1);
+}
+
 TEST_F(UndoHostFixture, LastUndoQNamesOnlyTheLastStepInEffect) {
     FakeRecord* a = Rec("a");
     host->AddUndo(a, 1);
