@@ -15,6 +15,10 @@
 // Redo, the host refuses the nested Undo, Redo, Clear, MergeFrom and additions, so that its lists stay
 // consistent. A token may end while records run (a tool stopped by the undo of its invocation record).
 //
+// Errors: no operation reports one (Undo and Redo answer whether they did something). An exception
+// thrown by a record passes through; the host's busy and disabled counters are restored on the way.
+// In debug builds the lists are checked after every change (assert).
+//
 // One thread; no lock.
 
 #include "undo/IUndoInfo.h"
@@ -25,7 +29,8 @@ class IUndoHost;
 
 // A token of an undo host: the steps a running tool files through it are removed together when the
 // token's last reference goes. With `keep` true (the default) they vanish without being undone; with
-// `keep` false the steps still in effect are first undone, latest first.
+// `keep` false the steps still in effect are first undone, latest first, each with the records
+// attached to it (as Undo would).
 //
 // NewToken hands out a token with count 0; its holder takes the first reference. A token holds no
 // reference to its host. Should the host be destroyed first, the token is detached from it: its
@@ -83,7 +88,9 @@ public:
     // when nothing could be added. Later steps are joined to it by MergeFrom.
     virtual IUndoInfo* BeginGroup() = 0;
     // Joins the marker's step and every later step filed without a token into one step under
-    // `cmdId`. Does nothing while some step is taken back or when the marker is not in the list.
+    // `cmdId` (a ManyUndoes of their records; records attached to the joined steps go into it in the
+    // order Redo ran them). Does nothing while some step is taken back or when the marker is not in
+    // the list.
     virtual void MergeFrom(IUndoInfo* marker, int cmdId) = 0;
     // Drops old steps until more than `bytes` bytes are freed; the 5 most recent steps in effect,
     // the steps taken back and the steps filed under a token are spared.
