@@ -52,11 +52,14 @@ bool MultiresGeneratorImpl::TakeObject(DuTrans* object) {
 void MultiresGeneratorImpl::BuildCornerTable() {
   vertCorners_.Empty();
   vertCorners_.SetCount(object_->GetVIndSpan());
+  faceUses_.Empty();
+  faceUses_.SetCount(object_->GetVIndSpan());
   for (DuVert* v = object_->GetVertList(); v; v = v->next) v->flags &= ~uint32_t(VERT_BORDER);
   for (DuFace* f = object_->GetFaceList(); f; f = f->next) {
     vertCorners_[f->v[0]->id] = MakeEFace(f, 2);
     vertCorners_[f->v[1]->id] = MakeEFace(f, 0);
     vertCorners_[f->v[2]->id] = MakeEFace(f, 1);
+    for (DuVert* v : f->v) faceUses_[v->id]++;
     for (int k = 0; k < 3; k++)
       if (!MutualNeighQ(f, k)) {
         f->v[Next3(k)]->flags |= VERT_BORDER;
@@ -106,18 +109,23 @@ VertexRemoveInfo* MultiresGeneratorImpl::PopUsable() {
 
 bool MultiresGeneratorImpl::RemoveBest() {
   if (!prepared_ || ~keeper_ == 0) return false;
-  VertexRemoveInfo* e = PopUsable();
-  if (!e) return false;
-  Collapse(e->removed, e->kept, aryptr<DuEFace*>(e->flops.data(), int(e->flops.size())));
-  return true;
+  while (VertexRemoveInfo* e = PopUsable()) {
+    flops_.Empty();
+    for (DuEFace* f : e->flops) flops_.Add(f);
+    if (Collapse(e->removed, e->kept, flops_.View())) return true;
+  }
+  return false;
 }
 
 void MultiresGeneratorImpl::RemoveVertex(DuVert* v) {
   if (!prepared_ || !v || (v->flags & VERT_REMOVED)) return;
   keeper_.RemoveAll(v);
   method_->RecomputeVertex(v);
-  if (VertexRemoveInfo* e = keeper_.GetEntry(v->id))
-    Collapse(v, e->kept, aryptr<DuEFace*>(e->flops.data(), int(e->flops.size())));
+  if (VertexRemoveInfo* e = keeper_.GetEntry(v->id)) {
+    flops_.Empty();
+    for (DuEFace* f : e->flops) flops_.Add(f);
+    Collapse(v, e->kept, flops_.View());
+  }
 }
 
 void MultiresGeneratorImpl::RemovePair(DuVert* removed, DuVert* kept, DuEFace** flops, int flopCount) {
@@ -152,8 +160,7 @@ void MultiresGeneratorImpl::Generate(DuTrans* object, DuMultiresProgress* progre
     if (VertexRemoveInfo* e = PopUsable()) {
       flops_.Empty();
       for (DuEFace* f : e->flops) flops_.Add(f);
-      Collapse(e->removed, e->kept, flops_.View());
-      done++;
+      if (Collapse(e->removed, e->kept, flops_.View())) done++;
     }
     if (progress && ((done & 255) == 0 || AbsRealTimer::Now() - since > 0.5)) {
       float f = float(n0 - ~keeper_) * step;
@@ -311,6 +318,7 @@ void MultiresGeneratorImpl::ReleaseRun() {
   object_ = nullptr;
   prepared_ = false;
   vertCorners_.Free();
+  faceUses_.Free();
   keeper_.Flush();
   removedFaces_.Free();
   removedVerts_.Free();

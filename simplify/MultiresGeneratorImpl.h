@@ -69,7 +69,9 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   void DropRemoved(int remainingFaces, int remainingVerts);
 
   // ---- One collapse (PairCollapse.cpp) ----
-  void Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops);
+  // False (nothing changed) when R has faces outside the fan of its corner table entry.
+  bool Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops);
+  DuEFace* FindAnyLiveCorner(DuVert* w) const;
   void RemoveFacesWith(DuVert* R, DuVert* K);
   bool CheckLost(DuVert* w);
   DuEFace* FirstLiveCorner(DuEFace* entry) const;
@@ -88,6 +90,7 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   uint32_t rotMask_ = 0;
   int rotBit_ = 0;
   TAry<DuEFace*> vertCorners_;
+  TAry<int> faceUses_;  // live faces per vertex id (a non-manifold vertex has several fans)
   DuTrans* object_ = nullptr;
   bool prepared_ = false;
   DuMultiresMethod* method_ = nullptr;

@@ -34,12 +34,27 @@ DuEFace* MultiresGeneratorImpl::FirstLiveCorner(DuEFace* entry) const {
   return nullptr;
 }
 
+// A fan corner of w in some live face (a scan: only for vertices with several fans).
+DuEFace* MultiresGeneratorImpl::FindAnyLiveCorner(DuVert* w) const {
+  for (DuFace* f = object_->GetFaceList(); f; f = f->next) {
+    if (RemovedQ(f)) continue;
+    int c = f->CornerOfVert(w);
+    if (c >= 0) return MakeEFace(f, Prev3(c));
+  }
+  return nullptr;
+}
+
 // A vertex whose faces may all be gone: its entry moves to a live face, or it is lost.
 bool MultiresGeneratorImpl::CheckLost(DuVert* w) {
   DuEFace*& entry = vertCorners_[w->id];
   if (!entry) return false;
   if (DuEFace* e = FirstLiveCorner(entry)) {
     entry = e;
+    return false;
+  }
+  if (faceUses_[w->id] > 0) {
+    // A non-manifold vertex keeps faces in another fan.
+    entry = FindAnyLiveCorner(w);
     return false;
   }
   entry = nullptr;
@@ -62,6 +77,7 @@ void MultiresGeneratorImpl::RemoveFacesWith(DuVert* R, DuVert* K) {
       continue;
     if (RemovedQ(f)) continue;
     f->flags |= FACE_REMOVED;
+    for (DuVert* v : f->v) faceUses_[v->id]--;
     f->flags = (f->flags & ~rotMask_) | (uint32_t(kc) << rotBit_);
     removedFaces_.Add(f);
   }
@@ -202,13 +218,15 @@ void MultiresGeneratorImpl::RenewCandidates(DuVert* R, DuVert* K) {
     if (!(w->flags & VERT_REMOVED)) method_->RecomputeVertex(w);
 }
 
-void MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops) {
+bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops) {
   curRemoved_ = R;
   curKept_ = K;
   const bool moved = method_->VertsMovedQ();
 
-  // Fans and ring.
+  // Fans and ring. A vertex with faces in several fans cannot go: the faces outside the fan of
+  // its entry would keep naming it.
   GetSpotFaces(vertCorners_[R->id], fan_);
+  if (fan_.Count() != faceUses_[R->id]) return false;
   normFaces_.Empty();
   for (DuEFace* e : fan_) normFaces_.Add(FaceOf(e));
   if (moved) {
@@ -232,7 +250,15 @@ void MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
   method_->OnBeforeRemoval(R, K, flops);
   if (!flops.EmptyQ()) {
     writer_.WriteFlops(flops);
-    for (DuEFace* f : flops) NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
+    for (DuEFace* f : flops) {
+      // A flop moves vertices between the two faces of the edge: the face counts follow.
+      DuFace* pair[2] = {FaceOf(f), FaceOf(FaceOf(f)->n[CornerOf(f)])};
+      for (DuFace* x : pair)
+        for (DuVert* v : x->v) faceUses_[v->id]--;
+      NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
+      for (DuFace* x : pair)
+        for (DuVert* v : x->v) faceUses_[v->id]++;
+    }
   }
 
   // Faces holding both leave; R's other corners become K.
@@ -241,7 +267,10 @@ void MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
   if (adjacent) RemoveFacesWith(R, K);
   for (DuEFace* e : fan_) {
     DuFace* f = FaceOf(e);
-    if (!RemovedQ(f)) f->v[Next3(CornerOf(e))] = K;
+    if (RemovedQ(f)) continue;
+    f->v[Next3(CornerOf(e))] = K;
+    faceUses_[R->id]--;
+    faceUses_[K->id]++;
   }
   DuEFace* Rs = FindSplit(vertCorners_[R->id]);
   DuEFace* Ks = FindSplit(vertCorners_[K->id]);
@@ -268,6 +297,8 @@ void MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
       }
     if (r) {
       kEntry = r;
+    } else if (faceUses_[K->id] > 0) {
+      kEntry = FindAnyLiveCorner(K);
     } else {
       kEntry = nullptr;
       K->flags |= VERT_REMOVED;
@@ -281,6 +312,7 @@ void MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
                  TryTwoFaceUpdate(R, normFlags, Rs, Ks, removedBefore);
   if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
   RenewCandidates(R, K);
+  return true;
 }
 
 } // namespace zel

@@ -11,6 +11,8 @@ std::unique_ptr<DuTrans> Build(const std::vector<FVector>& p, const std::vector<
   auto o = std::make_unique<DuTrans>();
   o->BuildFromTriangles(aryptr<const FVector>(p.data(), int(p.size())),
                         aryptr<const uint32_t>(idx.data(), int(idx.size())));
+  // The positions once more: the builder's resizing of the per-vertex arrays may have reset them.
+  for (size_t i = 0; i < p.size(); i++) o->verts[int(i)] = p[i];
   return o;
 }
 
