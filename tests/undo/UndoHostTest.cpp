@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -571,6 +572,20 @@ TEST_F(UndoHostFixture, UnknownTokenIdAndNullHostAreHarmless) {
     refptr<IUndoInfo> r(new FakeRecord("r", nullptr, &counts));
     Add2Undos(nullptr, r.get(), nullptr, 1);
     EXPECT_EQ(counts.refs, 1);
+}
+
+TEST_F(UndoHostFixture, ThrowingRecordLeavesTheHostWorking) {
+    Add("a");
+    FakeRecord* b = Rec("b");
+    host->AddUndo(b, 2);
+    b->onUndo = [] { throw std::runtime_error("record failed"); };
+    EXPECT_THROW(host->Undo(), std::runtime_error);
+    b->onUndo = nullptr;
+    Expect({1, {"a", "b"}, {}, 2}, "the position moved before the record ran; no event");
+    EXPECT_TRUE(host->Undo());
+    EXPECT_TRUE(host->Redo());
+    Add("c");
+    Expect({2, {"a", "c"}, {}, 3}, "undo, redo and additions work again");
 }
 
 TEST_F(UndoHostFixture, LastUndoQNamesOnlyTheLastStepInEffect) {
