@@ -1,0 +1,37 @@
+#include "interchange/OrvFactories.h"
+
+#include "framework/Chains.h"
+
+namespace zel {
+
+namespace {
+
+// Made on first use, so that exe-init links of any file may register before or after this file's
+// static initialisers ran.
+RefTAry<HXMPlugFactory>& Registry() {
+    static RefTAry<HXMPlugFactory> factories;
+    return factories;
+}
+
+void ReleaseOrvFactories() {
+    Registry().Free();
+}
+
+FuncChainLink gCleanupLink(GetOrvLibCleanupFuncs(), &ReleaseOrvFactories);
+
+} // namespace
+
+void RegisterOrvFactory(HXMPlugFactory* factory) {
+    if (factory)
+        Registry().Add(factory);
+}
+
+aryptr<HXMPlugFactory* const> GetOrvFactories() {
+    return Registry();
+}
+
+FuncChainLink& OrvFactoriesCleanupLink() {
+    return gCleanupLink;
+}
+
+} // namespace zel

@@ -1,0 +1,238 @@
+#include "undo/ChannelUndo.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/core/mesh/DuTrans.h"
+#include "texture/TxtLists.h"
+
+namespace zel {
+
+// ---- which textures an object uses
+
+void PartTextures::List(aryptr<DuTrans*> objs, TAry<TxtInfo*>& out) {
+    PtrTAry<TxtInfo> listed;
+    GetUniqueTextureList(objs, listed, TxtListFlags(TXTLIST_TEXTURE | TXTLIST_LIGHTMAP | TXTLIST_BUMPMAP),
+                         nullptr);
+    for (TxtInfo* t : listed)
+        out.Add(t);
+}
+
+bool PartTextures::UsesAny(DuTrans* obj, aryptr<TxtInfo* const> txts) {
+    for (int p = 0; p < obj->parts.Count(); ++p)
+        for (TextureType type : {TXT_TEXTURE, TXT_LIGHTMAP, TXT_BUMPMAP}) {
+            TxtInfo* t = obj->parts[p].GetTxt(type);
+            if (t && txts.Find(t) >= 0)
+                return true;
+        }
+    return false;
+}
+
+// ---- TransformUndo: reads the transform directly, writes it only through the setter
+
+void TransformUndo::Get(DuTrans* obj, CTransform* v) { *v = obj->GetTransform(); }
+
+void TransformUndo::Set(DuTrans* obj, CTransform const* v) { obj->SetTransform(*v); }
+
+void TransformUndo::Swap(DuTrans* obj, CTransform* v, bool) {
+    CTransform kept = obj->GetTransform();
+    obj->SetTransform(*v);
+    *v = kept;
+}
+
+bool TransformUndo::Differs(DuTrans* obj, CTransform const* v) { return obj->GetTransform() != *v; }
+
+// ---- SelectUndo
+
+void SelectUndo::Get(DuTrans* obj, uint8_t* v) { *v = obj->selected; }
+void SelectUndo::Set(DuTrans* obj, uint8_t const* v) { obj->selected = *v; }
+void SelectUndo::Swap(DuTrans* obj, uint8_t* v, bool) { std::swap(obj->selected, *v); }
+bool SelectUndo::Differs(DuTrans* obj, uint8_t const* v) { return obj->selected != *v; }
+
+// ---- NormalsUndo
+
+namespace {
+
+// Equal arrays: the same buffer, or the same count and the same items (a common count of 0 is
+// equal too).
+template <class T, class Eq>
+bool SameArrays(TAry<T> const& a, TAry<T> const& b, Eq eq) {
+    if (a.Count() != b.Count())
+        return false;
+    if (a.Count() == 0 || a.Items() == b.Items())
+        return true;
+    for (int i = 0; i < a.Count(); ++i)
+        if (!eq(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool SameU32(uint32_t a, uint32_t b) { return a == b; }
+bool SameVec(FVector const& a, FVector const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SameIdx(IVector const& a, IVector const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+} // namespace
+
+void NormalsUndo::Get(DuTrans* obj, NormalsValue* v) {
+    ObjNorms const& n = obj->norms;
+    v->angle = n.angle;
+    v->smoothIds = n.smoothIds;
+    // Behind a history the normals follow the resolution; only the settings are the user's.
+    if (obj->HasHistoryQ())
+        return;
+    v->faceNormalsValid = n.faceNormalsValid;
+    if (v->faceNormalsValid)
+        v->faceNormals = n.faceNormals;
+    v->normalsValid = n.normalsValid;
+    if (v->normalsValid) {
+        v->normals = n.normals;
+        v->normIdx = n.normIdx;
+    }
+}
+
+void NormalsUndo::Set(DuTrans* obj, NormalsValue const* v) {
+    ObjNorms& n = obj->norms;
+    n.angle = v->angle;
+    n.smoothIds = v->smoothIds;
+    if (obj->HasHistoryQ())
+        return;
+    n.faceNormalsValid = v->faceNormalsValid;
+    if (v->faceNormalsValid)
+        n.faceNormals = v->faceNormals;
+    n.normalsValid = v->normalsValid;
+    if (v->normalsValid) {
+        n.normals = v->normals;
+        n.normIdx = v->normIdx;
+    }
+}
+
+void NormalsUndo::Swap(DuTrans* obj, NormalsValue* v, bool) {
+    ObjNorms& n = obj->norms;
+    std::swap(n.angle, v->angle);
+    n.smoothIds.Swap(v->smoothIds);
+    if (obj->HasHistoryQ()) {
+        n.normalsValid = false;
+        return;
+    }
+    n.faceNormals.Swap(v->faceNormals);
+    std::swap(n.faceNormalsValid, v->faceNormalsValid);
+    n.normals.Swap(v->normals);
+    n.normIdx.Swap(v->normIdx);
+    std::swap(n.normalsValid, v->normalsValid);
+}
+
+bool NormalsUndo::Differs(DuTrans* obj, NormalsValue const* v) {
+    ObjNorms const& n = obj->norms;
+    if (n.angle != v->angle || !SameArrays(n.smoothIds, v->smoothIds, SameU32))
+        return true;
+    if (obj->HasHistoryQ())
+        return false;
+    if (n.faceNormalsValid != v->faceNormalsValid)
+        return true;
+    if (v->faceNormalsValid && !SameArrays(n.faceNormals, v->faceNormals, SameVec))
+        return true;
+    if (n.normalsValid != v->normalsValid)
+        return true;
+    if (!v->normalsValid)
+        return false;
+    return !SameArrays(n.normals, v->normals, SameVec) || !SameArrays(n.normIdx, v->normIdx, SameIdx);
+}
+
+void NormalsUndo::AddMemUsage(double& used, double& allocated, double& blocks) {
+    ObjKeyedUndo::AddMemUsage(used, allocated, blocks);
+    for (NormalsValue const& v : values) {
+        AddArrayUsage(v.smoothIds, used, allocated, blocks);
+        AddArrayUsage(v.faceNormals, used, allocated, blocks);
+        AddArrayUsage(v.normals, used, allocated, blocks);
+        AddArrayUsage(v.normIdx, used, allocated, blocks);
+    }
+}
+
+// ---- SurfacePropsUndo: two bits of the surface flags; every other bit stays
+
+namespace {
+
+constexpr uint32_t kBit19 = 0x80000;
+constexpr uint32_t kBit17 = 0x20000;
+
+void PutBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
+
+} // namespace
+
+void SurfacePropsUndo::Get(DuTrans* obj, SurfacePropsValue* v) {
+    v->bit19 = (obj->surfFlags & kBit19) ? 1 : 0;
+    v->bit17 = (obj->surfFlags & kBit17) ? 1 : 0;
+}
+
+void SurfacePropsUndo::Set(DuTrans* obj, SurfacePropsValue const* v) {
+    PutBit(obj->surfFlags, kBit19, v->bit19 != 0);
+    PutBit(obj->surfFlags, kBit17, v->bit17 != 0);
+}
+
+void SurfacePropsUndo::Swap(DuTrans* obj, SurfacePropsValue* v, bool) {
+    SurfacePropsValue read;
+    Get(obj, &read);
+    Set(obj, v);
+    v->bit19 = read.bit19;
+    v->bit17 = read.bit17;
+}
+
+bool SurfacePropsUndo::Differs(DuTrans* obj, SurfacePropsValue const* v) {
+    bool on19 = (obj->surfFlags & kBit19) != 0;
+    bool on17 = (obj->surfFlags & kBit17) != 0;
+    return on19 != (v->bit19 != 0) || on17 != (v->bit17 != 0);
+}
+
+// ---- MaterialIdUndo: the per-face part indices
+
+void MaterialIdUndo::Get(DuTrans* obj, TAry<uint32_t>* v) { v->Append(obj->parts.faceParts.View()); }
+
+void MaterialIdUndo::Set(DuTrans* obj, TAry<uint32_t> const* v) {
+    // Assignment forgets a borrowed buffer of the object and copies into a new one.
+    obj->parts.faceParts = *v;
+}
+
+void MaterialIdUndo::Swap(DuTrans* obj, TAry<uint32_t>* v, bool) { obj->parts.faceParts.Swap(*v); }
+
+bool MaterialIdUndo::Differs(DuTrans* obj, TAry<uint32_t> const* v) {
+    TAry<uint32_t> const& ids = obj->parts.faceParts;
+    if (ids.Count() != v->Count())
+        return true;
+    return ids.Count() > 0 && std::memcmp(ids.Items(), v->Items(), sizeof(uint32_t) * size_t(ids.Count())) != 0;
+}
+
+// ---- ImageNameUndo
+
+void ImageNameUndo::Set(TxtInfo* txt, ImageNameValue const* v) { txt->name = v->name; }
+
+void ImageNameUndo::Get(TxtInfo* txt, ImageNameValue* v) {
+    v->name = txt->name;
+    v->extra = 0;
+}
+
+void ImageNameUndo::Swap(TxtInfo* txt, ImageNameValue* v, bool) { txt->name.swap(v->name); }
+
+bool ImageNameUndo::Differs(TxtInfo* txt, ImageNameValue const* v) {
+    // Byte by byte: names that differ only in letter case differ.
+    return txt->name.Length() != v->name.Length() ||
+           std::memcmp(txt->name.data(), v->name.data(), txt->name.size()) != 0;
+}
+
+// ---- TxtSelectUndo
+
+void TxtSelectUndo::Set(TxtInfo* txt, uint8_t const* v) { txt->selected = *v; }
+void TxtSelectUndo::Get(TxtInfo* txt, uint8_t* v) { *v = txt->selected; }
+void TxtSelectUndo::Swap(TxtInfo*, uint8_t*, bool) {}
+bool TxtSelectUndo::Differs(TxtInfo* txt, uint8_t const* v) { return txt->selected != *v; }
+
+// ---- creators
+
+ObjUndo* CreateTransformUndo(SceneHost* host) { return new TransformUndo(host); }
+ObjUndo* CreateSelectUndo(SceneHost* host) { return new SelectUndo(host); }
+ObjUndo* CreateNormalsUndo(SceneHost* host) { return new NormalsUndo(host); }
+ObjUndo* CreateSurfacePropsUndo(SceneHost* host) { return new SurfacePropsUndo(host); }
+ObjUndo* CreateMaterialIdUndo(SceneHost* host) { return new MaterialIdUndo(host); }
+ObjUndo* CreateImageNameUndo(SceneHost* host) { return new ImageNameUndo(host); }
+ObjUndo* CreateTxtSelectUndo(SceneHost* host) { return new TxtSelectUndo(host); }
+
+} // namespace zel

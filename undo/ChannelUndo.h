@@ -1,0 +1,154 @@
+#pragma once
+// The built-in undo records of the object channels whose state is a plain value of an object or of
+// a texture. Each is an ObjUndo built on the record templates (ObjKeyedUndo.h, TxtKeyedUndo.h):
+// only its channel, value type and four value operations are its own.
+//
+//   record            form        channel                 value
+//   TransformUndo     object      OBJ_TRANSFORM           the transform (written through SetTransform)
+//   SelectUndo        object      OBJ_SELECT              the selected byte
+//   NormalsUndo       object      OBJ_NORMALS             the normals state (NormalsValue)
+//   SurfacePropsUndo  object      OBJ_SURFACE_PROPERTIES  bits 19 and 17 of the surface flags
+//   MaterialIdUndo    object      OBJ_MATERIAL_ID         the per-face part (material) indices
+//   ImageNameUndo     texture     OBJ_IMAGE_NAME          the texture's image name
+//   TxtSelectUndo     texture     OBJ_TEXTURE_SELECT      the texture's selection byte
+// The texture pointers of the parts have their own record (TxtInfoUndo.h).
+//
+// Creators make an empty record for `host` (may be null) with reference count 0; the undo registry
+// registers them at start-up (UndoRegistry.h). The records hold no reference to their objects;
+// texture-keyed records hold one to each texture they saved.
+
+#include <cstdint>
+
+#include "platform/core/CString.h"
+#include "platform/core/geom/Transform.h"
+#include "platform/core/geom/Vector.h"
+#include "platform/core/mesh/TxtInfo.h"
+#include "undo/ObjKeyedUndo.h"
+#include "undo/TxtKeyedUndo.h"
+
+namespace zel {
+
+// Which textures an object uses, for the texture-keyed records: per part its texture, light map
+// and bump map, listed once each by GetUniqueTextureList.
+struct PartTextures {
+    static void List(aryptr<DuTrans*> objs, TAry<TxtInfo*>& out);
+    static bool UsesAny(DuTrans* obj, aryptr<TxtInfo* const> txts);
+};
+
+// ---- object-keyed
+
+class TransformUndo final : public ObjKeyedUndo<CTransform> {
+public:
+    using ObjKeyedUndo::ObjKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_TRANSFORM; }
+    void Get(DuTrans* obj, CTransform* v) override;
+    void Set(DuTrans* obj, CTransform const* v) override;
+    void Swap(DuTrans* obj, CTransform* v, bool undoing) override;
+    bool Differs(DuTrans* obj, CTransform const* v) override;
+};
+
+class SelectUndo final : public ObjKeyedUndo<uint8_t> {
+public:
+    using ObjKeyedUndo::ObjKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_SELECT; }
+    void Get(DuTrans* obj, uint8_t* v) override;
+    void Set(DuTrans* obj, uint8_t const* v) override;
+    void Swap(DuTrans* obj, uint8_t* v, bool undoing) override;
+    bool Differs(DuTrans* obj, uint8_t const* v) override;
+};
+
+// The saved normals state of an object (its ObjNorms). An object with a progressive history keeps
+// only the angle and the smoothing ids here: its normals are recomputed from the history.
+struct NormalsValue {
+    float angle = 0.0f;
+    TAry<uint32_t> smoothIds;
+    TAry<FVector> faceNormals;
+    bool faceNormalsValid = false;
+    TAry<FVector> normals;
+    bool normalsValid = false;
+    TAry<IVector> normIdx;
+};
+
+class NormalsUndo final : public ObjKeyedUndo<NormalsValue> {
+public:
+    using ObjKeyedUndo::ObjKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_NORMALS; }
+    void Get(DuTrans* obj, NormalsValue* v) override;
+    void Set(DuTrans* obj, NormalsValue const* v) override;
+    void Swap(DuTrans* obj, NormalsValue* v, bool undoing) override;
+    bool Differs(DuTrans* obj, NormalsValue const* v) override;
+    // Besides the two arrays of the record, the arrays inside every saved value.
+    void AddMemUsage(double& used, double& allocated, double& blocks) override;
+};
+
+// Bits 19 and 17 of the object's surface flags, each as 0 or 1; the third byte is never used.
+struct SurfacePropsValue {
+    uint8_t bit19 = 0;
+    uint8_t bit17 = 0;
+    uint8_t unused = 0;
+};
+
+class SurfacePropsUndo final : public ObjKeyedUndo<SurfacePropsValue> {
+public:
+    using ObjKeyedUndo::ObjKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_SURFACE_PROPERTIES; }
+    void Get(DuTrans* obj, SurfacePropsValue* v) override;
+    void Set(DuTrans* obj, SurfacePropsValue const* v) override;
+    void Swap(DuTrans* obj, SurfacePropsValue* v, bool undoing) override;
+    bool Differs(DuTrans* obj, SurfacePropsValue const* v) override;
+};
+
+class MaterialIdUndo final : public ObjKeyedUndo<TAry<uint32_t>> {
+public:
+    using ObjKeyedUndo::ObjKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_MATERIAL_ID; }
+    void Get(DuTrans* obj, TAry<uint32_t>* v) override;
+    void Set(DuTrans* obj, TAry<uint32_t> const* v) override;
+    void Swap(DuTrans* obj, TAry<uint32_t>* v, bool undoing) override;
+    bool Differs(DuTrans* obj, TAry<uint32_t> const* v) override;
+};
+
+// ---- texture-keyed
+
+// The image name of a texture and the byte kept beside it. The core's textures keep no such byte
+// yet, so `extra` stays 0.
+struct ImageNameValue {
+    cstring name;
+    uint8_t extra = 0;
+};
+
+class ImageNameUndo final : public TxtKeyedUndo<ImageNameValue, TxtInfo, PartTextures> {
+public:
+    using TxtKeyedUndo::TxtKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_IMAGE_NAME; }
+    void Set(TxtInfo* txt, ImageNameValue const* v) override;
+    void Get(TxtInfo* txt, ImageNameValue* v) override;
+    void Swap(TxtInfo* txt, ImageNameValue* v, bool undoing) override;
+    bool Differs(TxtInfo* txt, ImageNameValue const* v) override;
+};
+
+// Captures and prunes like the other texture records, but its exchange changes nothing (undo and
+// redo only announce the channel) and it asks to be kept nowhere: Simplify answers null, so AddIt
+// files no step for it. Restore writes the saved bytes back.
+class TxtSelectUndo final : public TxtKeyedUndo<uint8_t, TxtInfo, PartTextures> {
+public:
+    using TxtKeyedUndo::TxtKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_TEXTURE_SELECT; }
+    temp_refptr<ObjUndo> Simplify() override { return temp_refptr<ObjUndo>(); }
+    void Set(TxtInfo* txt, uint8_t const* v) override;
+    void Get(TxtInfo* txt, uint8_t* v) override;
+    void Swap(TxtInfo* txt, uint8_t* v, bool undoing) override;
+    bool Differs(TxtInfo* txt, uint8_t const* v) override;
+};
+
+// ---- creators (count 0)
+
+ObjUndo* CreateTransformUndo(SceneHost* host);
+ObjUndo* CreateSelectUndo(SceneHost* host);
+ObjUndo* CreateNormalsUndo(SceneHost* host);
+ObjUndo* CreateSurfacePropsUndo(SceneHost* host);
+ObjUndo* CreateMaterialIdUndo(SceneHost* host);
+ObjUndo* CreateImageNameUndo(SceneHost* host);
+ObjUndo* CreateTxtSelectUndo(SceneHost* host);
+
+} // namespace zel

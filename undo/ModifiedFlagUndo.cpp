@@ -1,0 +1,39 @@
+#include "undo/ModifiedFlagUndo.h"
+
+#include "framework/SceneHost.h"
+#include "undo/UndoRefCounted.h"
+
+namespace zel {
+
+namespace {
+
+class ModifiedFlagUndo final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
+public:
+    explicit ModifiedFlagUndo(SceneDocument* doc) : document(doc), savedModified(doc && doc->IsModified()) {}
+
+    void Redo() override { Exchange(); }
+    void Undo() override { Exchange(); }
+    void AddMemUsage(double&, double&, double&) override {}
+    void* CastTo(GUID const&) override { return nullptr; }
+
+private:
+    void Exchange() {
+        if (!document)
+            return;
+        bool present = document->IsModified();
+        document->SetModified(savedModified);
+        savedModified = present;
+    }
+
+    SceneDocument* document;
+    bool savedModified;
+};
+
+} // namespace
+
+refptr<IUndoInfo> CreateModifiedFlagUndo(SceneHost* host) {
+    // A missing host gives a record without a document rather than a crash.
+    return refptr<IUndoInfo>(new ModifiedFlagUndo(host ? host->GetDocument() : nullptr));
+}
+
+} // namespace zel
