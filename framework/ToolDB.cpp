@@ -62,6 +62,28 @@ void ReadGuidList(TokenParser& p, char const* listName, cstring const& text, TAr
     }
 }
 
+// Goes on with the next token, but never past the block's end.
+void SkipToken(TokenParser& p) {
+    if (!p.IsOp("}") && !p.EndQ())
+        p.Next();
+}
+
+// Skips to the "}" that closes the body being read and past it.
+void SkipBody(TokenParser& p) {
+    try {
+        for (int depth = 1; !p.EndQ(); p.Next()) {
+            if (p.IsOp("{"))
+                ++depth;
+            else if (p.IsOp("}") && --depth == 0) {
+                p.Next();
+                return;
+            }
+        }
+    } catch (ErrorX const&) {
+        // A tokenizer error leaves the parser at the end: the reading ends there.
+    }
+}
+
 cstring FileNameWithoutFolders(std::string const& path) {
     size_t cut = path.find_last_of("/\\");
     return cstring(cut == std::string::npos ? path : path.substr(cut + 1));
@@ -217,12 +239,14 @@ void ToolDB::Read(int module, strptr text) {
                     ns_.ReadVar(*p, first);
                     if (first.is_string) {
                         AddWarning("Integer expected", true);
+                        SkipToken(*p);
                         continue;
                     }
                     p->Expect(",");
                     ns_.ReadVar(*p, second);
                     if (second.is_string) {
-                        AddWarning("Integer expected", true);
+                        AddWarning("Integer expected", true); // the pair is dropped with its ";"
+                        SkipToken(*p);
                         continue;
                     }
                     p->Expect(";");
@@ -306,8 +330,10 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& catego
     }
 
     int line = p.GetLineNumber() + 1;
+    bool opened = false, closed = false;
     try {
         p.Expect("{");
+        opened = true;
         while (!p.IsOp("}")) {
             if (p.EndQ())
                 p.Expect("}");
@@ -316,6 +342,7 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& catego
             scope.ReadExpr(p, key, value);
         }
         p.Next();
+        closed = true;
         if (Namespace::Var* n = GetStr(p, scope.Vars(), "name")) {
             if (named)
                 p.ErrorAt("Command name given twice");
@@ -333,6 +360,10 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& catego
         cstring warning = e.GetMessage();
         warning << " (Line " << line << ", Command " << name << ")";
         AddWarning(warning, true);
+        // The rest of a broken body is no top-level text: go on after the body's end, or the
+        // reading would stop at its "}" after all.
+        if (opened && !closed)
+            SkipBody(p);
     }
 }
 
