@@ -70,6 +70,15 @@ Quadric PlaneQuadric(double a, double b, double c, const FVector& p) {
   return Quadric::Plane(a, b, c, -(a * p.x + b * p.y + c * p.z));
 }
 
+// Two corners share their normal when their indices agree, or when the normals they name are
+// equal: the normal set keeps one index per corner, so equal indices alone would make every edge
+// a crease.
+bool SameNormalQ(const ObjNorms& n, int a, int b) {
+  if (a == b) return true;
+  if (a < 0 || b < 0 || a >= n.normals.Count() || b >= n.normals.Count()) return false;
+  return n.normals[a] == n.normals[b];
+}
+
 } // namespace
 
 void DuQuadricMethod::BuildQuadrics() {
@@ -118,8 +127,8 @@ void DuQuadricMethod::BuildQuadrics() {
         if (!smooth.EmptyQ())
           crease = smooth[f->id] != smooth[g->id];
         else if (!normIdx.EmptyQ())
-          crease = normIdx[f->id][Next3(e)] != normIdx[g->id][Prev3(j)] ||
-                   normIdx[f->id][Prev3(e)] != normIdx[g->id][Next3(j)];
+          crease = !SameNormalQ(obj->norms, normIdx[f->id][Next3(e)], normIdx[g->id][Prev3(j)]) ||
+                   !SameNormalQ(obj->norms, normIdx[f->id][Prev3(e)], normIdx[g->id][Next3(j)]);
         if (crease) addEdgePlane(e, creaseWeight);
       }
     }

@@ -23,12 +23,19 @@ void Quad(std::vector<uint32_t>& idx, uint32_t a, uint32_t b, uint32_t c, uint32
 
 } // namespace
 
+std::unique_ptr<DuTrans> FromTriangles(const std::vector<FVector>& p, const std::vector<uint32_t>& idx) {
+  return Build(p, idx);
+}
+
+std::unique_ptr<DuTrans> FlatGrid(int nx, int ny) { return Grid(nx, ny, 0.0f); }
+
 std::unique_ptr<DuTrans> Grid(int nx, int ny, float wave) {
   std::vector<FVector> p;
   std::vector<uint32_t> idx;
+  const float ripple = wave == 0.0f ? 0.0f : 0.01f;
   for (int j = 0; j <= ny; j++)
     for (int i = 0; i <= nx; i++)
-      p.emplace_back(float(i), float(j), wave * std::sin(1.3f * i) * std::cos(0.7f * j) + 0.01f * float(i * j % 5));
+      p.emplace_back(float(i), float(j), wave * std::sin(1.3f * i) * std::cos(0.7f * j) + ripple * float(i * j % 5));
   for (int j = 0; j < ny; j++)
     for (int i = 0; i < nx; i++) {
       uint32_t a = uint32_t(j * (nx + 1) + i);
@@ -53,8 +60,8 @@ std::unique_ptr<DuTrans> Torus(int n, int m) {
   return Build(p, idx);
 }
 
-std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny) {
-  auto o = Grid(nx, ny, 0.15f);
+std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny, float wave, bool extraPart) {
+  auto o = Grid(nx, ny, wave);
   static TxtInfo texture;  // outlives every object of the tests: it holds one reference itself
   static int held = texture.AddRef();
   (void)held;
@@ -70,7 +77,7 @@ std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny) {
     float cx = 0;
     for (DuVert* v : f->v) cx += o->verts[v->id].x;
     bool right = cx / 3 > float(nx) / 2;
-    o->parts.faceParts[f->id] = f->id % 7 == 0 && !right ? 1 : 0;
+    o->parts.faceParts[f->id] = extraPart && f->id % 7 == 0 && !right ? 1 : 0;
     for (int k = 0; k < 3; k++) o->tcIdx[f->id][k] = f->v[k]->id + (right ? nv : 0);
   }
   return o;

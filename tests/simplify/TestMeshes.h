@@ -18,7 +18,11 @@ std::unique_ptr<DuTrans> Grid(int nx, int ny, float wave = 0.2f);
 std::unique_ptr<DuTrans> Torus(int n, int m);
 // A grid of two textured parts side by side whose texture indices differ along the middle column
 // (a seam), with per-corner texture indices.
-std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny);
+std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny, float wave = 0.15f, bool extraPart = true);
+// A flat grid in the plane z = 0.
+std::unique_ptr<DuTrans> FlatGrid(int nx, int ny);
+// A mesh from explicit positions and triangles.
+std::unique_ptr<DuTrans> FromTriangles(const std::vector<FVector>& p, const std::vector<uint32_t>& idx);
 // Three sheets of nx * ny quads sharing one edge line (a non-manifold spine).
 std::unique_ptr<DuTrans> Book(int nx, int ny);
 // Two grids side by side whose facing borders have coincident vertices (not joined by edges).
