@@ -193,6 +193,8 @@ int main(int argc, char** argv) {
   }
 
   static const std::vector<Contestant> contestants = {
+      {"orvlib", [] { return MakeOrvlibSimplifier(false); }},
+      {"orvlib+history", [] { return MakeOrvlibSimplifier(true); }},
       {"meshoptimizer", MakeMeshoptSimplifier},
       {"OpenMesh", MakeOpenMeshSimplifier},
       {"CGAL", MakeCgalSimplifier},

@@ -35,6 +35,11 @@ void ProgressBar::Update(double fraction) {
 
 void ProgressBar::Finish() {
   Update(1.0);
+  EndLine();
+}
+
+void ProgressBar::EndLine() {
+  if (shown_.empty()) return;
   out_ << '\n' << std::flush;
   shown_.clear();
 }

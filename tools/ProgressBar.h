@@ -18,6 +18,9 @@ class ProgressBar {
   // Shows 100% and ends the line. Further updates start a new bar.
   void Finish();
 
+  // Ends the line where the bar stands, when one was drawn. Further updates start a new bar.
+  void EndLine();
+
   // The text of the bar for `fraction`, without the carriage return.
   std::string Render(double fraction) const;
 

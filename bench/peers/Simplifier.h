@@ -27,6 +27,10 @@ class Simplifier {
   virtual std::size_t RejectedFaces() const { return 0; }
 };
 
+// This library: `history` false shrinks the mesh to the target; true keeps the removal as a
+// progressive history and moves it to the target. The result is owned by the caller.
+std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history);
+
 // The peers; each result is owned by the caller.
 std::unique_ptr<Simplifier> MakeMeshoptSimplifier();
 std::unique_ptr<Simplifier> MakeOpenMeshSimplifier();
