@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/core/ErrorX.h"
+#include "platform/core/mesh/DuTrans.h"
 
 namespace zel {
 namespace {
@@ -171,6 +172,44 @@ TEST_F(MeshFileTest, KeepsPositionsAndTextureCornersApart) {
   const float* uv = &d.texCoords[2 * std::size_t(d.texTriangles[4])];
   EXPECT_FLOAT_EQ(uv[0], 0.6f);
   EXPECT_FLOAT_EQ(uv[1], 0.6f);
+}
+
+TEST_F(MeshFileTest, LoadsAnObjectWithPositionsAndTextureCorners) {
+  std::unique_ptr<DuTrans> object = LoadMeshFile(Write("tex.obj",
+                                                       "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
+                                                       "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                                       "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
+  ASSERT_EQ(object->GetNumFaces(), 2);
+  ASSERT_EQ(object->GetNumVerts(), 4);
+  EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
+  // Every face corner carries the position and texture coordinate of its file corner.
+  const float want[2][3][5] = {{{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {2, 3, 0, 1, 1}},
+                               {{0, 0, 0, 0, 0}, {2, 3, 0, 1, 1}, {0, 3, 1, 0, 1}}};
+  ASSERT_EQ(object->tcIdx.Count(), 2);
+  for (DuFace* f = object->GetFaceList(); f; f = f->next) {
+    ASSERT_GE(f->id, 0);
+    ASSERT_LT(f->id, 2);
+    for (int k = 0; k < 3; ++k) {
+      const FVector& p = object->verts[f->v[k]->id];
+      const int t = k == 0 ? object->tcIdx[f->id].x : k == 1 ? object->tcIdx[f->id].y : object->tcIdx[f->id].z;
+      const FPoint& uv = object->tcoords[t];
+      const float* w = want[f->id][k];
+      EXPECT_EQ(p.x, w[0]);
+      EXPECT_EQ(p.y, w[1]);
+      EXPECT_EQ(p.z, w[2]);
+      EXPECT_EQ(uv.x, w[3]);
+      EXPECT_EQ(uv.y, w[4]);
+    }
+  }
+}
+
+TEST_F(MeshFileTest, LoadFailureNamesTheFile) {
+  try {
+    LoadMeshFile((dir_ / "gone.ply").string());
+    FAIL();
+  } catch (const ErrorX& x) {
+    EXPECT_NE(std::string(x.what()).find("gone.ply\": no such file"), std::string::npos) << x.what();
+  }
 }
 
 TEST(MeshBytesTest, ParsesFromMemoryAndChecksTheType) {
