@@ -105,6 +105,34 @@ bool DuShrink(DuTrans* obj) {
     for (int k = 0; k < 3; k++)
       if (!f->n[k] || !faces.Kept(FaceOf(f->n[k])) || !f->v[k] || !verts.Kept(f->v[k])) relink = true;
 
+  // A face whose vertex goes cannot stay: it leaves the list before the relink.
+  if (relink) {
+    DuFace* head = nullptr;
+    DuFace** link = &head;
+    int n = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+      bool ok = true;
+      for (DuVert* v : f->v) ok = ok && v && verts.Kept(v);
+      if (!ok) {
+        faces.byId[size_t(f->id)] = nullptr;
+        changed = true;
+        continue;
+      }
+      *link = f;
+      link = &f->next;
+      n++;
+    }
+    *link = nullptr;
+    obj->SetFaceList(head, n);
+    flist.Empty();
+    fremap.Empty();
+    for (size_t i = 0; i < faces.byId.size(); i++)
+      if (DuFace* f = faces.byId[i]) {
+        flist.Add(f);
+        fremap.Add(int(i));
+      }
+  }
+
   // 5. Records in no list go back to the pools.
   std::vector<DuFace*> dropF;
   std::vector<DuVert*> dropV;
@@ -126,23 +154,7 @@ bool DuShrink(DuTrans* obj) {
   obj->SetIdSpans(flist.Count(), vlist.Count());
   obj->RemapVertProps(vlist, vremap, nullptr);
   obj->RemapFaceProps(flist, fremap, nullptr);
-  if (relink) {
-    // A face whose vertex went cannot stay: it leaves the list before the relink.
-    DuFace* head = nullptr;
-    DuFace** link = &head;
-    int n = 0;
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-      if (!f->v[0] || !f->v[1] || !f->v[2] || !verts.Kept(f->v[0]) || !verts.Kept(f->v[1]) ||
-          !verts.Kept(f->v[2]))
-        continue;
-      *link = f;
-      link = &f->next;
-      n++;
-    }
-    *link = nullptr;
-    obj->SetFaceList(head, n);
-    RelinkMesh(*obj);
-  }
+  if (relink) RelinkMesh(*obj);
   obj->TopologyChanged(nullptr);
   return true;
 }
