@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <functional>
 #include <string>
 #include <utility>
@@ -115,6 +118,38 @@ TEST(MultiresFinish, SurvivorsTakeTheLowestIdsThenTheLastRemovedFaces) {
   i = 0;
   for (DuVert* v = obj->GetVertList(); v; v = v->next) EXPECT_EQ(v->id, i++);
   EXPECT_EQ(i, remainingV);
+}
+
+// Per-corner normal indices turn with the faces Finish turns, so every corner keeps its normal.
+TEST(MultiresFinish, CornerNormalsStayWithTheirVertices) {
+  auto obj = testmesh::Torus(8, 6);
+  obj->norms.angle = 40.0f;
+  obj->norms.ComputeNorms(false);
+  using Key = std::array<float, 12>;
+  auto key = [&](DuFace* f, int k) {
+    std::array<std::array<float, 3>, 3> p;
+    for (int i = 0; i < 3; i++) p[size_t(i)] = {obj->verts[f->v[i]->id].x, obj->verts[f->v[i]->id].y, obj->verts[f->v[i]->id].z};
+    std::sort(p.begin(), p.end());
+    const FVector& c = obj->verts[f->v[k]->id];
+    return Key{p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2], p[2][0], p[2][1], p[2][2], c.x, c.y, c.z};
+  };
+  std::map<Key, FVector> before;
+  for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+    for (int k = 0; k < 3; k++) before[key(f, k)] = obj->norms.normals[obj->norms.normIdx[f->id][k]];
+  Gen g;
+  DuMultiresParams p;
+  p.numFaces = 20;
+  g->SetParams(p);
+  g->Generate(obj.get(), nullptr);
+  int turned = 0;
+  for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+    for (int k = 0; k < 3; k++) {
+      auto it = before.find(key(f, k));
+      ASSERT_NE(it, before.end());
+      EXPECT_EQ(obj->norms.normals[obj->norms.normIdx[f->id][k]], it->second) << f->id << " " << k;
+      turned += obj->norms.normIdx[f->id][k] % 3 != k;
+    }
+  EXPECT_GT(turned, 0);  // some faces were turned
 }
 
 TEST(MultiresFinish, WithoutHistoryTheMeshIsShrunkToTheSurvivors) {
