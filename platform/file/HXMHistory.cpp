@@ -4,6 +4,7 @@
 #include "platform/core/geom/Transform.h"
 #include "platform/core/geom/Vector.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/MeshTopology.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -67,6 +68,16 @@ class Writer {
     f->v[k] = value;
   }
   bool HasTex() const { return tex_ != nullptr; }
+  aryptr<IVector> TexView() const { return aryptr<IVector>(tex_, tex_ ? texCount_ : 0); }
+  // Journals a face's vertex and neighbour slots and texture indices as they are now, before an
+  // operation of the core changes them.
+  void Keep(DuFace* f) {
+    for (int k = 0; k < 3; k++) {
+      Slot(f, k, f->n[k]);
+      Vert(f, k, f->v[k]);
+      if (tex_ && f->id >= 0 && f->id < texCount_) Tex(f, k, tex_[f->id][k]);
+    }
+  }
   void Tex(DuFace* f, int k, int value) {
     if (f->id < 0 || f->id >= texCount_) Bad("texture index of a face beyond the object's table");
     HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kTex, uint8_t(k), f, {}};
@@ -272,7 +283,6 @@ DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) 
   const HXMWord* w = GetRecord(level, len);
   HXMRecordLayout l;
   if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
-  if (l.flags & HXM_FLOPS) Bad("records with edge flops are not supported");
   Writer put(journal, object_);
   DuVert* R = verts_[L.vertStart];
   const int liveFaces = L.faceStart;  // faces of this record and later ones are still hidden
@@ -379,6 +389,26 @@ DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) 
                           HXMWordFloat(w[l.normals + 4 * i + 3])));
   }
   if (corner) relabel(corner);
+  // The flops made before the collapse are flipped back, last first (the words are the flip
+  // corners). The faces a flip may touch are journalled first: both faces of the edge, the faces
+  // their slots name and the predecessors of their corners.
+  for (int i = 0; i < l.flopCount; i++) {
+    DuEFace* c = CheckedCorner(w[l.flops + i], faces_, false);
+    DuEFace* across = FaceOf(c)->n[CornerOf(c)];
+    if (!across) Bad("a flop across a missing neighbour");
+    DuFace* pair[2] = {FaceOf(c), FaceOf(across)};
+    for (DuFace* f : pair) {
+      put.Keep(f);
+      for (int k = 0; k < 3; k++) {
+        if (f->n[k]) put.Keep(FaceOf(f->n[k]));
+        DuEFace* e = MakeEFace(f, k);
+        DuEFace* x = FanNext(e);
+        for (int steps = 0; x && FanNext(x) != e && steps < stepLimit; steps++) x = FanNext(x);
+        if (x) put.Keep(FaceOf(x));
+      }
+    }
+    if (!NonManifoldFlip(c, put.TexView(), aryptr<DuEFace*>())) Bad("a flop that does not fit the mesh");
+  }
   return corner;
 }
 

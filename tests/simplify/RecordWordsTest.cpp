@@ -224,6 +224,38 @@ INSTANTIATE_TEST_SUITE_P(
                      HXM_TEX_SINGLE, HXM_TEX_LIST, 2, 0}),
     [](const ::testing::TestParamInfo<CollapseCase>& i) { return i.param.name; });
 
+TEST(KnownCollapse, FlopsBeforeACollapseAreRecordedAndFlippedBack) {
+  auto obj = testmesh::Grid(3, 3);
+  Gen g;
+  NoMethod none;
+  g->SetMethod(&none);
+  g->Prepare(obj.get());
+  DuVert* v[16] = {};
+  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  DuFace* f8 = nullptr;  // (5, 6, 10): its diagonal 5-10 lies opposite corner 1
+  for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+    if (f->id == 8) f8 = f;
+  ASSERT_EQ(f8->v[1], v[6]);
+  DuEFace* flop = MakeEFace(f8, 1);
+  g->RemovePair(v[10], v[11], &flop, 1);
+  std::vector<HXMWord> w = Words(g->Writer(), 0);
+  HXMRecordLayout l;
+  ASSERT_TRUE(HXMParseRecord(w.data(), int(w.size()), l));
+  EXPECT_TRUE(l.flags & HXM_FLOPS);
+  ASSERT_EQ(l.flopCount, 1);
+  EXPECT_EQ(HXMWordCorner(w[size_t(l.flops)]), MakeEFace(f8, 0));  // stored as the flip corner
+  g->Finish();
+  ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+  const auto full = testmesh::Snapshot(*obj);
+  obj->SetPos(0);
+  ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+  const auto coarse = testmesh::Snapshot(*obj);
+  obj->SetPos(1);
+  EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), full), -1);
+  obj->SetPos(0);
+  EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), coarse), -1);
+}
+
 // ---- Rotation ----
 
 struct TurnCase {
