@@ -1,11 +1,11 @@
 #include "framework/InputToolHost.h"
+#include "framework/InputToolHostImpl.h"
 
 #include "framework/HostRegistries.h"
 #include "framework/InputTool.h"
 #include "framework/SceneHost.h"
 #include "framework/SceneView.h"
 #include "platform/core/HashPrime.h"
-#include "platform/core/MemMgr.h"
 #include "platform/core/Subsystem.h"
 
 #include <cstdint>
@@ -13,116 +13,14 @@
 
 namespace zel {
 
+SceneHost* InputToolHostImpl::GetSceneHost() { return GetActiveSceneHost(); }
+
+SceneView* InputToolHostImpl::GetSceneView() {
+    SceneHost* host = GetActiveSceneHost();
+    return host ? host->GetActiveView() : nullptr;
+}
+
 namespace {
-
-// The global host: a chained hash map from input-tool id to a counted tool.
-class InputToolHostImpl final : public InputToolHost {
-public:
-    InputToolHostImpl() : pool_(int(sizeof(Node)), 32) { ResetBuckets(buckets_, int(FindHashPrime(0))); }
-
-    ~InputToolHostImpl() {
-        for (Node*& head : buckets_) {
-            while (Node* n = head) {
-                head = n->next;
-                InputTool* tool = n->tool;
-                pool_.Delete(n);
-                tool->Release();
-            }
-        }
-        buckets_.Free();
-    }
-
-    void AddInputTool(InputTool* tool) override {
-        if (!tool)
-            return;
-        if (autoGrow_ && count_ > 2 * buckets_.Count())
-            Rehash(int(FindNextHashPrime(uint32_t(buckets_.Count()))));
-        int key = tool->GetInputToolID();
-        Node*& head = buckets_[Slot(key)];
-        for (Node* n = head; n; n = n->next) {
-            if (n->key == key) {
-                if (n->tool != tool) {
-                    tool->AddRef();
-                    InputTool* old = n->tool;
-                    n->tool = tool;
-                    old->Release();
-                }
-                return;
-            }
-        }
-        tool->AddRef();
-        head = new (pool_.New()) Node{head, key, tool};
-        ++count_;
-    }
-
-    // Removes by identity: a tool that was replaced under its id must not remove its successor.
-    bool RemoveInputTool(InputTool* tool) override {
-        if (!tool)
-            return false;
-        for (Node** link = &buckets_[Slot(tool->GetInputToolID())]; *link; link = &(*link)->next) {
-            Node* n = *link;
-            if (n->key == tool->GetInputToolID() && n->tool == tool) {
-                *link = n->next;
-                pool_.Delete(n);
-                --count_;
-                tool->Release();
-                return true;
-            }
-        }
-        return false;
-    }
-
-    InputTool* FindInputTool(int id) override {
-        for (Node* n = buckets_[Slot(id)]; n; n = n->next)
-            if (n->key == id)
-                return n->tool;
-        return nullptr;
-    }
-
-    SceneHost* GetSceneHost() override { return GetActiveSceneHost(); }
-
-    SceneView* GetSceneView() override {
-        SceneHost* host = GetActiveSceneHost();
-        return host ? host->GetActiveView() : nullptr;
-    }
-
-    int Count() const { return count_; }
-    int BucketCount() const { return buckets_.Count(); }
-
-private:
-    struct Node {
-        Node* next;
-        int key;
-        InputTool* tool; // holds a reference
-    };
-
-    static void ResetBuckets(TAry<Node*>& buckets, int count) {
-        buckets.SetCount(count);
-        for (Node*& b : buckets)
-            b = nullptr;
-    }
-
-    int Slot(int key) const { return int(uint32_t(key) % uint32_t(buckets_.Count())); }
-
-    void Rehash(int buckets) {
-        TAry<Node*> old;
-        old.Swap(buckets_);
-        ResetBuckets(buckets_, buckets);
-        for (Node* head : old) {
-            while (Node* n = head) {
-                head = n->next;
-                Node*& slot = buckets_[Slot(n->key)];
-                n->next = slot;
-                slot = n;
-            }
-        }
-    }
-
-    MemMgrBase pool_;
-    int count_ = 0;
-    bool autoGrow_ = true;
-    TAry<Node*> buckets_;
-};
 
 class InputToolHostSubsystem final : public Subsystem {
 public:

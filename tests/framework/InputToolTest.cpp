@@ -3,6 +3,8 @@
 #include "framework/HostRegistries.h"
 #include "framework/ITRenderableBase.h"
 #include "framework/InputToolHost.h"
+#include "framework/InputToolHostImpl.h"
+#include "platform/core/HashPrime.h"
 #include "framework/RunTool.h"
 #include "framework/ViewPane.h"
 #include "platform/core/Subsystem.h"
@@ -137,6 +139,48 @@ TEST_F(InputToolTest, GlobalHostGrowsAndKeepsEveryToolFindable) {
     neg->DisconnectInputTool();
     for (TestInputTool* t : all)
         EXPECT_EQ(t->Refs(), 1);
+}
+
+TEST_F(InputToolTest, GlobalHostGrowsOnlyPastTwiceItsBuckets) {
+    auto* impl = dynamic_cast<InputToolHostImpl*>(global());
+    ASSERT_NE(impl, nullptr);
+    int buckets = int(FindHashPrime(0));
+    EXPECT_EQ(impl->BucketCount(), buckets);
+    std::vector<TestInputTool*> all;
+    for (int i = 1; i <= 2 * buckets + 1; ++i) {
+        all.push_back(Tool(i));
+        all.back()->ConnectInputTool(global());
+    }
+    EXPECT_EQ(impl->Count(), 2 * buckets + 1);
+    EXPECT_EQ(impl->BucketCount(), buckets);
+    all.push_back(Tool(1000));
+    all.back()->ConnectInputTool(global());
+    EXPECT_EQ(impl->BucketCount(), int(FindNextHashPrime(uint32_t(buckets))));
+    for (TestInputTool* t : all)
+        EXPECT_EQ(global()->FindInputTool(t->GetInputToolID()), t);
+    for (TestInputTool* t : all)
+        t->DisconnectInputTool();
+    EXPECT_EQ(impl->Count(), 0);
+}
+
+TEST(InputToolHostSubsystem, IsRegisteredWithItsDependency) {
+    Subsystem* s = GetSubsystemManager().Find("Input Tool Host Subsystem");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetDependencies().size(), 1u);
+    EXPECT_EQ(s->GetDependencies()[0].str(), "Dll Manager Subsystem");
+    EXPECT_EQ(GetGlobalInputToolHost(), nullptr);
+    GetSubsystemManager().InitializeAll();
+    EXPECT_NE(GetGlobalInputToolHost(), nullptr);
+    auto order = GetSubsystemManager().InitOrder();
+    auto pos = [&](char const* name) {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i].str() == name)
+                return int(i);
+        return -1;
+    };
+    EXPECT_LT(pos("Dll Manager Subsystem"), pos("Input Tool Host Subsystem"));
+    GetSubsystemManager().TerminateAll();
+    EXPECT_EQ(GetGlobalInputToolHost(), nullptr);
 }
 
 TEST_F(InputToolTest, RemovingAReplacedToolLeavesItsSuccessor) {

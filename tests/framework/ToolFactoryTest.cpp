@@ -1,5 +1,6 @@
 #include "framework/ToolFactory.h"
 
+#include "framework/Chains.h"
 #include "framework/Shell.h"
 #include "framework/ToolRunEvent.h"
 #include "framework/VirtTool.h"
@@ -7,6 +8,7 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Log.h"
 #include "platform/host/HostDllMgr.h"
+#include "platform/host/HostExe.h"
 #include "platform/host/HostScene.h"
 #include "tests/framework/CommandTestSupport.h"
 #include "undo/IUndoHost.h"
@@ -125,6 +127,18 @@ TEST_F(ToolTest, ToolOutlivingItsFactoryForgetsIt) {
     EXPECT_EQ(keep->GetCmdID(), -1);
     EXPECT_EQ(keep->GetHInstance(), nullptr);
     EXPECT_TRUE(keep->GetRegistryKey().EmptyQ());
+}
+
+TEST_F(ToolTest, RegistryKeyIsTheApplicationKeyAndTheCommandName) {
+    // The key is cached: the clean-up chain empties the cache another test may have filled.
+    CallChain(GetOrvLibCleanupFuncs());
+    host::HostConfig config("Maker", "App");
+    SetAppConfig(&config);
+    GetCmdNames()->AddCommand(7, "Frobnicate");
+    VirtToolFactory f = Factory(7);
+    EXPECT_EQ(f.GetOrCreate()->GetRegistryKey().str(), "Software\\Maker\\App\\Frobnicate");
+    SetAppConfig(nullptr);
+    CallChain(GetOrvLibCleanupFuncs());
 }
 
 TEST_F(ToolTest, FactoriesStayPutWhileTheRegistryGrows) {
