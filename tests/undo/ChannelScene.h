@@ -1,0 +1,82 @@
+#pragma once
+// A scene for the tests of the channel records, smart undo and the replace records: real meshes of
+// the mesh model in the headless host's scene, a real undo host, and counted textures that the
+// fixture keeps alive.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/RefPtr.h"
+#include "platform/core/Subsystem.h"
+#include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/TxtInfo.h"
+#include "platform/host/HostScene.h"
+#include "undo/IUndoHost.h"
+
+namespace zel::test {
+
+// Initialises the subsystems (the object channels, then the undo registry) once per process.
+inline void InitSubsystemsOnce() {
+    static bool const done = GetSubsystemManager().InitializeAll();
+    (void)done;
+}
+
+// A quad of two triangles (face ids 0 and 1) with `parts` parts named "p0", "p1", ...; face i
+// uses part i % parts.
+inline std::unique_ptr<DuTrans> MakeQuad(int parts) {
+    auto obj = std::make_unique<DuTrans>();
+    FVector const pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    uint32_t const idx[6] = {0, 1, 2, 0, 2, 3};
+    obj->BuildFromTriangles(aryptr<FVector const>(pos, 4), aryptr<uint32_t const>(idx, 6));
+    for (int p = 0; p < parts; ++p)
+        obj->parts.AddPart().name = cstring("p" + std::to_string(p));
+    if (parts > 0)
+        for (int f = 0; f < 2; ++f)
+            obj->parts.faceParts.Add(uint32_t(f % parts));
+    return obj;
+}
+
+// The scene: objects owned by the fixture (unless given away), the host scene and its undo host.
+class ChannelScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitSubsystemsOnce();
+        undoHost = CreateUndoHost();
+        undoHost->AddRef();
+        scene.SetUndoHost(undoHost);
+    }
+    void TearDown() override {
+        objs.clear();
+        undoHost->Release();
+    }
+
+    // A new quad in the scene.
+    DuTrans* AddQuad(int parts = 1) {
+        objs.push_back(MakeQuad(parts));
+        scene.AddObject(objs.back().get());
+        return objs.back().get();
+    }
+    // A new texture named `name`, kept alive by the fixture.
+    TxtInfo* NewTxt(char const* name) {
+        refptr<TxtInfo> t(new TxtInfo);
+        t->name = name;
+        txts.push_back(t);
+        return t.get();
+    }
+    aryptr<DuTrans*> All() {
+        list.clear();
+        for (auto& o : objs)
+            list.push_back(o.get());
+        return aryptr<DuTrans*>(list.data(), int(list.size()));
+    }
+
+    host::HostScene scene;
+    IUndoHost* undoHost = nullptr;
+    std::vector<refptr<TxtInfo>> txts;  // declared before objs: objects release their textures first
+    std::vector<std::unique_ptr<DuTrans>> objs;
+    std::vector<DuTrans*> list;
+};
+
+} // namespace zel::test

@@ -1,0 +1,441 @@
+// The channel records against real meshes: capture, change, pruning, undo, redo, restore and
+// filing, each with the notices the scene host receives.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "platform/core/mesh/VirtHistory.h"
+#include "tests/undo/ChannelScene.h"
+#include "undo/ChannelUndo.h"
+#include "undo/TxtInfoUndo.h"
+#include "undo/UndoRegistry.h"
+
+namespace zel::test {
+namespace {
+
+std::ostream& operator<<(std::ostream& os, FVector const& v) { return os << v.x << ',' << v.y << ',' << v.z; }
+
+template <class T>
+std::string Join(TAry<T> const& a) {
+    std::ostringstream os;
+    os << '[';
+    for (int i = 0; i < a.Count(); ++i)
+        os << (i ? " " : "") << a[i];
+    os << ']';
+    return os.str();
+}
+
+// The full state of one channel of an object, as text, so that a test can compare it before and
+// after a change, an undo and a redo.
+std::string TransformState(DuTrans* o) {
+    CTransform const& t = o->GetTransform();
+    std::ostringstream os;
+    os << t.scale << ' ' << t.rot.x << ',' << t.rot.y << ',' << t.rot.z << ',' << t.rot.w << ' ' << t.trans;
+    return os.str();
+}
+std::string SelectState(DuTrans* o) { return std::to_string(o->selected); }
+std::string NormalsState(DuTrans* o) {
+    ObjNorms const& n = o->norms;
+    std::ostringstream os;
+    os << n.angle << ' ' << Join(n.smoothIds) << ' ' << n.faceNormalsValid << Join(n.faceNormals) << ' '
+       << n.normalsValid << Join(n.normals) << ' ' << n.normIdx.Count();
+    return os.str();
+}
+std::string SurfaceState(DuTrans* o) { return std::to_string(o->surfFlags); }
+std::string MaterialIdState(DuTrans* o) { return Join(o->parts.faceParts); }
+std::string ImageNameState(DuTrans* o) {
+    std::string s;
+    for (int p = 0; p < o->parts.Count(); ++p)
+        if (TxtInfo* t = o->parts[p].GetTxt(TXT_TEXTURE))
+            s += t->name.str() + ";";
+    return s;
+}
+std::string TxtPointerState(DuTrans* o) {
+    std::ostringstream os;
+    for (int p = 0; p < o->parts.Count(); ++p)
+        for (TextureType k : {TXT_TEXTURE, TXT_LIGHTMAP, TXT_BUMPMAP})
+            os << static_cast<void*>(o->parts[p].GetTxt(k)) << ' ';
+    return os.str();
+}
+std::string MaterialState(DuTrans* o) {
+    std::ostringstream os;
+    for (int p = 0; p < o->parts.Count(); ++p) {
+        ObjPart const& part = o->parts[p];
+        os << part.ambient << '/' << part.diffuse << '/' << part.specular << '/' << part.shininess << '/'
+           << part.transparency << ';';
+    }
+    return os.str();
+}
+std::string PartNameState(DuTrans* o) {
+    std::string s;
+    for (int p = 0; p < o->parts.Count(); ++p)
+        s += o->parts[p].name.str() + ";";
+    return s;
+}
+
+// The changes the cases make to the first object.
+void MoveIt(DuTrans* o) {
+    CTransform t = o->GetTransform();
+    t.trans = FVector(1, 2, 3);
+    t.scale = 2;
+    o->SetTransform(t);
+}
+void SelectIt(DuTrans* o) { o->selected = 1; }
+void SmoothIt(DuTrans* o) {
+    o->norms.angle = 75;
+    o->norms.smoothIds = TAry<uint32_t>{1, 1};
+    o->norms.normals.Add(FVector(0, 1, 0));
+    o->norms.normalsValid = true;
+}
+void FlipSurface(DuTrans* o) { o->surfFlags ^= 0x80000; }
+void RenumberParts(DuTrans* o) { o->parts.faceParts[1] = 0; }
+void RenameImage(DuTrans* o) { o->parts[0].GetTxt(TXT_TEXTURE)->name = "renamed"; }
+void DropTexture(DuTrans* o) { o->parts[0].SetTexture(nullptr); }
+void Recolour(DuTrans* o) { o->parts[1].diffuse = FVector(0.1f, 0.2f, 0.3f); }
+void RenamePart(DuTrans* o) { o->parts[0].name = "renamed"; }
+
+temp_refptr<ObjUndo> MakeTxtInfoUndo(SceneHost* host, aryptr<DuTrans*> objs, ObjMask) {
+    temp_refptr<ObjUndo> rec(CreateTxtInfoUndo(host));
+    rec->AddObjs(objs.Items(), objs.Count());
+    return rec;
+}
+
+struct ChannelCase {
+    char const* name;
+    ObjMask channel;
+    void (*change)(DuTrans*);
+    std::string (*state)(DuTrans*);
+    // Made through smart undo unless given.
+    temp_refptr<ObjUndo> (*make)(SceneHost*, aryptr<DuTrans*>, ObjMask) = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& os, ChannelCase const& c) { return os << c.name; }
+
+class ChannelRecordTest : public ChannelScene, public ::testing::WithParamInterface<ChannelCase> {
+protected:
+    void SetUp() override {
+        ChannelScene::SetUp();
+        // Three quads of two parts, each with a texture of its own on part 0 and a light map.
+        for (int i = 0; i < 3; ++i) {
+            DuTrans* o = AddQuad(2);
+            o->parts[0].SetTexture(NewTxt(("t" + std::to_string(i)).c_str()));
+            o->parts[1].SetTxt(TXT_LIGHTMAP, NewTxt("light"));
+        }
+    }
+
+    temp_refptr<ObjUndo> Make() {
+        ChannelCase const& c = GetParam();
+        return c.make ? c.make(&scene, All(), c.channel) : CreateSmartUndo(&scene, All(), c.channel);
+    }
+    std::vector<std::string> States() {
+        std::vector<std::string> s;
+        for (auto& o : objs)
+            s.push_back(GetParam().state(o.get()));
+        return s;
+    }
+    // The requests and notices since the last call, as text.
+    std::string Heard() {
+        std::ostringstream os;
+        for (auto const& r : scene.ChannelRequests())
+            os << "prepare " << r.channels.Value() << "; ";
+        for (auto const& n : scene.ObjsChanges()) {
+            os << "notify " << n.channels.Value() << " {";
+            for (DuTrans* o : n.objs)
+                for (size_t i = 0; i < objs.size(); ++i)
+                    if (objs[i].get() == o)
+                        os << i;
+            os << "}; ";
+        }
+        scene.ClearRecords();
+        return os.str();
+    }
+    std::string Expected(bool prepare, bool notify) {
+        std::ostringstream os;
+        uint64_t ch = GetParam().channel.Value();
+        if (prepare)
+            os << "prepare " << ch << "; ";
+        if (notify)
+            os << "notify " << ch << " {0}; ";
+        return os.str();
+    }
+};
+
+TEST_P(ChannelRecordTest, CaptureChangeUndoRedoRestore) {
+    std::vector<std::string> before = States();
+    temp_refptr<ObjUndo> made = Make();
+    ASSERT_TRUE(made);
+    refptr<ObjUndo> rec(std::move(made));
+    GetParam().change(objs[0].get());
+    std::vector<std::string> after = States();
+    ASSERT_NE(before[0], after[0]) << "the case's change must change its channel";
+
+    // Only the changed object stays; the record is kept as itself.
+    temp_refptr<ObjUndo> kept = rec->RemoveUnchanged();
+    ASSERT_EQ(kept.get(), rec.get());
+    EXPECT_EQ(rec->GetChannels(), GetParam().channel);
+    scene.ClearRecords();
+
+    rec->Undo(true);
+    EXPECT_EQ(States(), before);
+    EXPECT_EQ(Heard(), Expected(true, true));
+
+    rec->Redo(true);
+    EXPECT_EQ(States(), after);
+    EXPECT_EQ(Heard(), Expected(true, true));
+
+    // Silent undo; then Restore writes back the values, which now hold the changed state.
+    rec->Undo(false);
+    EXPECT_EQ(States(), before);
+    rec->Restore(false);
+    EXPECT_EQ(States(), after);
+    EXPECT_EQ(Heard(), "");
+    rec->Restore(true);
+    EXPECT_EQ(States(), after);
+    EXPECT_EQ(Heard(), Expected(true, true));
+}
+
+TEST_P(ChannelRecordTest, FiledRecordIsUndoneByTheUndoHost) {
+    std::vector<std::string> before = States();
+    temp_refptr<ObjUndo> rec = Make();
+    ASSERT_TRUE(rec);
+    GetParam().change(objs[0].get());
+    std::vector<std::string> after = States();
+    scene.ClearRecords();
+
+    temp_refptr<ObjUndo> filed = rec->AddIt(true, 77);
+    ASSERT_TRUE(filed);
+    EXPECT_EQ(Heard(), Expected(false, true));
+    ASSERT_EQ(undoHost->GetNumUndos(), 1);
+    EXPECT_EQ(undoHost->GetCmdId(0), 77);
+
+    EXPECT_TRUE(undoHost->Undo());
+    EXPECT_EQ(States(), before);
+    EXPECT_EQ(Heard(), Expected(true, true));
+    EXPECT_TRUE(undoHost->Redo());
+    EXPECT_EQ(States(), after);
+}
+
+TEST_P(ChannelRecordTest, UnchangedRecordFilesNothing) {
+    temp_refptr<ObjUndo> rec = Make();
+    ASSERT_TRUE(rec);
+    scene.ClearRecords();
+    EXPECT_FALSE(rec->AddIt(true, 5));
+    EXPECT_EQ(undoHost->GetNumUndos(), 0);
+    EXPECT_EQ(Heard(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, ChannelRecordTest,
+    ::testing::Values(ChannelCase{"Transform", OBJ_TRANSFORM, MoveIt, TransformState},
+                      ChannelCase{"Select", OBJ_SELECT, SelectIt, SelectState},
+                      ChannelCase{"Normals", OBJ_NORMALS, SmoothIt, NormalsState},
+                      ChannelCase{"SurfaceProperties", OBJ_SURFACE_PROPERTIES, FlipSurface, SurfaceState},
+                      ChannelCase{"MaterialId", OBJ_MATERIAL_ID, RenumberParts, MaterialIdState},
+                      ChannelCase{"ImageName", OBJ_IMAGE_NAME, RenameImage, ImageNameState},
+                      ChannelCase{"TexturePointers", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState,
+                                  MakeTxtInfoUndo},
+                      ChannelCase{"PartTextures", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState},
+                      ChannelCase{"Materials", OBJ_MATERIALS, Recolour, MaterialState},
+                      ChannelCase{"PartNames", OBJ_PARTS_NAMES, RenamePart, PartNameState}),
+    [](::testing::TestParamInfo<ChannelCase> const& p) { return std::string(p.param.name); });
+
+// ---- rules of single records
+
+class ChannelRulesTest : public ChannelScene {};
+
+TEST_F(ChannelRulesTest, TransformUndoWritesThroughTheSetter) {
+    struct CountingObj : DuTrans {
+        int sets = 0;
+        void SetTransform(CTransform const& t) override {
+            ++sets;
+            DuTrans::SetTransform(t);
+        }
+    } obj;
+    DuTrans* one[1] = {&obj};
+    refptr<ObjUndo> rec(CreateTransformUndo(&scene));
+    rec->AddObjs(one, 1);
+    MoveIt(&obj);
+    int setsByChange = obj.sets;
+    rec->Undo(true);
+    rec->Redo(true);
+    rec->Restore(false);
+    EXPECT_EQ(obj.sets - setsByChange, 3);
+}
+
+TEST_F(ChannelRulesTest, SurfacePropsKeepsOtherFlagBits) {
+    DuTrans* o = AddQuad();
+    o->surfFlags = 0x20000 | 0x5;
+    refptr<ObjUndo> rec(CreateSurfacePropsUndo(&scene));
+    rec->AddObjs(&o, 1);
+    // The change turns 19 on and 17 off, and touches bit 3, which the record does not own.
+    o->surfFlags = 0x80000 | 0x8 | 0x5;
+    rec->Undo(false);
+    EXPECT_EQ(o->surfFlags, 0x20000u | 0x8u | 0x5u);
+    rec->Redo(false);
+    EXPECT_EQ(o->surfFlags, 0x80000u | 0x8u | 0x5u);
+}
+
+TEST_F(ChannelRulesTest, ImageNameComparesLetterCase) {
+    DuTrans* o = AddQuad();
+    o->parts[0].SetTexture(NewTxt("Wood.jpg"));
+    refptr<ObjUndo> rec(CreateImageNameUndo(&scene));
+    rec->AddObjs(&o, 1);
+    o->parts[0].GetTxt(TXT_TEXTURE)->name = "wood.jpg";
+    EXPECT_TRUE(rec->RemoveUnchanged());
+}
+
+TEST_F(ChannelRulesTest, SharedTextureKeepsEveryUserAndDropsTheRest) {
+    DuTrans* a = AddQuad();
+    DuTrans* b = AddQuad();
+    DuTrans* c = AddQuad();
+    TxtInfo* shared = NewTxt("shared");
+    a->parts[0].SetTexture(shared);
+    b->parts[0].SetTxt(TXT_BUMPMAP, shared);
+    c->parts[0].SetTexture(NewTxt("own"));
+    refptr<ImageNameUndo> rec(new ImageNameUndo(&scene));
+    rec->AddObjs(All().Items(), 3);
+    ASSERT_EQ(rec->GetTextures().Count(), 2);  // one value for the shared texture
+    shared->name = "changed";
+    ASSERT_TRUE(rec->RemoveUnchanged());
+    EXPECT_EQ(rec->GetTextures().Count(), 1);
+    ASSERT_EQ(rec->GetObjs().Count(), 2);
+    EXPECT_EQ(rec->GetObjs()[0], a);
+    EXPECT_EQ(rec->GetObjs()[1], b);
+    scene.ClearRecords();
+    rec->Undo(true);
+    EXPECT_EQ(shared->name.str(), "shared");
+    ASSERT_EQ(scene.ObjsChanges().size(), 1u);
+    EXPECT_EQ(scene.ObjsChanges()[0].objs, (std::vector<DuTrans*>{a, b}));
+}
+
+TEST_F(ChannelRulesTest, TextureRecordUndoneTwiceExchangesTwice) {
+    DuTrans* o = AddQuad();
+    TxtInfo* t = NewTxt("before");
+    o->parts[0].SetTexture(t);
+    refptr<ObjUndo> rec(CreateImageNameUndo(&scene));
+    rec->AddObjs(&o, 1);
+    t->name = "after";
+    rec->Undo(false);
+    EXPECT_EQ(t->name.str(), "before");
+    rec->Undo(false);
+    EXPECT_EQ(t->name.str(), "after");
+}
+
+TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
+    DuTrans* o = AddQuad();
+    TxtInfo* t = NewTxt("t");
+    o->parts[0].SetTexture(t);
+    temp_refptr<ObjUndo> made = CreateSmartUndo(&scene, aryptr<DuTrans*>(&o, 1), OBJ_TEXTURE_SELECT);
+    ASSERT_TRUE(made);
+    refptr<ObjUndo> rec(std::move(made));
+    t->selected = 1;
+    ASSERT_TRUE(rec->RemoveUnchanged());
+    scene.ClearRecords();
+    rec->Undo(true);
+    EXPECT_EQ(t->selected, 1);
+    ASSERT_EQ(scene.ChannelRequests().size(), 1u);
+    EXPECT_EQ(scene.ChannelRequests()[0].channels, OBJ_TEXTURE_SELECT);
+    ASSERT_EQ(scene.ObjsChanges().size(), 1u);
+    EXPECT_EQ(scene.ObjsChanges()[0].channels, OBJ_TEXTURE_SELECT);
+    // Restore does write the saved byte back.
+    rec->Restore(false);
+    EXPECT_EQ(t->selected, 0);
+    t->selected = 1;
+    EXPECT_FALSE(rec->AddIt(true, 1));
+    EXPECT_EQ(undoHost->GetNumUndos(), 0);
+}
+
+// A history that hides nothing: enough for the records that only ask whether there is one.
+class StubHistory final : public VirtHistory {
+public:
+    uint32_t GetHistoryType() const override { return 0x74657374; }
+    int GetPos() const override { return 0; }
+    int GetMaxPos() const override { return 0; }
+    DuEFace* Insert() override { return nullptr; }
+    void Remove() override {}
+    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
+    int GetHiddenFaces() const override { return 0; }
+    DuFace* GetFirstHiddenFace() const override { return nullptr; }
+    int GetHiddenVerts() const override { return 0; }
+    DuVert* GetFirstHiddenVert() const override { return nullptr; }
+};
+
+TEST_F(ChannelRulesTest, NormalsBehindHistoryKeepOnlyTheSettings) {
+    DuTrans* o = AddQuad();
+    StubHistory history;
+    o->SetHistory(&history, false);
+    o->norms.angle = 30;
+    refptr<NormalsUndo> rec(new NormalsUndo(&scene));
+    rec->AddObjs(&o, 1);
+    EXPECT_FALSE(rec->GetValues()[0].normalsValid);
+    // Normals computed meanwhile are no change of the record's; the angle is.
+    o->norms.normals.Add(FVector(0, 0, 1));
+    o->norms.normalsValid = true;
+    EXPECT_FALSE(rec->RemoveUnchanged());
+    rec->AddObjs(&o, 1);
+    o->norms.angle = 60;
+    ASSERT_TRUE(rec->RemoveUnchanged());
+    rec->Undo(false);
+    EXPECT_EQ(o->norms.angle, 30);
+    EXPECT_FALSE(o->norms.normalsValid);
+    EXPECT_EQ(o->norms.normals.Count(), 1);
+    o->SetHistory(nullptr, false);
+}
+
+TEST_F(ChannelRulesTest, TxtInfoUndoSavedTextures) {
+    DuTrans* o = AddQuad(2);
+    DuTrans* stranger = AddQuad();
+    TxtInfo* t = NewTxt("t");
+    o->parts[1].SetTexture(t);
+    refptr<TxtInfoUndo> rec(CreateTxtInfoUndo(&scene));
+    rec->AddObjs(&o, 1);
+    EXPECT_EQ(rec->GetSavedTexture(o, 1), t);
+    EXPECT_EQ(rec->GetSavedTexture(o, 0), nullptr);
+    EXPECT_EQ(rec->GetSavedTexture(o, 2), nullptr);
+    EXPECT_EQ(rec->GetSavedTexture(stranger, 0), nullptr);
+    // SwapAll exchanges without notices and without changing the direction.
+    o->parts[1].SetTexture(nullptr);
+    scene.ClearRecords();
+    rec->SwapAll();
+    EXPECT_EQ(o->parts[1].GetTxt(TXT_TEXTURE), t);
+    EXPECT_TRUE(rec->DoneQ());
+    EXPECT_TRUE(scene.Calls().empty());
+}
+
+TEST_F(ChannelRulesTest, TxtInfoUndoSurvivesPartCountChanges) {
+    DuTrans* o = AddQuad(2);
+    TxtInfo* t = NewTxt("t");
+    o->parts[1].SetTexture(t);
+    refptr<TxtInfoUndo> rec(CreateTxtInfoUndo(&scene));
+    rec->AddObjs(&o, 1);
+    // A part more than saved: the extra part is left alone and the count change is a change.
+    o->parts.AddPart().SetTexture(NewTxt("extra"));
+    o->parts[0].SetTexture(t);
+    ASSERT_TRUE(rec->RemoveUnchanged());
+    rec->Undo(false);
+    EXPECT_EQ(o->parts[0].GetTxt(TXT_TEXTURE), nullptr);
+    EXPECT_EQ(o->parts[2].GetTxt(TXT_TEXTURE)->name.str(), "extra");
+    // Fewer parts than saved: only the parts that remain are exchanged.
+    o->parts.list.SetCount(1);
+    rec->Redo(false);
+    EXPECT_EQ(o->parts[0].GetTxt(TXT_TEXTURE), t);
+    rec->Restore(false);
+    EXPECT_EQ(o->parts.Count(), 1);
+}
+
+TEST_F(ChannelRulesTest, MaterialIdReplacesABorrowedBuffer) {
+    DuTrans* o = AddQuad(2);
+    refptr<ObjUndo> rec(CreateMaterialIdUndo(&scene));
+    rec->AddObjs(&o, 1);
+    uint32_t outside[2] = {1, 1};
+    o->parts.faceParts.Borrow(outside, 2);
+    rec->Restore(false);
+    EXPECT_FALSE(o->parts.faceParts.BorrowedQ());
+    EXPECT_EQ(o->parts.faceParts[0], 0u);
+    EXPECT_EQ(outside[0], 1u);
+}
+
+} // namespace
+} // namespace zel::test
