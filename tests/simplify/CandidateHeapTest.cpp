@@ -1,6 +1,9 @@
 // The candidate heap: order, strict tie-breaks, updates in place, removal from any position.
 
+#include "TestMeshes.h"
+
 #include "platform/core/mesh/DuFace.h"
+#include "platform/core/mesh/MeshTopology.h"
 #include "simplify/VertexRemoveInfoKeeper.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +172,25 @@ TEST(CandidateHeap, InitShrinksListsAndDropsTheirRecordsFromTheHeap) {
   k.Init(3);
   EXPECT_EQ(~k, 1);
   EXPECT_EQ(k.Remove()->removed, v[1]);
+}
+
+TEST(CandidateHeap, RemoveSpotEmptiesTheFanAndItsCentre) {
+  // Four faces around vertex 0, and a separate triangle 5, 6, 7.
+  auto obj = testmesh::FromTriangles(
+      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {5, 5, 0}, {6, 5, 0}, {5, 6, 0}},
+      {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 6, 7});
+  DuVert* v[8];
+  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  VertexRemoveInfoKeeper k;
+  k.Init(8);
+  for (int i = 0; i < 8; i++) k.AddCollapse(v[i], v[(i + 1) % 8], double(i));
+  TAry<DuEFace*> corners;
+  GetVFacesHXM(*obj, corners);
+  k.RemoveSpot(corners[0]);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(k.GetNumEntries(v[i]), 0) << i;
+  for (int i = 5; i < 8; i++) EXPECT_EQ(k.GetNumEntries(v[i]), 1) << i;
+  EXPECT_EQ(~k, 3);
+  ExpectHeapShape(k);
 }
 
 } // namespace

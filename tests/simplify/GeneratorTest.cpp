@@ -336,6 +336,82 @@ TEST(MultiresRemoval, APairWithoutACommonFaceMovesTheFacesToTheKeptVertex) {
   EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
 }
 
+// A method that logs the generator's calls and prices every pair by the kept vertex's id.
+class Recorder : public EdgeBasedMethod {
+ public:
+  std::vector<std::string> calls;
+  void Init(DuMultiresGenerator* g) override {
+    calls.push_back("Init");
+    EdgeBasedMethod::Init(g);
+  }
+  void SetParams(DuMultiresParams&) override { calls.push_back("SetParams"); }
+  void OnBeforeRemoval(DuVert*, DuVert*, aryptr<DuEFace*>) override { calls.push_back("Before"); }
+  void OnAfterRemoval(DuVert*, DuVert*, PtrTAry<DuVert>&) override { calls.push_back("After"); }
+  void RemapProps(aryptr<int> v, aryptr<int> f) override {
+    calls.push_back("Remap");
+    remapSizes = {v.Count(), f.Count()};
+  }
+  void RecomputeVertices() override {
+    calls.push_back("RecomputeAll");
+    EdgeBasedMethod::RecomputeVertices();
+  }
+  void RecomputeVertex(DuVert* v) override {
+    if (!calls.empty() && calls.back() != "Vertex" && calls.back() != "RecomputeAll") calls.push_back("Vertex");
+    EdgeBasedMethod::RecomputeVertex(v);
+  }
+  bool VertsMovedQ() override {
+    calls.push_back("Moved");
+    return false;
+  }
+  VirtHistory* CreateCustomHistory(DuTrans*) override {
+    calls.push_back("History");
+    return nullptr;
+  }
+  double GetPenalty(DuVert*, DuVert* k) override { return double(k->id); }
+  std::pair<int, int> remapSizes;
+};
+
+TEST(MultiresMethodCalls, ComeInTheGuaranteedOrder) {
+  auto obj = testmesh::Grid(3, 3);
+  Gen g;
+  Recorder m;
+  g->SetMethod(&m);
+  DuMultiresParams p;
+  g->SetParams(p);  // no object yet: not forwarded
+  EXPECT_TRUE(m.calls.empty());
+  g->Prepare(obj.get());
+  EXPECT_EQ(m.calls, (std::vector<std::string>{"SetParams", "Init", "History", "RecomputeAll"}));
+  g->SetParams(p);  // prepared: forwarded
+  EXPECT_EQ(m.calls.back(), "SetParams");
+  m.calls.clear();
+  ASSERT_TRUE(g->RemoveBest());
+  ASSERT_TRUE(g->RemoveBest());
+  EXPECT_EQ(m.calls, (std::vector<std::string>{"Moved", "Before", "After", "Vertex", "Moved", "Before", "After", "Vertex"}));
+  m.calls.clear();
+  g->Finish();
+  EXPECT_EQ(m.calls, std::vector<std::string>{"Remap"});
+  EXPECT_EQ(m.remapSizes, std::make_pair(16, 18));
+}
+
+TEST(MultiresRemoval, RemoveVertexCollapsesThatVertexOnly) {
+  auto obj = testmesh::Grid(3, 3);
+  Gen g;
+  EXPECT_EQ(g->BestKey(), 0.0);
+  EXPECT_EQ(g->NumCandidates(), 0);
+  g->Prepare(obj.get());
+  DuVert* v[16];
+  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  g->RemoveVertex(v[9]);
+  EXPECT_TRUE(v[9]->flags & VERT_REMOVED);
+  EXPECT_EQ(g->Writer().NumRecords(), 1);
+  g->RemoveVertex(v[9]);  // already removed: nothing
+  EXPECT_EQ(g->Writer().NumRecords(), 1);
+  EXPECT_GT(g->NumCandidates(), 0);
+  EXPECT_GE(g->BestKey(), 0.0);
+  g->Finish();
+  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+}
+
 // The spatial pairing distance: a fraction of the object's extent, or object units.
 TEST(QuadricPairingDistance, AbsoluteDistancesAreConvertedToNormalisedUnits) {
   for (bool relative : {true, false}) {
