@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace zel;
 
@@ -136,20 +138,29 @@ int ResourceH::RenumberDuplicates(cstring& report) {
             }
         }
     }
+    // The runs a moved counter keeps free count as used for the counters after it; they are kept
+    // as ranges rather than as 400 single values each.
+    std::vector<std::pair<int64_t, int64_t>> reserved;
+    // The largest used value in [lo, hi], or lo - 1 when there is none.
+    auto lastUsed = [&](int64_t lo, int64_t hi) {
+        int64_t last = lo - 1;
+        auto it = used.upper_bound(hi);
+        if (it != used.begin() && *std::prev(it) >= lo)
+            last = *std::prev(it);
+        for (auto const& [a, b] : reserved)
+            if (a <= hi && b >= lo)
+                last = std::max(last, std::min(b, hi));
+        return last;
+    };
     for (NextVal& next : next_) {
         int64_t value = next.value;
         // Jump past the last used value inside the window until the window is free; this ends at
         // the same value as restarting after the first used one found.
-        for (;;) {
-            auto it = used.upper_bound(value + kFreeRun - 1);
-            if (it == used.begin() || *std::prev(it) < value)
-                break;
-            value = *std::prev(it) + 1;
-        }
+        for (int64_t last; (last = lastUsed(value, value + kFreeRun - 1)) >= value;)
+            value = last + 1;
         if (value > std::numeric_limits<int>::max() - kFreeRun + 1)
             continue; // no room above: the counter stays where it was
-        for (int64_t v = value; v < value + kFreeRun; ++v)
-            used.insert(v);
+        reserved.emplace_back(value, value + kFreeRun - 1);
         if (value != next.value) {
             next.value = int(value);
             ++changes;

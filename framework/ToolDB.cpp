@@ -48,9 +48,9 @@ void ReadGuidList(TokenParser& p, char const* listName, cstring const& text, TAr
     strptr rest = text.view();
     for (;;) {
         int cut = rest.Find(";");
-        strptr piece = cut < 0 ? rest : strptr(rest.data(), size_t(cut));
+        strptr item = cut < 0 ? rest : strptr(rest.data(), size_t(cut));
         GUID guid;
-        if (!ParseGuid(piece, guid)) {
+        if (!ParseGuid(item, guid)) {
             cstring message("Invalid GUID in ");
             message << listName << " list";
             Raise(p, message);

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the command-framework tests: a fixture that leaves the command registry, the
+// Shared parts of the command-framework tests: a fixture that leaves the command registry, the
 // tool factories, the DLL manager and the captured warnings empty around each test, and a
 // scriptable test tool built by its factory.
 

@@ -89,7 +89,7 @@ int ParserBase::ReadInt() {
         ++p;
     }
     int base = 10;
-    if (p + 2 < text_.size() + 1 && text_.compare(p, 2, "0x") == 0 && p + 2 < text_.size() &&
+    if (p + 2 < text_.size() && text_[p] == '0' && (text_[p + 1] == 'x' || text_[p + 1] == 'X') &&
         std::isxdigit(static_cast<unsigned char>(text_[p + 2]))) {
         base = 16;
         p += 2;
