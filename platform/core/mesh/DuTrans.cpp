@@ -68,7 +68,6 @@ void DuTrans::BuildFromTriangles(aryptr<const FVector> positions, aryptr<const u
     if (indices[i] >= uint32_t(positions.Count()))
       throw ErrorX(("Vertex index out of range in face " + std::to_string(i / 3)).c_str());
   BuildTriang(*this, indices.Items(), nf, positions.Count());
-  verts = TAry<FVector>(positions);
   tcoords.Free();
   tcIdx.Free();
   vertColors.Free();
@@ -80,8 +79,10 @@ void DuTrans::BuildFromTriangles(aryptr<const FVector> positions, aryptr<const u
   norms.faceNormals.Free();
   norms.Invalidate();
   bboxValid = false;
+  verts.Free();
   SetNumVertProps(GetVIndSpan(), false, nullptr);
   SetNumFaceProps(GetFIndSpan(), false, nullptr);
+  verts = TAry<FVector>(positions);
   TopologyChanged(nullptr);
 }
 

@@ -60,6 +60,7 @@ void ObjNorms::ComputeNorms(bool onlyIfInvalid) {
     const FVector& nf = faceNormals[f->id];
     for (int k = 0; k < 3; k++) {
       FVector sum = nf;
+      int blended = 0;
       DuEFace* start = MakeEFace(f, Prev3(k));
       int guard = 0;
       for (DuEFace* e = FanNext(start); e && e != start && guard < (1 << 24); e = FanNext(e), guard++) {
@@ -67,10 +68,14 @@ void ObjNorms::ComputeNorms(bool onlyIfInvalid) {
         if (g->flags & FACE_REMOVED) continue;
         bool smooth = ids ? (smoothIds[f->id] & smoothIds[g->id]) != 0
                           : (angle > 0.0f && nf * faceNormals[g->id] >= cosLimit);
-        if (smooth) sum += faceNormals[g->id];
+        if (smooth) {
+          sum += faceNormals[g->id];
+          blended++;
+        }
       }
+      // A corner that blends nothing keeps its face normal exactly.
       float len = sum.Length();
-      normals[f->id * 3 + k] = len > 0.0f ? sum * (1.0f / len) : nf;
+      normals[f->id * 3 + k] = blended && len > 0.0f ? sum * (1.0f / len) : nf;
     }
     normIdx[f->id] = IVector(f->id * 3, f->id * 3 + 1, f->id * 3 + 2);
   }

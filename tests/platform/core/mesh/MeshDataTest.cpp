@@ -1,0 +1,146 @@
+// The object's data beside the mesh: normals, parts and textures, images, the random source.
+
+#include "MeshShapes.h"
+#include "MeshTestUtil.h"
+
+#include "platform/core/ErrorX.h"
+#include "platform/core/mesh/KnuthRandom.h"
+#include "platform/core/mesh/ObjParts.h"
+#include "platform/core/mesh/Snap.h"
+#include "platform/core/mesh/TxtInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zel;
+
+namespace {
+
+TEST(MeshNormals, FaceNormalsPointOutOfAClosedSphere) {
+  auto o = meshtest::Build(meshtest::Sphere(6, 8));
+  o->norms.ComputeFaceNorms(false);
+  ASSERT_EQ(o->norms.faceNormals.Count(), o->GetFIndSpan());
+  for (DuFace* f : meshtest::Faces(*o)) {
+    FVector c = (o->verts[f->v[0]->id] + o->verts[f->v[1]->id] + o->verts[f->v[2]->id]) * (1.0f / 3);
+    const FVector& n = o->norms.faceNormals[f->id];
+    EXPECT_NEAR(n.Length(), 1.0f, 1e-5f);
+    EXPECT_GT(n * c, 0.0f) << "face " << f->id;
+  }
+}
+
+TEST(MeshNormals, SmoothingAngleAndGroupsDecideWhichFacesBlend) {
+  // A roof: two faces meeting at 90 degrees along the ridge 0-1.
+  meshtest::Shape roof{"Roof", {{0, 0, 1}, {1, 0, 1}, {0, -1, 0}, {0, 1, 0}}, {0, 2, 1, 0, 1, 3}};
+  auto o = meshtest::Build(roof);
+  o->norms.angle = 45.0f;  // below the crease: corners keep their face normal
+  o->norms.ComputeNorms(false);
+  FVector a, b, c;
+  o->norms.GetNormals(o->GetFaceList(), a, b, c);
+  EXPECT_EQ(a, o->norms.faceNormals[0]);
+  o->norms.angle = 100.0f;  // above: the ridge corners blend both faces
+  o->norms.ComputeNorms(false);
+  o->norms.GetNormals(o->GetFaceList(), a, b, c);
+  FVector mid = o->norms.faceNormals[0] + o->norms.faceNormals[1];
+  mid = mid * (1.0f / mid.Length());
+  EXPECT_NEAR((a - mid).Length(), 0.0f, 1e-5f);
+  EXPECT_EQ(b, o->norms.faceNormals[0]);  // vertex 2 has one face only
+  // Groups sharing no bit: not smooth, whatever the angle.
+  o->norms.smoothIds = TAry<uint32_t>{1u, 2u};
+  o->norms.ComputeNorms(false);
+  o->norms.GetNormals(o->GetFaceList(), a, b, c);
+  EXPECT_EQ(a, o->norms.faceNormals[0]);
+  // 180 degrees without groups: one normal per vertex, at the vertex id.
+  o->norms.smoothIds.Free();
+  o->norms.angle = 180.0f;
+  o->norms.ComputeNorms(false);
+  EXPECT_EQ(o->norms.normIdx[1], IVector(0, 1, 3));
+  EXPECT_EQ(o->norms.normals.Count(), o->GetVIndSpan());
+}
+
+TEST(MeshParts, TextureSlotsHoldReferencesAndCopiesShareThem) {
+  TxtInfo* t = new TxtInfo;
+  TxtInfo* bump = new TxtInfo;
+  {
+    ObjParts parts;
+    ObjPart& p = parts.AddPart();
+    p.SetTexture(t);
+    p.SetTxt(TXT_BUMPMAP, bump);
+    EXPECT_EQ(p.GetTxt(TXT_TEXTURE), t);
+    EXPECT_EQ(p.GetTxt(TXT_LIGHTMAP), nullptr);
+    EXPECT_EQ(p.GetTxt(TXT_NONE), nullptr);
+    EXPECT_EQ(p.GetTxt(TextureType(7)), nullptr);
+    ObjPart copy = p;
+    EXPECT_EQ(t->RefCount(), 2);
+    copy.SetTexture(nullptr);
+    EXPECT_EQ(t->RefCount(), 1);
+    t->AddRef();  // keep it past the parts
+    bump->AddRef();
+  }
+  EXPECT_EQ(t->RefCount(), 1);
+  EXPECT_EQ(t->Release(), 0);
+  EXPECT_EQ(bump->Release(), 0);
+}
+
+TEST(MeshParts, ShrinkPartsDropsUnusedOnesAndRenumbersFaces) {
+  ObjParts parts;
+  for (const char* n : {"a", "b", "c"}) parts.AddPart().name = n;
+  parts.faceParts = TAry<uint32_t>{2u, 0u, 2u};
+  parts.ShrinkParts();
+  ASSERT_EQ(parts.Count(), 2);
+  EXPECT_EQ(parts[1].name, cstring("c"));
+  EXPECT_EQ(parts.faceParts[0], 1u);
+  EXPECT_EQ(parts.faceParts[1], 0u);
+}
+
+TEST(MeshTextures, StaticFlagsAreDistinctAndComeBack) {
+  uint32_t a = TxtInfo::StaticAllocFlag();
+  uint32_t b = TxtInfo::StaticAllocFlag();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a & b, 0u);
+  TxtInfo::StaticFreeFlag(a);
+  EXPECT_EQ(TxtInfo::StaticAllocFlag(), a);
+  TxtInfo::StaticFreeFlag(a);
+  TxtInfo::StaticFreeFlag(b);
+  TxtInfo t;
+  t.FlushRendererInfo();
+  EXPECT_EQ(t.flushCount_, 1);
+}
+
+TEST(MeshImages, SnapAddressesPixelsAndRefusesBadSizes) {
+  Snap s(4, 3, 3);
+  EXPECT_EQ(s.RowBytes(), 12);
+  EXPECT_EQ(s.Bytes(), 36u);
+  *s.At(3, 2) = 7;
+  EXPECT_EQ(s.Pixels()[35 - 2], 7);
+  EXPECT_THROW(Snap(-1, 2, 1), ErrorX);
+  EXPECT_THROW(Snap(2, 2, 0), ErrorX);
+  EXPECT_THROW(Snap(1 << 16, 1 << 16, 4), ErrorX);
+}
+
+TEST(MeshRandom, RefillIsDeterministicUniformAndInRange) {
+  KnuthRandom a(0), b(0), c(1);
+  double x[200], y[200], z[200];
+  a.Refill(x, 200);
+  b.Refill(y, 200);
+  c.Refill(z, 200);
+  double sum = 0;
+  int same = 0;
+  for (int i = 0; i < 200; i++) {
+    EXPECT_GE(x[i], 0.0);
+    EXPECT_LT(x[i], 1.0);
+    EXPECT_EQ(x[i], y[i]);
+    same += x[i] == z[i];
+    sum += x[i];
+  }
+  EXPECT_EQ(same, 0);
+  // The mean of 200 uniform numbers lies within 0.5 +- 0.1 with overwhelming probability; the
+  // sequence is fixed, so this never flakes.
+  EXPECT_NEAR(sum / 200, 0.5, 0.1);
+  // The stream goes on where it stopped.
+  a.Refill(x, 1);
+  b.Refill(y, 1);
+  EXPECT_EQ(x[0], y[0]);
+}
+
+} // namespace
