@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/core/HashPrime.h"
 #include "platform/core/Memory.h"
 
 namespace zel {
@@ -11,8 +10,17 @@ namespace zel {
 namespace map_detail {
 
 namespace {
-constexpr int kAlign = alignof(std::max_align_t);
+// Keys and values sit at pointer alignment: smaller nodes, fewer cache misses (the typed maps check
+// that their value types need no more).
+constexpr int kAlign = alignof(void*);
 int AlignUp(int n) { return (n + kAlign - 1) / kAlign * kAlign; }
+constexpr uint32_t kFirstBuckets = 16;
+uint32_t PowerOfTwoAtLeast(uint32_t n) {
+    uint32_t b = kFirstBuckets;
+    while (b < n && b < (1u << 30))
+        b <<= 1;
+    return b;
+}
 }  // namespace
 
 NodeMap::NodeMap(CtorInfo const& valueInfo, int keySize, void (*destroyKey)(void*))
@@ -27,7 +35,7 @@ NodeMap::~NodeMap() { free_chk(buckets_); }
 void NodeMap::Reserve(int n) {
     if (n <= 0)
         return;
-    uint32_t want = FindHashPrime(uint32_t(n));
+    uint32_t want = PowerOfTwoAtLeast(uint32_t(n));
     if (want > bucketCount_)
         Rehash(want);
 }
@@ -39,7 +47,7 @@ void NodeMap::Rehash(uint32_t buckets) {
     bucketCount_ = buckets;
     // Relinking only: the nodes (and so the values) stay where they are.
     for (Node* n = first_; n; n = n->next) {
-        Node*& head = buckets_[n->hash % bucketCount_];
+        Node*& head = buckets_[n->hash & (bucketCount_ - 1)];
         n->chain = head;
         head = n;
     }
@@ -48,12 +56,12 @@ void NodeMap::Rehash(uint32_t buckets) {
 Node* NodeMap::NewNode(uint32_t hash) {
     // Keep at most one entry per bucket on average.
     if (!buckets_)
-        Rehash(FindHashPrime(0));
-    else if (uint32_t(count_) >= bucketCount_)
-        Rehash(FindNextHashPrime(bucketCount_));
+        Rehash(kFirstBuckets);
+    else if (uint32_t(count_) >= bucketCount_ && bucketCount_ < (1u << 30))
+        Rehash(bucketCount_ * 2);
     Node* n = static_cast<Node*>(pool_.New());
     n->hash = hash;
-    Node*& head = buckets_[hash % bucketCount_];
+    Node*& head = buckets_[hash & (bucketCount_ - 1)];
     n->chain = head;
     head = n;
     n->next = nullptr;
@@ -89,7 +97,7 @@ void NodeMap::AssignValue(Node* n, void const* src) {
 }
 
 void NodeMap::RemoveNode(Node* n) {
-    Node** link = &buckets_[n->hash % bucketCount_];
+    Node** link = &buckets_[n->hash & (bucketCount_ - 1)];
     while (*link != n)
         link = &(*link)->chain;
     *link = n->chain;
@@ -129,13 +137,6 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 IntMapBase::IntMapBase(CtorInfo const& valueInfo) : NodeMap(valueInfo, int(sizeof(Key)), &NoKeyDestroy) {}
 
-Node* IntMapBase::FindNode(Key key, uint32_t hash) const {
-    for (Node* n = Bucket(hash); n; n = n->chain)
-        if (n->hash == hash && *static_cast<Key*>(KeyOf(n)) == key)
-            return n;
-    return nullptr;
-}
-
 void* IntMapBase::Add(Key key, void const* value) {
     uint32_t h = HashKey(key);
     if (Node* n = FindNode(key, h)) {
@@ -166,11 +167,6 @@ void* IntMapBase::AddNoValue(Key key, bool& isNew) {
     }
     isNew = true;
     return Add(key, nullptr);
-}
-
-void* IntMapBase::Find(Key key) const {
-    Node* n = FindNode(key, HashKey(key));
-    return n ? ValueOf(n) : nullptr;
 }
 
 bool IntMapBase::Remove(Key key) {
@@ -206,7 +202,7 @@ Node* StrMapBase::FindNode(strptr key, uint32_t hash) const {
 }
 
 void* StrMapBase::Add(strptr key, void const* value) {
-    uint32_t h = HashText(key, !caseSensitive_);
+    uint32_t h = MixHash(HashText(key, !caseSensitive_));
     if (Node* n = FindNode(key, h)) {
         if (value)
             AssignValue(n, value);
@@ -228,7 +224,7 @@ void* StrMapBase::Add(strptr key, void const* value) {
 }
 
 void* StrMapBase::AddNoValue(strptr key, bool& isNew) {
-    uint32_t h = HashText(key, !caseSensitive_);
+    uint32_t h = MixHash(HashText(key, !caseSensitive_));
     if (Node* n = FindNode(key, h)) {
         isNew = false;
         return ValueOf(n);
@@ -238,12 +234,12 @@ void* StrMapBase::AddNoValue(strptr key, bool& isNew) {
 }
 
 void* StrMapBase::Find(strptr key) const {
-    Node* n = FindNode(key, HashText(key, !caseSensitive_));
+    Node* n = FindNode(key, MixHash(HashText(key, !caseSensitive_)));
     return n ? ValueOf(n) : nullptr;
 }
 
 bool StrMapBase::Remove(strptr key) {
-    Node* n = FindNode(key, HashText(key, !caseSensitive_));
+    Node* n = FindNode(key, MixHash(HashText(key, !caseSensitive_)));
     if (!n)
         return false;
     RemoveNode(n);

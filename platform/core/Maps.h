@@ -11,6 +11,7 @@
 //   the key or adds it with a default value and says which; Find answers null when the key is
 //   absent; Remove drops an entry; Flush drops all.
 // - Integer keys are intptr_t, so both 32-bit ids and pointers serve as keys.
+// - Values are stored at pointer alignment (8 bytes); types that need more are refused.
 // - Do not add or remove entries while an Iter walks the map, except through Iter::RemoveCurrent.
 // - Not thread-safe.
 
@@ -71,7 +72,14 @@ protected:
 
     void* KeyOf(Node* n) const { return reinterpret_cast<char*>(n) + keyOffset_; }
     void* ValueOf(Node* n) const { return reinterpret_cast<char*>(n) + valueOffset_; }
-    Node* Bucket(uint32_t hash) const { return buckets_ ? buckets_[hash % bucketCount_] : nullptr; }
+    Node* Bucket(uint32_t hash) const { return buckets_ ? buckets_[hash & (bucketCount_ - 1)] : nullptr; }
+    // Spreads a text hash over the low bits, which pick the bucket.
+    static uint32_t MixHash(uint32_t h) {
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        return h;
+    }
     // A new node (key and value not yet built) linked at the end of the order and into its bucket.
     Node* NewNode(uint32_t hash);
     // Builds the value of a new node: default, or a copy of `src`.
@@ -85,7 +93,7 @@ protected:
     int keyOffset_;
     int valueOffset_;
     Node** buckets_ = nullptr;
-    uint32_t bucketCount_ = 0;
+    uint32_t bucketCount_ = 0;  // 0 or a power of two
     int count_ = 0;
     Node* first_ = nullptr;
     Node* last_ = nullptr;
@@ -107,7 +115,10 @@ public:
     void* Add(Key key, void const* value);
     // Finds `key` or adds it with a default value; isNew says which.
     void* AddNoValue(Key key, bool& isNew);
-    void* Find(Key key) const;
+    void* Find(Key key) const {
+        map_detail::Node* n = FindNode(key, HashKey(key));
+        return n ? ValueOf(n) : nullptr;
+    }
     bool Remove(Key key);
     void Flush() { FlushNodes(); }
 
@@ -128,7 +139,13 @@ public:
     }
 
 private:
-    map_detail::Node* FindNode(Key key, uint32_t hash) const;
+    // Inline: lookups are the hot path of every map user.
+    map_detail::Node* FindNode(Key key, uint32_t hash) const {
+        for (map_detail::Node* n = Bucket(hash); n; n = n->chain)
+            if (n->hash == hash && *static_cast<Key*>(KeyOf(n)) == key)
+                return n;
+        return nullptr;
+    }
 };
 
 class StrMapBase : public map_detail::NodeMap {
@@ -161,6 +178,7 @@ private:
 // An IntMapBase holding values of type T. Pointer keys may be given as pointers.
 template <class T> class IntMap : public IntMapBase {
 public:
+    static_assert(alignof(T) <= alignof(void*), "map values are stored at pointer alignment");
     IntMap() : IntMapBase(MakeCtorInfo<T>()) {}
 
     T* Add(Key key, T const& value) { return static_cast<T*>(IntMapBase::Add(key, &value)); }
@@ -190,6 +208,7 @@ public:
 // A StrMapBase holding values of type T.
 template <class T> class StrMap : public StrMapBase {
 public:
+    static_assert(alignof(T) <= alignof(void*), "map values are stored at pointer alignment");
     explicit StrMap(bool caseSensitive = true) : StrMapBase(MakeCtorInfo<T>(), caseSensitive) {}
 
     T* Add(strptr key, T const& value) { return static_cast<T*>(StrMapBase::Add(key, &value)); }
