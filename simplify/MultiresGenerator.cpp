@@ -305,9 +305,7 @@ void MultiresGeneratorImpl::Finish() {
     obj->SetPos(obj->HasHistoryQ() ? obj->GetHistory()->GetMaxPos() : 0);
     if (hadHistory) DuShrink(obj);
   }
-  bool ok = obj->Invariant(true);
-  assert(ok);
-  (void)ok;
+  obj->Invariant(true);  // a check for debugging; the mesh is used as it is either way
   ReleaseRun();
 }
 

@@ -37,8 +37,9 @@ class DuMultiresMethod {
   virtual void RecomputeVertices() {}
   virtual void RecomputeVertex(DuVert*) {}
   virtual bool VertsMovedQ() { return false; }
-  // A history for the generator to fill instead of a new HXMHistory, or null. Ownership passes to
-  // the generator (which attaches it to the object, or deletes it).
+  // A history for the generator to fill instead of a new HXMHistory, or null. One whose type tag
+  // is 'hxmh' passes to the generator (which attaches it to the object, or deletes it); any other
+  // is not used and stays with the method.
   virtual VirtHistory* CreateCustomHistory(DuTrans*) { return nullptr; }
 
  protected:

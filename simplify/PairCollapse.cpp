@@ -251,6 +251,7 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
   if (!flops.EmptyQ()) {
     writer_.WriteFlops(flops);
     for (DuEFace* f : flops) {
+      if (!f || !FaceOf(f)->n[CornerOf(f)]) continue;  // no edge to flop
       // A flop moves vertices between the two faces of the edge: the face counts follow.
       DuFace* pair[2] = {FaceOf(f), FaceOf(FaceOf(f)->n[CornerOf(f)])};
       for (DuFace* x : pair)

@@ -190,6 +190,26 @@ TEST(MultiresFinish, ARunWithoutCollapsesKeepsTheHistoryTheObjectCarries) {
   EXPECT_LE(obj->GetNumFaces(), 12);
 }
 
+TEST(MultiresFinish, SimplifyingAnObjectWithAHistoryReplacesIt) {
+  auto obj = testmesh::Torus(10, 6);
+  Gen g;
+  g->Generate(obj.get(), nullptr);
+  const int firstMax = obj->GetHistory()->GetMaxPos();
+  obj->SetPos(firstMax / 2);
+  const int faces = obj->GetNumFaces();
+  DuMultiresParams p;
+  p.numFaces = faces / 2;
+  g->SetParams(p);
+  g->Generate(obj.get(), nullptr);  // the single-object form does not skip it
+  ASSERT_TRUE(obj->HasHistoryQ());
+  ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+  EXPECT_EQ(obj->GetNumFaces(), faces);  // the new full resolution is the level it was at
+  EXPECT_EQ(obj->GetFIndSpan(), faces);  // the old hidden faces are gone
+  obj->SetPos(0);
+  EXPECT_LE(obj->GetNumFaces(), faces / 2);
+  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+}
+
 TEST(MultiresFinish, AnObjectWithoutFacesEndsWithoutHistoryAndOneReport) {
   DuTrans empty;
   Gen g;
