@@ -72,7 +72,7 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   // False (nothing changed) when R has faces outside the fan of its corner table entry.
   bool Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops);
   DuEFace* FindAnyLiveCorner(DuVert* w) const;
-  void RemoveFacesWith(DuVert* R, DuVert* K);
+  void RemoveFacesWith(DuVert* K);
   bool CheckLost(DuVert* w);
   DuEFace* FirstLiveCorner(DuEFace* entry) const;
   int TexUpdate(DuVert* K, DuEFace* start, DuEFace* end);

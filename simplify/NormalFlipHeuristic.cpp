@@ -25,7 +25,9 @@ bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, const FVector& pos
   return FacesKeepTheirSideQ(R, K, position, start);
 }
 
-bool NormalFlipHeuristic::FacesKeepTheirSideQ(DuVert* R, DuVert* K, const FVector& position,
+// R's faces without K as they would be with the merged vertex at `position` (R's own fan from
+// `start`, so R itself need not be named).
+bool NormalFlipHeuristic::FacesKeepTheirSideQ(DuVert* /*R*/, DuVert* K, const FVector& position,
                                               DuEFace* start) const {
   if (!start) return true;
   DuEFace* e = start;
@@ -47,7 +49,6 @@ bool NormalFlipHeuristic::FacesKeepTheirSideQ(DuVert* R, DuVert* K, const FVecto
         if (dot * dot < minCos2_ * aNew * aOld) return false;
       }
     }
-    (void)R;
     e = FanNext(e);
   } while (e && e != start);
   return true;

@@ -64,8 +64,7 @@ bool MultiresGeneratorImpl::CheckLost(DuVert* w) {
 }
 
 // Faces of R's fan that hold K leave the mesh; their rotation bits name K's corner.
-void MultiresGeneratorImpl::RemoveFacesWith(DuVert* R, DuVert* K) {
-  (void)R;
+void MultiresGeneratorImpl::RemoveFacesWith(DuVert* K) {
   for (DuEFace* e : fan_) {
     DuFace* f = FaceOf(e);
     int c = CornerOf(e), kc;
@@ -265,7 +264,7 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
   // Faces holding both leave; R's other corners become K.
   GetSpotFaces(vertCorners_[R->id], fan_);
   const int removedBefore = removedFaces_.Count();
-  if (adjacent) RemoveFacesWith(R, K);
+  if (adjacent) RemoveFacesWith(K);
   for (DuEFace* e : fan_) {
     DuFace* f = FaceOf(e);
     if (RemovedQ(f)) continue;
