@@ -54,6 +54,23 @@ DuVert* DuTriang::AddNewVert(uint32_t flags, int id) {
   return v;
 }
 
+int DuTriang::ExpungeFaces(uint32_t flags, int release, void*, void*) {
+  int n = 0;
+  DuFace** link = &faces_;
+  while (DuFace* f = *link) {
+    if (f->flags & flags) {
+      *link = f->next;
+      f->next = nullptr;
+      if (release) facePool_.Free(f);
+      n++;
+    } else {
+      link = &f->next;
+    }
+  }
+  numFaces_ -= n;
+  return n;
+}
+
 void DuTriang::ClearMesh() {
   SetHistory(nullptr, false);
   facePool_.FreeAll();

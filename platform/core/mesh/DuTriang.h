@@ -63,6 +63,11 @@ class DuTriang {
   // Returns an unlinked record to the pool.
   void FreeFace(DuFace* f) { facePool_.Free(f); }
   void FreeVert(DuVert* v) { vertPool_.Free(v); }
+  // Unlinks every face of the list that carries any bit of `flags`; with `release` non-zero the
+  // records go back to the pool (pointers to them become invalid), else the caller keeps them.
+  // The remaining faces' slots are not touched. The last two arguments are reserved (pass null).
+  // Answers the number of faces unlinked.
+  int ExpungeFaces(uint32_t flags, int release, void* reserved1, void* reserved2);
   // Drops every face and vertex (the history too): an empty mesh.
   void ClearMesh();
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuShrink.h"
+#include "platform/core/mesh/HistMaxPos.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshCopy.h"
 #include "platform/core/mesh/MeshTopology.h"
@@ -386,9 +387,33 @@ TEST(MeshHistory, SetPosDrivesTheHistoryAndCopiesCloneIt) {
   EXPECT_EQ(without->GetHistory(), nullptr);
   EXPECT_EQ(without->GetMaxFaces(), 1);
   EXPECT_EQ(meshtest::Check(*without), "");
+  {
+    HistMaxPos full(o.get());
+    EXPECT_EQ(o->GetPos(), 1);
+    EXPECT_EQ(o->GetNumFaces(), 2);
+  }
+  EXPECT_EQ(o->GetPos(), 0);
   EXPECT_EQ(o->SetPos(99), 1);
-  EXPECT_EQ(h->inserts, 1);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "ResolutionChanged"), 2);
+  EXPECT_EQ(h->inserts, 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ResolutionChanged"), 4);
+}
+
+TEST(MeshExpunge, UnlinksFlaggedFacesAndKeepsOrReleasesThem) {
+  auto o = meshtest::Build(meshtest::Grid(2, 2));
+  std::vector<DuFace*> f = meshtest::Faces(*o);
+  uint32_t m = o->AllocFaceFlag(1);
+  f[0]->flags |= m;
+  f[5]->flags |= m;
+  EXPECT_EQ(o->ExpungeFaces(m, 0, nullptr, nullptr), 2);
+  EXPECT_EQ(o->GetNumFaces(), 6);
+  std::vector<DuFace*> left = meshtest::Faces(*o);
+  EXPECT_EQ(left.front(), f[1]);
+  EXPECT_EQ(std::count(left.begin(), left.end(), f[5]), 0);
+  EXPECT_EQ(f[5]->id, 5);  // kept by the caller
+  f[7]->flags |= m;
+  EXPECT_EQ(o->ExpungeFaces(m, 1, nullptr, nullptr), 1);
+  EXPECT_EQ(f[7]->id, -1);  // back in the pool
+  EXPECT_EQ(CheckMeshMessage(*o, CHECK_LISTS), "");
 }
 
 // ---- Repairs ----
