@@ -225,7 +225,8 @@ void MultiresGeneratorImpl::RelinkLists(int remainingFaces, int remainingVerts) 
   } else {
     object_->SetFaceList(nullptr, 0);
   }
-  if (remainingVerts > 0 && remainingFaces > 0) {
+  // Vertices that never had a face survive even when no face does: they keep their place.
+  if (remainingVerts > 0) {
     removedVerts_[nv - remainingVerts]->next = nullptr;
     object_->SetVertList(removedVerts_[nv - 1], remainingVerts);
   } else {

@@ -222,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The last face: its third vertex and the kept vertex go too; nothing remains.
         CollapseCase{"LastFace", [] { return testmesh::FromTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}); },
                      0, 1, HXM_LOST_VERTS, HXM_TWO_FACE | HXM_SPLIT_PAIR | HXM_NORMALS, 1, 2},
+        // The same beside a vertex without faces, which survives.
+        CollapseCase{"LastFaceBesideALooseVertex",
+                     [] { return testmesh::FromTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {0, 1, 2}); },
+                     0, 1, HXM_LOST_VERTS, HXM_TWO_FACE | HXM_SPLIT_PAIR, 1, 2},
         // Inside one textured patch all old indices are R's own: one index is kept.
         CollapseCase{"OneTexturePatch", [] { return testmesh::TexturedGrid(8, 6, 0.1f, false); }, 10, 11,
                      HXM_TEX_SINGLE, HXM_TEX_LIST, 2, 0}),
