@@ -48,10 +48,13 @@ TEST_P(CmdNamesAccel, OrderedByModifierCountWithTheRegistryRule) {
         keys.push_back(a.key);
     EXPECT_EQ(keys, c.wantKeys);
     // The modifiers are the table's flag byte.
-    for (CmdAccel const& a : info->accels)
-        for (ACCEL const& e : c.added)
-            if (e.key == a.key)
+    for (CmdAccel const& a : info->accels) {
+        for (ACCEL const& e : c.added) {
+            if (e.key == a.key) {
                 EXPECT_EQ(a.modifiers, e.fVirt);
+            }
+        }
+    }
 }
 
 constexpr BYTE V = FVIRTKEY;
