@@ -1,0 +1,144 @@
+// Texture lists over objects: order, repetitions, kinds, the selected-only flag, renderer flushes
+// and selecting all images of a slot; the temporary flag bit is given back every time.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/RefPtr.h"
+#include "platform/core/mesh/DuTrans.h"
+#include "texture/TxtLists.h"
+
+namespace zel {
+namespace {
+
+class TxtListsTest : public ::testing::Test {
+protected:
+    // An object with one part per entry of `slots`, each {texture, light map, bump map} by name
+    // ("" for an empty slot).
+    DuTrans* Obj(std::vector<std::vector<std::string>> const& slots) {
+        objs.push_back(std::make_unique<DuTrans>());
+        DuTrans* o = objs.back().get();
+        for (auto const& part : slots) {
+            ObjPart& p = o->parts.AddPart();
+            for (int k = 0; k < 3; ++k)
+                if (!part[k].empty())
+                    p.SetTxt(TextureType(k + 1), Txt(part[k]));
+        }
+        return o;
+    }
+    TxtInfo* Txt(std::string const& name) {
+        for (auto& t : txts)
+            if (t->name.str() == name)
+                return t.get();
+        txts.emplace_back(new TxtInfo);
+        txts.back()->name = name.c_str();
+        return txts.back().get();
+    }
+    std::string Names(PtrTAry<TxtInfo> const& list) {
+        std::string s;
+        for (TxtInfo* t : list)
+            s += t->name.str() + " ";
+        return s;
+    }
+    aryptr<DuTrans*> All() {
+        raw.clear();
+        for (auto& o : objs)
+            raw.push_back(o.get());
+        return aryptr<DuTrans*>(raw.data(), int(raw.size()));
+    }
+    // Every texture's temporary flags are clear, and a flag bit can be had (none leaked).
+    void ExpectFlagsGivenBack() {
+        for (auto& t : txts)
+            EXPECT_EQ(t->flags, 0u) << t->name.str();
+        std::vector<uint32_t> bits;
+        for (int i = 0; i < 32; ++i)
+            bits.push_back(TxtInfo::StaticAllocFlag());
+        for (uint32_t b : bits)
+            TxtInfo::StaticFreeFlag(b);
+    }
+
+    std::vector<refptr<TxtInfo>> txts;
+    std::vector<std::unique_ptr<DuTrans>> objs;
+    std::vector<DuTrans*> raw;
+};
+
+struct UniqueCase {
+    char const* name;
+    unsigned flags;
+    char const* expected;  // names in order
+    char const* kinds;     // the kind flag of each entry
+};
+
+class UniqueListTest : public TxtListsTest, public ::testing::WithParamInterface<UniqueCase> {
+protected:
+    void SetUp() override {
+        // a: part 0 {A, L, B}, part 1 {C, -, A}; b: part 0 {A, -, -}, part 1 {D, C, -}.
+        Obj({{"A", "L", "B"}, {"C", "", "A"}});
+        Obj({{"A", "", ""}, {"D", "C", ""}});
+        Txt("C")->selected = 1;
+        Txt("L")->selected = 1;
+    }
+};
+
+TEST_P(UniqueListTest, FirstOccurrenceInListOrder) {
+    UniqueCase const& c = GetParam();
+    PtrTAry<TxtInfo> out;
+    out.Add(Txt("stale"));
+    TAry<TxtListFlags> kinds;
+    kinds.Add(TxtListFlags(TXTLIST_BUMPMAP));
+    GetUniqueTextureList(All(), out, TxtListFlags(c.flags), &kinds);
+    EXPECT_EQ(Names(out), c.expected);
+    std::string k;
+    for (TxtListFlags f : kinds)
+        k += std::to_string(f.Value());
+    EXPECT_EQ(k, c.kinds);
+    ExpectFlagsGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, UniqueListTest,
+                         ::testing::Values(UniqueCase{"Everything", 1 | 2 | 8, "A L B C D ", "12811"},
+                                           UniqueCase{"Textures", 1, "A C D ", "111"},
+                                           UniqueCase{"LightMaps", 2, "L C ", "22"},
+                                           UniqueCase{"BumpMaps", 8, "B A ", "88"},
+                                           UniqueCase{"SelectedOnly", 1 | 2 | 8 | 4, "L C ", "21"},
+                                           UniqueCase{"Nothing", 0, "", ""}),
+                         [](::testing::TestParamInfo<UniqueCase> const& p) { return std::string(p.param.name); });
+
+TEST_F(TxtListsTest, EmptyObjectListGivesEmptyList) {
+    PtrTAry<TxtInfo> out;
+    out.Add(Txt("stale"));
+    GetUniqueTextureList(aryptr<DuTrans*>(), out, TxtListFlags(1 | 2 | 8), nullptr);
+    EXPECT_EQ(out.Count(), 0);
+}
+
+TEST_F(TxtListsTest, FlushesTexturesOfTheFirstListOnlyOnce) {
+    DuTrans* gone = Obj({{"A", "L", ""}, {"A", "", "S"}});
+    DuTrans* stays = Obj({{"S", "", ""}});
+    FlushRendererInfo(aryptr<DuTrans*>(&gone, 1), aryptr<DuTrans*>(&stays, 1));
+    EXPECT_EQ(Txt("A")->flushCount_, 1);
+    EXPECT_EQ(Txt("L")->flushCount_, 1);
+    EXPECT_EQ(Txt("S")->flushCount_, 0);
+    FlushRendererInfo(aryptr<DuTrans*>(), aryptr<DuTrans*>(&gone, 1));
+    EXPECT_EQ(Txt("A")->flushCount_, 1);
+    ExpectFlagsGivenBack();
+}
+
+TEST_F(TxtListsTest, SelectAllImagesOfOneSlot) {
+    Obj({{"A", "L", ""}, {"B", "", ""}});
+    Txt("B")->selected = 1;
+    EXPECT_TRUE(SelectAllImages(All(), TXT_TEXTURE, true));
+    EXPECT_EQ(Txt("A")->selected, 1);
+    EXPECT_EQ(Txt("L")->selected, 0);
+    EXPECT_FALSE(SelectAllImages(All(), TXT_TEXTURE, true)) << "nothing changed the second time";
+    EXPECT_TRUE(SelectAllImages(All(), TXT_LIGHTMAP, true));
+    EXPECT_TRUE(SelectAllImages(All(), TXT_TEXTURE, false));
+    EXPECT_EQ(Txt("B")->selected, 0);
+    EXPECT_FALSE(SelectAllImages(All(), TXT_NONE, true));
+    EXPECT_FALSE(SelectAllImages(aryptr<DuTrans*>(), TXT_TEXTURE, false));
+}
+
+} // namespace
+} // namespace zel
