@@ -4,6 +4,7 @@
 #include "MeshShapes.h"
 #include "MeshTestUtil.h"
 
+#include "platform/core/mesh/KnuthRandom.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshTopology.h"
 
@@ -246,6 +247,74 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CollapseShape,
                                            meshtest::Strip(3), meshtest::GridWithHole(4, 4),
                                            meshtest::TwoTetrahedraAtVertex()),
                          [](const ::testing::TestParamInfo<Shape>& p) { return p.param.name; });
+
+// Many collapses in a row, each on the mesh the previous ones left, then all undone last first:
+// the mesh comes back word for word, as a progressive history needs.
+class CollapseSequence : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(CollapseSequence, UndoingInReverseRestoresTheMesh) {
+  auto o = meshtest::Build(GetParam());
+  std::vector<DuFace*> faces = meshtest::Faces(*o);
+  std::vector<DuVert*> verts = meshtest::Verts(*o);
+  meshtest::Snapshot before = meshtest::Take(*o);
+  KnuthRandom rnd(7);
+  std::vector<Collapse> done;
+  for (int step = 0; step < 200 && o->GetNumFaces() > 4; step++) {
+    std::vector<DuFace*> live = meshtest::Faces(*o);
+    DuFace* f = live[size_t(rnd.Next() * double(live.size()))];
+    int slot = int(rnd.Next() * 3);
+    DuVert* r = f->v[Next3(slot)];
+    int rFaces = 0;
+    for (DuFace* g : live) rFaces += g->CornerOfVert(r) >= 0 ? 1 : 0;
+    if (GetSpotSize(MakeEFace(f, slot)) != rFaces) continue;  // R with several fans
+    done.push_back(DoCollapse(f, slot));
+    Relist(*o, faces, verts);
+    ASSERT_EQ(CheckMeshMessage(*o, CHECK_TOPOLOGY), "") << "step " << step;
+  }
+  EXPECT_GT(done.size(), 10u);
+  for (auto it = done.rbegin(); it != done.rend(); ++it) UndoCollapse(*it);
+  Relist(*o, faces, verts);
+  EXPECT_TRUE(meshtest::Take(*o) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CollapseSequence,
+                         ::testing::Values(meshtest::Sphere(8, 10), meshtest::Torus(10, 8), meshtest::Grid(8, 6),
+                                           meshtest::GridWithHole(6, 6)),
+                         [](const ::testing::TestParamInfo<Shape>& p) { return p.param.name; });
+
+// A pair that shares no face (two border vertices at one place): no face goes, the split slots
+// are the border closings, and their exchange joins the fans into one cycle.
+TEST(MeshSplit, PairWithoutCommonFaceJoinsTheFans) {
+  meshtest::Shape s{"TwoQuads",
+                    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+                    {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}};
+  auto o = meshtest::Build(s);
+  meshtest::Snapshot before = meshtest::Take(*o);
+  std::vector<DuFace*> f = meshtest::Faces(*o);
+  std::vector<DuVert*> v = meshtest::Verts(*o);
+  // R = vertex 4 (left corner of the right quad), K = vertex 1.
+  DuEFace* rEntry = MakeEFace(f[2], Prev3(0));
+  DuEFace* kEntry = MakeEFace(f[0], Prev3(1));
+  TAry<DuEFace*> rFan;
+  GetSpotFaces(rEntry, rFan);
+  DuEFace* sr = FindSplit(rEntry);
+  DuEFace* sk = FindSplit(kEntry);
+  ASSERT_TRUE(sr && sk);
+  EXPECT_FALSE(MutualNeighQ(FaceOf(sr), CornerOf(sr)));
+  EXPECT_FALSE(MutualNeighQ(FaceOf(sk), CornerOf(sk)));
+  for (DuEFace* e : rFan) FaceOf(e)->v[Next3(CornerOf(e))] = v[1];
+  std::swap(FaceOf(sr)->n[CornerOf(sr)], FaceOf(sk)->n[CornerOf(sk)]);
+  v[4]->flags |= VERT_REMOVED;
+  Relist(*o, f, v);
+  EXPECT_EQ(CheckMeshMessage(*o, CHECK_TOPOLOGY | CHECK_BORDERS), "");
+  EXPECT_EQ(GetSpotSize(kEntry), 3);  // one face of the left quad, two of the right one
+  // Undo.
+  std::swap(FaceOf(sr)->n[CornerOf(sr)], FaceOf(sk)->n[CornerOf(sk)]);
+  for (DuEFace* e : rFan) FaceOf(e)->v[Next3(CornerOf(e))] = v[4];
+  v[4]->flags &= ~uint32_t(VERT_REMOVED);
+  Relist(*o, f, v);
+  EXPECT_TRUE(meshtest::Take(*o) == before);
+}
 
 TEST(MeshSplit, AnswersGapThenBorderThenAnyLiveCorner) {
   auto o = meshtest::Build(meshtest::Grid(2, 2));
