@@ -156,8 +156,9 @@ TEST_P(ToolDBErrors, WarningAndWhetherReadingGoesOn) {
     EXPECT_EQ(test::Warnings(), c.warnings);
     bool inBody = !c.warnings.empty() && c.warnings.back().second;
     EXPECT_EQ(Cmd(900) != nullptr, inBody) << "the command after the error";
-    if (c.readAfter >= 0)
+    if (c.readAfter >= 0) {
         EXPECT_NE(Cmd(c.readAfter), nullptr);
+    }
     EXPECT_TRUE(CurrentErrorPrefix().EmptyQ());
 }
 

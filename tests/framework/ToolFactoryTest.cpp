@@ -182,7 +182,7 @@ TEST_F(ToolTest, ClonesCopyOnFirstUseAndShareGlobalFactories) {
 
 TEST_F(ToolTest, ForEachVisitsInAscendingOrderAndStops) {
     for (int id : {50, 3, 40, 7, 1000, 21})
-        AddToolFactory(Factory(id, id == 40 ? TF_GLOBAL : 0));
+        AddToolFactory(Factory(id, id == 40 ? unsigned(TF_GLOBAL) : 0u));
     std::unique_ptr<VirtToolFactories> clone(CloneGlobalFactories());
     struct Visitor : ToolFactoryVisitor {
         std::vector<int> ids;
