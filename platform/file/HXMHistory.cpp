@@ -475,11 +475,20 @@ void HXMHistory::Compact() {
   for (Level& L : levels_) L.journal.shrink_to_fit();
 }
 
-void HXMHistory::AddMemUsage(double& records, double& journal, double& tables) const {
-  records += double(words_.capacity() * sizeof(HXMWord) + starts_.capacity() * sizeof(int));
-  for (const Level& L : levels_) journal += double(L.journal.capacity() * sizeof(JournalEntry));
-  tables += double(levels_.capacity() * sizeof(Level) + faces_.capacity() * sizeof(DuFace*) +
-                   verts_.capacity() * sizeof(DuVert*));
+void HXMHistory::AddMemUsage(double& used, double& reserved, double& count) const {
+  double inUse = double(words_.size() * sizeof(HXMWord) + starts_.size() * sizeof(int) +
+                        levels_.size() * sizeof(Level) + faces_.size() * sizeof(DuFace*) +
+                        verts_.size() * sizeof(DuVert*));
+  double held = double(words_.capacity() * sizeof(HXMWord) + starts_.capacity() * sizeof(int) +
+                       levels_.capacity() * sizeof(Level) + faces_.capacity() * sizeof(DuFace*) +
+                       verts_.capacity() * sizeof(DuVert*));
+  for (const Level& L : levels_) {
+    inUse += double(L.journal.size() * sizeof(JournalEntry));
+    held += double(L.journal.capacity() * sizeof(JournalEntry));
+  }
+  used += inUse;
+  reserved += held;
+  count += 1.0;
 }
 
 void HXMHistory::ApplyXForm(const CTransform& t) {

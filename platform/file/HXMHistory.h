@@ -77,9 +77,9 @@ class HXMHistory : public VirtHistory {
   void CropLeft() override;
   // Gives back spare capacity of the record storage.
   void Compact() override;
-  // Adds bytes: records to the first, the undo journal of Remove to the second, the id tables to
-  // the third.
-  void AddMemUsage(double& records, double& journal, double& tables) const override;
+  // Adds the bytes in use (records, the undo journal of Remove, the id tables) to `used`, the bytes
+  // held (capacities) to `reserved`, and 1 to `count`, as the object's own accounting does.
+  void AddMemUsage(double& used, double& reserved, double& count) const override;
   int GetHiddenFaces() const override;
   DuFace* GetFirstHiddenFace() const override;
   int GetHiddenVerts() const override;

@@ -248,15 +248,35 @@ TEST(HXMHistoryStore, StoredNormalsFollowATransform) {
 
 TEST(HXMHistoryStore, MemoryUsageCountsRecordsJournalAndTables) {
   Simplified s(testmesh::Grid(5, 5));
-  double records = 0, journal = 0, tables = 0;
-  s.History()->AddMemUsage(records, journal, tables);
-  EXPECT_GE(records, double(s.History()->GetMaxPos() * sizeof(HXMWord)));
-  EXPECT_GT(journal, 0.0);  // every record was applied once, at the end of the run
-  EXPECT_GE(tables, double(s.obj->GetMaxFaces() * sizeof(DuFace*)));
-  s.History()->Compact();
-  double r2 = 0, j2 = 0, t2 = 0;
-  s.History()->AddMemUsage(r2, j2, t2);
-  EXPECT_LE(r2, records);
+  HXMHistory* h = s.History();
+  double used = 0, reserved = 0, count = 0;
+  h->AddMemUsage(used, reserved, count);
+  EXPECT_EQ(count, 1.0);
+  // At least the record words and the face and vertex tables; the journal of every record
+  // (each was applied once, at the end of the run) comes on top.
+  double words = 0;
+  for (int i = 0; i < h->GetMaxPos(); i++) {
+    int n;
+    h->GetRecord(i, n);
+    words += n;
+  }
+  const double floor = words * sizeof(HXMWord) + double(s.obj->GetMaxFaces()) * sizeof(DuFace*) +
+                       double(s.obj->GetMaxVerts()) * sizeof(DuVert*);
+  EXPECT_GT(used, floor);
+  EXPECT_GE(reserved, used);
+  s.obj->SetPos(0);  // the journals are spent
+  double used0 = 0, reserved0 = 0, count0 = 0;
+  h->AddMemUsage(used0, reserved0, count0);
+  EXPECT_LT(used0, used);
+  h->Compact();
+  double used1 = 0, reserved1 = 0, count1 = 0;
+  h->AddMemUsage(used1, reserved1, count1);
+  EXPECT_EQ(used1, used0);
+  EXPECT_LE(reserved1, reserved0);
+  // The object's own accounting includes its history.
+  double oUsed = 0, oReserved = 0, oCount = 0;
+  s.obj->AddMemUsage(oUsed, oReserved, oCount);
+  EXPECT_EQ(oCount, 2.0);
 }
 
 } // namespace
