@@ -224,15 +224,16 @@ TEST(AryPtr, ViewsAnArrayWithoutOwning) {
 TEST(PtrTAry, DeleteAllDeletesThePointees) {
     Counted::deleted = 0;
     PtrTAry<Counted> a;
-    a.Add(new Counted);
-    a.Add(new Counted);
+    Counted* first = new Counted;
+    a.Add(first);
+    a.Add(first);
     a.Empty();
     EXPECT_EQ(Counted::deleted, 0);  // the array itself never deletes
-    Counted* kept = new Counted;
-    a.Add(kept);
+    delete first;
+    a.Add(new Counted);
     a.Add(new Counted);
     a.DeleteAll();
-    EXPECT_EQ(Counted::deleted, 2);
+    EXPECT_EQ(Counted::deleted, 3);
     EXPECT_EQ(a.Count(), 0);
 }
 
