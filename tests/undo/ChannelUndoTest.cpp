@@ -439,3 +439,35 @@ TEST_F(ChannelRulesTest, MaterialIdReplacesABorrowedBuffer) {
 
 } // namespace
 } // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// Smart undo over several channels of real objects, filed and undone through the undo host: one
+// pre-notice and one notice with the union of the channels that changed.
+TEST_F(ChannelRulesTest, SeveralChannelsUndoneAsOneStep) {
+    DuTrans* a = AddQuad(2);
+    DuTrans* b = AddQuad(2);
+    temp_refptr<ObjUndo> rec = CreateSmartUndo(&scene, All(), OBJ_TRANSFORM | OBJ_SELECT | OBJ_MATERIALS);
+    ASSERT_TRUE(rec);
+    MoveIt(a);
+    SelectIt(b);
+    // Materials asked for but left alone: that record is pruned away.
+    ASSERT_TRUE(rec->AddIt(true, 12));
+    ASSERT_EQ(undoHost->GetNumUndos(), 1);
+    scene.ClearRecords();
+    EXPECT_TRUE(undoHost->Undo());
+    EXPECT_EQ(TransformState(a), TransformState(b));
+    EXPECT_EQ(b->selected, 0);
+    ASSERT_EQ(scene.ChannelRequests().size(), 1u);
+    EXPECT_EQ(scene.ChannelRequests()[0].channels, OBJ_TRANSFORM | OBJ_SELECT);
+    ASSERT_EQ(scene.ObjsChanges().size(), 1u);
+    EXPECT_EQ(scene.ObjsChanges()[0].channels, OBJ_TRANSFORM | OBJ_SELECT);
+    EXPECT_EQ(scene.ObjsChanges()[0].objs, (std::vector<DuTrans*>{a, b}));
+    EXPECT_TRUE(undoHost->Redo());
+    EXPECT_EQ(b->selected, 1);
+    EXPECT_EQ(a->GetTransform().scale, 2.0f);
+}
+
+} // namespace
+} // namespace zel::test
