@@ -86,6 +86,71 @@ void DuTrans::BuildFromTriangles(aryptr<const FVector> positions, aryptr<const u
   TopologyChanged(nullptr);
 }
 
+int DuTrans::AddFaces(aryptr<const IVector> list) {
+  const int nv = verts.Count();
+  TAry<DuVert*> byId;
+  GetIndVertList(byId);
+  if (byId.Count() < nv) byId.SetCount(nv);
+  // Vertices in id order: the list is rebuilt from the table after the new ones are made.
+  bool newVerts = false;
+  for (const IVector& t : list)
+    for (int k = 0; k < 3; k++) {
+      int i = t[k];
+      if (i >= 0 && i < nv && !byId[i] && t.x != t.y && t.y != t.z && t.x != t.z && t.x >= 0 &&
+          t.y >= 0 && t.z >= 0 && t.x < nv && t.y < nv && t.z < nv) {
+        DuVert* v = vertPool_.Alloc();
+        v->id = i;
+        byId[i] = v;
+        newVerts = true;
+      }
+    }
+  if (newVerts) {
+    DuVert* head = nullptr;
+    DuVert** link = &head;
+    int n = 0;
+    for (DuVert* v : byId)
+      if (v) {
+        *link = v;
+        link = &v->next;
+        n++;
+      }
+    *link = nullptr;
+    SetVertList(head, n);
+  }
+  if (vSpan_ < nv) vSpan_ = nv;
+  // Faces appended at the end of the list, in id order.
+  DuFace** tail = &faces_;
+  while (*tail) tail = &(*tail)->next;
+  const int base = fSpan_;
+  int added = 0;
+  for (int i = 0; i < list.Count(); i++) {
+    const IVector& t = list[i];
+    if (t.x < 0 || t.y < 0 || t.z < 0 || t.x >= nv || t.y >= nv || t.z >= nv) continue;
+    if (t.x == t.y || t.y == t.z || t.x == t.z) continue;
+    DuFace* f = facePool_.Alloc();
+    f->id = base + i;
+    f->setverts(byId[t.x], byId[t.y], byId[t.z]);
+    *tail = f;
+    tail = &f->next;
+    added++;
+  }
+  *tail = nullptr;
+  numFaces_ += added;
+  fSpan_ = base + list.Count();
+  RelinkMesh(*this);
+  SetNumVertProps(vSpan_, true, nullptr);
+  SetNumFaceProps(fSpan_, true, nullptr);
+  TopologyChanged(nullptr);
+  return added;
+}
+
+void DuTrans::GetIndVertList(TAry<DuVert*>& out) const {
+  out.Empty();
+  out.SetCount(vSpan_);
+  for (DuVert* v = verts_; v; v = v->next)
+    if (v->id >= 0 && v->id < vSpan_) out[v->id] = v;
+}
+
 int DuTrans::RegisterAgg() { return gNextAggId.fetch_add(1); }
 
 DuTransAgg* DuTrans::GetAgg(int id) const {

@@ -44,6 +44,17 @@ class DuTrans : public DuTriang {
   // leaving the object as it was.
   void BuildFromTriangles(aryptr<const FVector> positions, aryptr<const uint32_t> indices);
 
+  // Adds faces over the object's positions (verts), as a reader hands them over: triple i becomes
+  // a face with id span + i (the span before the call) holding the vertices with ids
+  // triple.x, .y, .z at corners 0, 1, 2; a vertex is made for every index first used (its id is
+  // the index), so positions no face uses leave gaps in the vertex ids. A triple with an index
+  // outside the positions or a vertex used twice is skipped, leaving a gap in the face ids. The
+  // lists stay in id order; all live faces are relinked. Per-face arrays the object keeps grow to
+  // the new span. Answers the number of faces added.
+  int AddFaces(aryptr<const IVector> faces);
+  // The vertices by id (null for an id without a live vertex), sized to the vertex id span.
+  void GetIndVertList(TAry<DuVert*>& out) const;
+
   // ---- Aggregates ----
   static int RegisterAgg();
   // The aggregate at `id`, or null (no reference is added).

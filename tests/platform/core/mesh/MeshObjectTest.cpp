@@ -398,6 +398,29 @@ TEST(MeshHistory, SetPosDrivesTheHistoryAndCopiesCloneIt) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "ResolutionChanged"), 4);
 }
 
+TEST(MeshAddFaces, SkipsBadTriplesLeavingGapsThatShrinkCloses) {
+  DuTrans o;
+  o.verts = TAry<FVector>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}};
+  TAry<IVector> tris{IVector(0, 1, 2), IVector(0, 2, 9), IVector(0, 2, 3), IVector(1, 1, 3)};
+  EXPECT_EQ(o.AddFaces(tris), 2);
+  EXPECT_EQ(o.GetNumFaces(), 2);
+  EXPECT_EQ(o.GetFIndSpan(), 4);  // faces 1 and 3 were skipped
+  EXPECT_EQ(o.GetNumVerts(), 4);
+  EXPECT_EQ(o.GetVIndSpan(), 5);  // position 4 has no face
+  EXPECT_EQ(meshtest::Check(o), "");
+  TAry<DuVert*> byId;
+  o.GetIndVertList(byId);
+  EXPECT_EQ(byId[4], nullptr);
+  EXPECT_EQ(byId[3]->id, 3);
+  std::vector<DuFace*> f = meshtest::Faces(o);
+  EXPECT_TRUE(MutualNeighQ(f[0], 1));  // the diagonal 2..0 is shared
+  EXPECT_TRUE(DuShrink(&o));
+  EXPECT_EQ(o.GetFIndSpan(), 2);
+  EXPECT_EQ(o.GetVIndSpan(), 4);
+  EXPECT_EQ(o.verts.Count(), 4);
+  EXPECT_EQ(meshtest::Check(o), "");
+}
+
 TEST(MeshExpunge, UnlinksFlaggedFacesAndKeepsOrReleasesThem) {
   auto o = meshtest::Build(meshtest::Grid(2, 2));
   std::vector<DuFace*> f = meshtest::Faces(*o);
