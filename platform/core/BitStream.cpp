@@ -38,7 +38,8 @@ bool BitStream::Underflow(std::size_t bits) { return pos_ + bits <= end_; }
 
 void BitStream::Reset(int mode) {
     pos_ = 0;
-    if (mode != 0) {
+    mode_ = mode;
+    if (mode == kWriteMode) {
         end_ = 0;
         if (buf_)
             std::memset(buf_, 0, cap_);

@@ -25,6 +25,9 @@ namespace zel {
 
 class BitStream {
 public:
+    static constexpr int kReadMode = 10;
+    static constexpr int kWriteMode = 11;
+
     // An empty stream for writing, with room for `initialBytes`.
     explicit BitStream(std::size_t initialBytes = 0);
     // A stream over a copy of `size` bytes, positioned at bit 0, for reading (writing is allowed and
@@ -37,7 +40,8 @@ public:
     // at the position; Underflow answers whether `bits` more bits can be read at the position.
     virtual void Overflow(std::size_t bits);
     virtual bool Underflow(std::size_t bits);
-    // Position 0; mode 0 keeps the data (to read it back), any other mode also drops it.
+    // Position 0 and the open mode: kWriteMode (11) also drops the data, to write anew; any other
+    // mode (kReadMode 10, or 0) keeps it, to read it from the start.
     virtual void Reset(int mode = 0);
     // Nothing to flush for a memory stream.
     virtual void Sync();
@@ -77,6 +81,8 @@ public:
     uint8_t const* GetData() const { return buf_; }
     std::size_t GetByteCount() const { return (end_ + 7) / 8; }
     std::size_t GetCapacityBytes() const { return cap_; }
+    // The mode of the last Reset (0 before any).
+    int GetMode() const { return mode_; }
 
 protected:
     // Reads n bits after checking; `what` names the value in the error message.
@@ -88,6 +94,7 @@ protected:
     std::size_t cap_ = 0;  // bytes
     std::size_t pos_ = 0;  // bits
     std::size_t end_ = 0;  // bits
+    int mode_ = 0;
 };
 
 // A memory bit stream (the same as BitStream; the name callers of the file format use).

@@ -207,9 +207,16 @@ TEST(BitStream, ReplaceAndPositionsStayInsideTheData) {
         big.Put32(uint32_t(i));
     EXPECT_EQ(big.GetByteCount(), 4000u);
     EXPECT_GE(big.GetCapacityBytes(), 4000u);
-    big.Reset(1);
+    big.Reset(BitStream::kReadMode);  // keeps the data, from the start
+    EXPECT_EQ(big.GetBitPos(), 0u);
+    EXPECT_EQ(big.Get32(), 0u);
+    EXPECT_EQ(big.Get32(), 1u);
+    big.Reset(BitStream::kWriteMode);  // drops it
+    EXPECT_EQ(big.GetMode(), BitStream::kWriteMode);
     EXPECT_EQ(big.GetBitCount(), 0u);
     EXPECT_THROW(big.GetBit(), ErrorX);
+    big.PutBit(1);
+    EXPECT_EQ(big.GetData()[0], 1);  // no stale bits of the old data
 }
 
 }  // namespace
