@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/core/Warnings.h"
 
 namespace zel {
@@ -184,17 +186,19 @@ public:
         if (file_.empty())
             return true;
         std::string text = Dump();
-        std::string temp = file_ + ".tmp";
-        {
-            std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-            if (!f)
-                return false;
-            f.write(text.data(), std::streamsize(text.size()));
-            f.flush();
-            if (!f)
-                return false;
-        }
+        // A fresh name, created exclusively: never write through a file or link that is already there.
+        static unsigned counter = 0;
+        std::string temp = file_ + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+        std::FILE* f = std::fopen(temp.c_str(), "wbx");
+        if (!f)
+            return false;
+        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = std::fclose(f) == 0 && ok;
         std::error_code ec;
+        if (!ok) {
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
         std::filesystem::rename(temp, file_, ec);
         if (ec) {
             std::filesystem::remove(temp, ec);

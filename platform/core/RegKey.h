@@ -13,9 +13,10 @@
 // - DeleteKey removes the key with its whole subtree and answers whether it existed.
 //
 // File backing: when the environment variable ORV_REGISTRY_FILE names a file, the hive is loaded
-// from it on first use and written after each change: to a temporary file beside it, then renamed
-// over it, so that the file is always whole. A file that cannot be read as a registry file is left
-// untouched: a warning says so and the hive stays in memory only. The format is in FORMAT.md.
+// from it on first use and written after each change: to a new temporary file beside it (created
+// exclusively), then renamed over it, so that the file is always whole. A file that cannot be read
+// as a registry file is left untouched: a warning says so and the hive stays in memory only. The
+// format is in FORMAT.md.
 // Thread-safe (one lock around the hive).
 
 #include <vector>

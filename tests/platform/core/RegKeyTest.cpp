@@ -152,7 +152,8 @@ TEST_F(RegistryFile, ChangesAreWrittenAndLoadedOnFirstUse) {
     EXPECT_TRUE(key.SetFloat("Scale", 1.0f / 3.0f));
     EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").SetInt("Gone", 1));
     EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").DeleteValue("Gone"));
-    EXPECT_FALSE(std::filesystem::exists(file_ + ".tmp"));
+    for (auto const& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename(), "registry.txt");  // no temporary file left behind
     EXPECT_EQ(ReadFile(),
               "ORV-REGISTRY\t1\nK\tSoftware\nK\tSoftware\\\\Maker\nK\tSoftware\\\\Maker\\\\App\n"
               "V\tPath\ts\ta\\\\b\\tc\\nd\nV\tRatio\td\t0.1\nV\tScale\tf\t0.33333334\n"
