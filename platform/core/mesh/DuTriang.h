@@ -60,6 +60,9 @@ class DuTriang {
   // `n` unlinked, zeroed face (vertex) records at consecutive addresses, for builders.
   DuFace* AllocFaces(int n) { return facePool_.AllocRun(size_t(n)); }
   DuVert* AllocVerts(int n) { return vertPool_.AllocRun(size_t(n)); }
+  // The same without initialisation, for builders that write every field (id, flags, v, n, next).
+  DuFace* AllocFacesRaw(int n) { return facePool_.AllocRunRaw(size_t(n)); }
+  DuVert* AllocVertsRaw(int n) { return vertPool_.AllocRunRaw(size_t(n)); }
   // Returns an unlinked record to the pool.
   void FreeFace(DuFace* f) { facePool_.Free(f); }
   void FreeVert(DuVert* v) { vertPool_.Free(v); }

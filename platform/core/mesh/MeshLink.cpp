@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace zel {
@@ -16,11 +17,16 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 // Half-edge h = 3 * face index + slot k: the edge opposite corner k, directed v[next(k)] -> v[prev(k)].
 struct Linker {
-  DuFace* const* faces;  // null when the faces are a run
+  DuFace* const* faces;     // null when the faces are a run
   DuFace* run;
   int n;
+  const uint32_t* indices;  // when given: the vertex ids of the run, three per face
 
   DuFace* Face(uint32_t i) const { return faces ? faces[i] : run + i; }
+  // The vertex id at corner k of face i, from the index array when there is one (no record reads).
+  uint32_t VertId(uint32_t i, int k) const {
+    return indices ? indices[3 * i + uint32_t(k)] : uint32_t(Face(i)->v[k]->id);
+  }
 
   void Link(int vertIdSpan) {
     const uint32_t nh = uint32_t(n) * 3;
@@ -28,21 +34,23 @@ struct Linker {
     // each entry keeps the higher id in its top word and (h << 1 | direction) below.
     std::vector<uint32_t> start(size_t(vertIdSpan) + 1, 0);
     for (uint32_t i = 0; i < uint32_t(n); i++) {
-      DuFace* f = Face(i);
+      uint32_t id[3] = {VertId(i, 0), VertId(i, 1), VertId(i, 2)};
       for (int k = 0; k < 3; k++) {
-        int a = f->v[Next3(k)]->id, b = f->v[Prev3(k)]->id;
-        assert(a >= 0 && a < vertIdSpan && b >= 0 && b < vertIdSpan);
+        uint32_t a = id[Next3(k)], b = id[Prev3(k)];
+        assert(a < uint32_t(vertIdSpan) && b < uint32_t(vertIdSpan));
         start[size_t(std::min(a, b)) + 1]++;
       }
     }
     for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
-    std::vector<uint64_t> bucket(nh);
+    // Every entry is written before it is read: no zero fill.
+    std::unique_ptr<uint64_t[]> bucketMem(new uint64_t[nh]);
+    uint64_t* bucket = bucketMem.get();
     {
       std::vector<uint32_t> fill(start.begin(), start.end() - 1);
       for (uint32_t i = 0; i < uint32_t(n); i++) {
-        DuFace* f = Face(i);
+        uint32_t id[3] = {VertId(i, 0), VertId(i, 1), VertId(i, 2)};
         for (int k = 0; k < 3; k++) {
-          uint32_t a = uint32_t(f->v[Next3(k)]->id), b = uint32_t(f->v[Prev3(k)]->id);
+          uint32_t a = id[Next3(k)], b = id[Prev3(k)];
           uint32_t h = i * 3 + uint32_t(k);
           uint32_t lo = a < b ? a : b, hi = a < b ? b : a;
           bucket[fill[lo]++] = (uint64_t(hi) << 32) | (uint64_t(h) << 1) | (a > b ? 1u : 0u);
@@ -52,7 +60,7 @@ struct Linker {
     std::vector<uint32_t> partner(nh, kNone);
     std::vector<uint32_t> dir0, dir1;
     for (size_t v = 0; v + 1 < start.size(); v++) {
-      uint64_t* b = bucket.data() + start[v];
+      uint64_t* b = bucket + start[v];
       size_t s = start[v + 1] - start[v];
       if (s < 2) continue;
       // Buckets are tiny on usual meshes: insertion sort, std::sort for the rare large one.
@@ -129,12 +137,12 @@ struct Linker {
 
 void LinkFaces(DuFace* const* faces, int n, int vertIdSpan) {
   if (n <= 0) return;
-  Linker{faces, nullptr, n}.Link(vertIdSpan);
+  Linker{faces, nullptr, n, nullptr}.Link(vertIdSpan);
 }
 
 void LinkFaceRun(DuFace* faces, int n, int vertIdSpan) {
   if (n <= 0) return;
-  Linker{nullptr, faces, n}.Link(vertIdSpan);
+  Linker{nullptr, faces, n, nullptr}.Link(vertIdSpan);
 }
 
 void RelinkMesh(DuTriang& mesh) {
@@ -153,21 +161,23 @@ void BuildTriang(DuTriang& mesh, const uint32_t* indices, int numFaces, int numV
         throw ErrorX(("Vertex index out of range in face " + std::to_string(i)).c_str());
   mesh.ClearMesh();
   if (numVerts > 0) {
-    DuVert* vs = mesh.AllocVerts(numVerts);
+    DuVert* vs = mesh.AllocVertsRaw(numVerts);
     for (int i = 0; i < numVerts; i++) {
       vs[i].id = i;
+      vs[i].flags = 0;
       vs[i].next = i + 1 < numVerts ? vs + i + 1 : nullptr;
     }
     mesh.SetVertList(vs, numVerts);
     if (numFaces > 0) {
-      DuFace* fs = mesh.AllocFaces(numFaces);
+      DuFace* fs = mesh.AllocFacesRaw(numFaces);
       for (int i = 0; i < numFaces; i++) {
         DuFace& f = fs[i];
         f.id = i;
+        f.flags = 0;
         f.setverts(vs + indices[3 * i], vs + indices[3 * i + 1], vs + indices[3 * i + 2]);
         f.next = i + 1 < numFaces ? fs + i + 1 : nullptr;
       }
-      LinkFaceRun(fs, numFaces, numVerts);
+      Linker{nullptr, fs, numFaces, indices}.Link(numVerts);
       mesh.SetFaceList(fs, numFaces);
     }
   } else if (numFaces > 0) {

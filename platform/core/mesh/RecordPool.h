@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 namespace zel {
 
@@ -41,6 +42,16 @@ class RecordPool {
     if (tailSize_ - tailUsed_ < n) NewBlock(n);
     T* r = tail_ + tailUsed_;
     for (std::size_t i = 0; i < n; i++) new (r + i) T();
+    tailUsed_ += n;
+    return r;
+  }
+
+  // `n` records at consecutive addresses whose fields the caller writes before any other use
+  // (T must be trivially copyable; nothing is constructed).
+  T* AllocRunRaw(std::size_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (tailSize_ - tailUsed_ < n) NewBlock(n);
+    T* r = tail_ + tailUsed_;
     tailUsed_ += n;
     return r;
   }
