@@ -3,10 +3,13 @@
 
 #include "TestMeshes.h"
 
+#include "framework/HostRegistries.h"
+#include "framework/OrvExe.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "simplify/MultiresGeneratorImpl.h"
+#include "simplify/GenMultiresWithProgress.h"
 #include "simplify/QuadricMethod.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +300,82 @@ TEST(MultiresGenerate, ProgressAlsoComesEveryHalfSecond) {
   ClearTestClock();
   const int collapses = obj->GetHistory()->GetMaxPos();
   EXPECT_EQ(int(r.seen.size()), collapses + 1);  // one per collapse, then the final one
+}
+
+// A host executable whose progress objects record their values.
+struct FakeExe : IOrvExe {
+  struct Progress : IProgress {
+    FakeExe* exe;
+    int refs = 0;
+    explicit Progress(FakeExe* e) : exe(e) {}
+    int AddRef() override { return ++refs; }
+    int Release() override {
+      int n = --refs;
+      if (n == 0) {
+        exe->released++;
+        delete this;
+      }
+      return n;
+    }
+    void SetValue(float v) override { exe->values.push_back(v); }
+    void SetText(const char*) override {}
+  };
+  std::vector<float> values;
+  int released = 0;
+  int AddRef() override { return 1; }
+  int Release() override { return 1; }
+  temp_refptr<IProgress> CreateProgress() override { return temp_refptr<IProgress>(new Progress(this)); }
+  void WaitCursor(int) override {}
+};
+
+TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
+  auto a = testmesh::Grid(4, 4), b = testmesh::Grid(3, 3), c = testmesh::Torus(6, 4);
+  {
+    Gen first;
+    first->Generate(b.get(), nullptr);
+  }
+  VirtHistory* bHistory = b->GetHistory();
+  FakeExe exe;
+  IOrvExe* before = GetOrvExe();
+  SetOrvExe(&exe);
+  SetTestClock(100.0);  // the clock stands still: only the first report reaches the host
+  DuTrans* list[3] = {a.get(), b.get(), c.get()};
+  GenMultiresWithProgress(aryptr<DuTrans*>(list, 3));
+  ClearTestClock();
+  SetOrvExe(before);
+  EXPECT_TRUE(a->HasHistoryQ());
+  EXPECT_EQ(b->GetHistory(), bHistory);
+  EXPECT_TRUE(c->HasHistoryQ());
+  const float third = 1.0f / (3.0f + 1.1754944e-38f);
+  EXPECT_EQ(exe.values, std::vector<float>{third});  // object 0's final report
+  EXPECT_EQ(exe.released, 1);
+}
+
+TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOfASecond) {
+  FakeExe exe;
+  IOrvExe* before = GetOrvExe();
+  SetOrvExe(&exe);
+  SetTestClock(10.0);
+  {
+    MultiresListProgress r(0.25f);
+    r.offset = 0.5f;
+    EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
+    AdvanceTestClock(0.04);
+    EXPECT_TRUE(r.EdgeReport(nullptr, 0.6f));  // dropped
+    AdvanceTestClock(0.02);
+    EXPECT_TRUE(r.EdgeReport(nullptr, 1.0f));
+    EXPECT_EQ(exe.values, (std::vector<float>{0.5f + 0.5f * 0.25f, 0.5f + 1.0f * 0.25f}));
+  }
+  EXPECT_EQ(exe.released, 1);
+  SetOrvExe(nullptr);  // no host executable: nothing is reported
+  {
+    MultiresListProgress r(1.0f);
+    AdvanceTestClock(1.0);
+    EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
+  }
+  EXPECT_EQ(exe.values.size(), 2u);
+  ClearTestClock();
+  SetOrvExe(before);
 }
 
 TEST(MultiresRemoval, RemoveDownToAnswersTheRemainingCountOrZero) {
