@@ -1,16 +1,21 @@
 #include "platform/core/EventDispatcher.h"
 
+#include <deque>
 #include <mutex>
 #include <utility>
 
 namespace zel {
 
+namespace {
+constexpr std::size_t kRecordLimit = 4096;
+}
+
 struct EventDispatcher::State {
     std::mutex lock;
     std::vector<std::pair<int, Listener>> listeners;
     int nextId = 1;
-    std::vector<RecordedEvent> recorded;
-    std::vector<void const*> removed;
+    std::deque<RecordedEvent> recorded;
+    std::deque<void const*> removed;
 };
 
 EventDispatcher::State& EventDispatcher::S() const {
@@ -29,6 +34,8 @@ void EventDispatcher::Deliver(void const* source, bool fromSource, VirtEvent& ev
     {
         std::lock_guard<std::mutex> g(s.lock);
         s.recorded.push_back(RecordedEvent{event.GetIID(), source, fromSource});
+        if (s.recorded.size() > kRecordLimit)
+            s.recorded.pop_front();
         listeners = s.listeners;  // a copy: listeners may attach or detach while we deliver
     }
     for (auto& l : listeners)
@@ -43,6 +50,8 @@ void EventDispatcher::RemoveSource(void const* source) {
     State& s = S();
     std::lock_guard<std::mutex> g(s.lock);
     s.removed.push_back(source);
+    if (s.removed.size() > kRecordLimit)
+        s.removed.pop_front();
 }
 
 int EventDispatcher::AttachListener(Listener listener) {
@@ -66,13 +75,13 @@ void EventDispatcher::DetachListener(int id) {
 std::vector<RecordedEvent> EventDispatcher::GetRecorded() const {
     State& s = S();
     std::lock_guard<std::mutex> g(s.lock);
-    return s.recorded;
+    return std::vector<RecordedEvent>(s.recorded.begin(), s.recorded.end());
 }
 
 std::vector<void const*> EventDispatcher::GetRemovedSources() const {
     State& s = S();
     std::lock_guard<std::mutex> g(s.lock);
-    return s.removed;
+    return std::vector<void const*>(s.removed.begin(), s.removed.end());
 }
 
 void EventDispatcher::ClearRecorded() {

@@ -8,7 +8,8 @@
 //
 // The stand-in delivers each event synchronously to the attached listeners (in attach order) and
 // records {id, source} of every event sent, and every removed source, for tests to read and clear.
-// Listeners attached or detached during a delivery take effect from the next event.
+// Only the latest 4096 records of each kind are kept, so that a long-running host does not grow
+// without end. Listeners attached or detached during a delivery take effect from the next event.
 // Thread-safe; listeners run on the sending thread without a lock held.
 
 #include <functional>

@@ -1,16 +1,20 @@
 #include "platform/core/Timers.h"
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 
 namespace zel {
 
 namespace {
+constexpr std::size_t kTraceLimit = 4096;
+
 struct ClockState {
     std::mutex lock;
-    bool fixed = false;
+    std::atomic<bool> fixed{false};  // read without the lock: Now() is called often
     double seconds = 0;
-    std::vector<ScopeTraceEntry> trace;
+    std::deque<ScopeTraceEntry> trace;
 };
 ClockState& State() {
     static ClockState* s = new ClockState;
@@ -20,12 +24,14 @@ void Trace(ScopeTraceEntry::Kind kind, cstring const& name, double seconds) {
     ClockState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
     s.trace.push_back(ScopeTraceEntry{kind, name, seconds});
+    if (s.trace.size() > kTraceLimit)
+        s.trace.pop_front();
 }
 }  // namespace
 
 double AbsRealTimer::Now() {
     ClockState& s = State();
-    {
+    if (s.fixed.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> g(s.lock);
         if (s.fixed)
             return s.seconds;
@@ -77,7 +83,7 @@ ReportMemChange::~ReportMemChange() { Trace(ScopeTraceEntry::MemEnd, name_, 0); 
 std::vector<ScopeTraceEntry> GetScopeTrace() {
     ClockState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
-    return s.trace;
+    return std::vector<ScopeTraceEntry>(s.trace.begin(), s.trace.end());
 }
 
 void ClearScopeTrace() {

@@ -68,7 +68,8 @@ struct ScopeTraceEntry {
     double seconds;  // elapsed seconds at an end; 0 at a begin
 };
 
-// A copy of the trace of timer and memory-report scopes since the last clear (all threads).
+// A copy of the trace of timer and memory-report scopes since the last clear (all threads); only the
+// latest 4096 entries are kept, so that a long-running host does not grow without end.
 std::vector<ScopeTraceEntry> GetScopeTrace();
 void ClearScopeTrace();
 

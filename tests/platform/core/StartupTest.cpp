@@ -178,6 +178,17 @@ TEST_F(EventTest, ListenersAttachedDuringDeliveryStartWithTheNextEvent) {
     EXPECT_EQ(late, 0);  // -1 plus the new listener's call
 }
 
+TEST_F(EventTest, RecordsKeepOnlyTheLatestEvents) {
+    int sources[5000];
+    TestEvent e(0);
+    for (int& src : sources)
+        GetEventDispatcher().Send(&src, e);
+    std::vector<RecordedEvent> r = GetEventDispatcher().GetRecorded();
+    ASSERT_EQ(r.size(), 4096u);
+    EXPECT_EQ(r.front().source, &sources[5000 - 4096]);
+    EXPECT_EQ(r.back().source, &sources[4999]);
+}
+
 std::vector<int> g_order;
 FuncChainLink* g_head = nullptr;
 FuncChainLink g_first(g_head, [] { g_order.push_back(1); });
