@@ -74,7 +74,8 @@ void MultiresGeneratorImpl::Prepare(DuTrans* object) {
   object_->norms.ComputeFaceNorms(false);
   keeper_.Init(object_->GetVIndSpan());
   if (!method_) {
-    if (!ownMethod_) ownMethod_.reset(new DefaultQuadricMethod);
+    // A fresh default method, kept as the method from now on; the generator owns it.
+    ownMethod_.reset(new DefaultQuadricMethod);
     method_ = ownMethod_.get();
   }
   SetParams(params_);
