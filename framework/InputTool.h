@@ -89,6 +89,13 @@ protected:
     QWindow* GetWindow();
 
 private:
+    friend class InputToolHostImpl;
+    // A host that is going away forgets its tools: they are no longer connected (no notices).
+    void HostGone(InputToolHost* host) {
+        if (host_ == host)
+            host_ = nullptr;
+    }
+
     InputToolHost* host_ = nullptr;
     int id_ = 0;
     bool disconnecting_ = false;

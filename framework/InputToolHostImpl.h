@@ -22,12 +22,15 @@ class InputToolHostImpl final : public InputToolHost {
 public:
     InputToolHostImpl() : pool_(int(sizeof(Node)), 32) { ResetBuckets(buckets_, int(FindHashPrime(0))); }
 
+    // Releases every tool. A tool that lives on must not keep pointing at this host: it would
+    // call into a dead host when it disconnects or moves later.
     ~InputToolHostImpl() {
         for (Node*& head : buckets_) {
             while (Node* n = head) {
                 head = n->next;
                 InputTool* tool = n->tool;
                 pool_.Delete(n);
+                tool->HostGone(this);
                 tool->Release();
             }
         }

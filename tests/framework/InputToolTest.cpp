@@ -112,11 +112,21 @@ TEST_F(InputToolTest, GlobalHostHoldsAReferenceWhileConnected) {
     t->DisconnectInputTool();
     EXPECT_EQ(t->Refs(), 1);
     EXPECT_EQ(global()->FindInputTool(5), nullptr);
-    // Termination releases what is still connected.
+    // Termination releases what is still connected, and the tools that live on know they are
+    // no longer connected: leaving or moving later does not reach the dead host.
+    Log log;
+    TestInputTool* u = Tool(6, &log);
     t->ConnectInputTool(global());
+    u->ConnectInputTool(global());
     GetSubsystemManager().TerminateAll();
     EXPECT_EQ(t->Refs(), 1);
     EXPECT_EQ(GetGlobalInputToolHost(), nullptr);
+    EXPECT_FALSE(t->ConnectedQ());
+    t->DisconnectInputTool();
+    u->ConnectInputTool(&tools_[0]);
+    EXPECT_EQ(log, (Log{"connect", "connect"}));
+    EXPECT_EQ(tools_[0].FindInputTool(6), u);
+    u->DisconnectInputTool();
 }
 
 TEST_F(InputToolTest, GlobalHostGrowsAndKeepsEveryToolFindable) {
