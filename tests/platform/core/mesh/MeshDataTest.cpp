@@ -5,12 +5,16 @@
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/KnuthRandom.h"
+#include "platform/core/mesh/MeshCheck.h"
+#include "platform/core/mesh/MeshMeasures.h"
+#include "platform/core/mesh/MeshTopology.h"
 #include "platform/core/mesh/ObjParts.h"
 #include "platform/core/mesh/Snap.h"
 #include "platform/core/mesh/TxtInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 using namespace zel;
@@ -56,6 +60,44 @@ TEST(MeshNormals, SmoothingAngleAndGroupsDecideWhichFacesBlend) {
   o->norms.ComputeNorms(false);
   EXPECT_EQ(o->norms.normIdx[1], IVector(0, 1, 3));
   EXPECT_EQ(o->norms.normals.Count(), o->GetVIndSpan());
+}
+
+TEST(MeshMeasures, DistanceMapFollowsTheEdges) {
+  // A 2x2 grid over the unit square beside a separate triangle that no path reaches.
+  meshtest::Shape s = meshtest::Grid(2, 2);
+  s.positions.insert(s.positions.end(), {{5, 5, 0}, {6, 5, 0}, {5, 6, 0}});
+  s.indices.insert(s.indices.end(), {9, 10, 11});
+  auto o = meshtest::Build(s);
+  std::vector<DuVert*> v = meshtest::Verts(*o);
+  TAry<float> d;
+  DuVert* src[1] = {v[0]};
+  GetDistMap(o.get(), aryptr<DuVert* const>(src, 1), o->verts, d);
+  ASSERT_EQ(d.Count(), 12);
+  EXPECT_EQ(d[0], 0.0f);
+  EXPECT_FLOAT_EQ(d[2], 1.0f);                        // two steps along the bottom edge
+  EXPECT_FLOAT_EQ(d[8], 2.0f * std::sqrt(0.5f));      // two diagonals
+  EXPECT_FLOAT_EQ(d[5], std::sqrt(0.5f) + 0.5f);      // a diagonal, then one step right
+  EXPECT_EQ(d[10], FLT_MAX);
+  // Corner weights: one triple per face id, each summing to 1.
+  TAry<FVector> w;
+  ComputeFWeights(*o, o->verts, w);
+  ASSERT_EQ(w.Count(), o->GetFIndSpan());
+  for (const FVector& x : w) EXPECT_NEAR(x.x + x.y + x.z, 1.0f, 1e-6f);
+  EXPECT_NEAR(w[0].x, 0.25f, 1e-6f);  // the 45-degree corner of a right triangle
+}
+
+TEST(MeshMeasures, FixHXMTriangRelinksTurnedFaces) {
+  auto o = meshtest::Build(meshtest::Sphere(5, 6));
+  EXPECT_FALSE(FixHXMTriang(o.get(), 13));  // nothing to repair
+  for (DuFace* f : meshtest::Faces(*o)) {
+    std::swap(f->v[1], f->v[2]);
+    f->setneighs(nullptr, nullptr, nullptr);
+  }
+  EXPECT_NE(CheckMeshMessage(*o, CHECK_TOPOLOGY), "");
+  EXPECT_TRUE(FixHXMTriang(o.get(), 13));
+  EXPECT_EQ(meshtest::Check(*o), "");
+  UpdateEdgeFlags(*o);
+  for (DuVert* v : meshtest::Verts(*o)) EXPECT_FALSE(v->flags & VERT_BORDER);
 }
 
 TEST(MeshParts, TextureSlotsHoldReferencesAndCopiesShareThem) {
