@@ -10,7 +10,6 @@
 
 #include "framework/SceneCaches.h"
 #include "framework/TxtHost.h"
-#include "platform/core/Subsystem.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostScene.h"
 #include "tests/framework/CommandTestSupport.h"
@@ -40,10 +39,6 @@ int GetObjsCalls(host::HostScene const& scene) {
 // Objects of one triangle and `parts` empty parts.
 class SceneCacheTest : public CommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        GetSubsystemManager().InitializeAll();
-    }
     DuTrans* AddObj(bool selected, int parts = 1) {
         auto obj = std::make_unique<DuTrans>();
         FVector const pos[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
