@@ -26,9 +26,6 @@ class OrvlibSimplifier final : public Simplifier {
       positions[v] = zel::FVector(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
     object_->BuildFromTriangles(zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
                                 zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
-    // The builder clears the positions it was given when it sizes the per-vertex arrays: put them back.
-    object_->verts = zel::TAry<zel::FVector>(zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())));
-    object_->GeometryChanged();
   }
 
   void Simplify(std::size_t targetFaces) override {

@@ -257,10 +257,6 @@ void BuildMeshObject(const MeshFileData& data, DuTrans& object) {
     positions[v] = FVector(data.positions[3 * v], data.positions[3 * v + 1], data.positions[3 * v + 2]);
   std::vector<uint32_t> indices(data.triangles.begin(), data.triangles.end());
   object.BuildFromTriangles(positions, aryptr<const uint32_t>(indices.data(), int(indices.size())));
-  // The builder resizes its per-vertex arrays without keeping their contents, which clears the
-  // positions it was given; they are put back here.
-  object.verts = positions;
-  object.GeometryChanged();
   if (!data.HasTexCoords()) return;
   object.tcoords.SetCount(int(data.TexCoordCount()));
   for (int t = 0; t < object.tcoords.Count(); ++t)
