@@ -1,4 +1,5 @@
 #include "platform/core/Maps.h"
+#include "platform/core/PtrIDGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,24 @@ TEST(StrMap, StableAddressesAndInsertionOrder) {
     EXPECT_FALSE(isNew);
     m.Reserve(10000);
     EXPECT_EQ(m.Find(names[3]), addresses[3]);
+}
+
+TEST(PtrIDGenerator, NumbersPointersInOrderOfFirstAddition) {
+    int a = 0, b = 0, c = 0;
+    PtrIDGenerator<int> ids;
+    EXPECT_EQ(ids.GetID(&a), -1);
+    EXPECT_EQ(ids.Add(&b), 0);
+    EXPECT_EQ(ids.Add(&a), 1);
+    EXPECT_EQ(ids.Add(&b), 0);
+    EXPECT_EQ(ids.GetNextID(), 2);
+    EXPECT_EQ(ids.GetID(&a), 1);
+    EXPECT_EQ(ids.GetID(&c), -1);
+    EXPECT_EQ(ids.GetPtr(0), &b);
+    EXPECT_EQ(ids.GetPtr(2), nullptr);
+    EXPECT_EQ(ids.GetPtr(-1), nullptr);
+    ids.Flush();
+    EXPECT_EQ(ids.GetID(&b), -1);
+    EXPECT_EQ(ids.Add(&c), 0);
 }
 
 }  // namespace

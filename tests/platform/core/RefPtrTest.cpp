@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/RefObj.h"
 #include "tests/platform/core/Counted.h"
 
 namespace zel {
@@ -71,6 +72,29 @@ TEST_F(RefPtrTest, AttachAndDetachMoveReferencesByHand) {
     EXPECT_EQ(raw->refs, 1);
     owner.Release();
     EXPECT_EQ(Counted::deleted, 1);
+}
+
+// A RefObjBase whose Delete is observed instead of deleting.
+struct Pooled : RefObjBase {
+    int* deletes;
+    explicit Pooled(int* d) : deletes(d) {}
+    void Delete() override { ++*deletes; }
+};
+
+TEST(RefObjBase, StartsAtZeroAndReleaseAtOneCallsDelete) {
+    int deletes = 0;
+    Pooled p(&deletes);
+    EXPECT_EQ(p.GetRefCount(), 0);
+    {
+        refptr<Pooled> a(&p);
+        refptr<Pooled> b = a;
+        EXPECT_EQ(p.GetRefCount(), 2);
+    }
+    EXPECT_EQ(deletes, 1);
+    Pooled copy(p);
+    EXPECT_EQ(copy.GetRefCount(), 0);
+    refptr<RefObjBase> owner(new RefObjBase);  // the default Delete deletes: checked by the leak checker
+    EXPECT_EQ(owner->GetRefCount(), 1);
 }
 
 }  // namespace
