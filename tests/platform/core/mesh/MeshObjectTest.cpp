@@ -309,6 +309,33 @@ TEST_P(CopyShape, CopyWithoutHistoryIsCompact) {
   EXPECT_TRUE(meshtest::Take(*c) == meshtest::Take(*o));
 }
 
+TEST(MeshCopy, CopiedNormalsReadTheCopysPositions) {
+  auto o = meshtest::Build(meshtest::SingleTriangle());
+  o->norms.ComputeFaceNorms(false);
+  DupTrans dup;
+  std::unique_ptr<DuTrans> c(dup.DoCopy(o.get(), 0u));
+  std::swap(c->verts[1], c->verts[2]);  // turn the copy over
+  c->norms.ComputeFaceNorms(false);
+  EXPECT_EQ(c->norms.faceNormals[0], FVector(0, 0, -1));
+  EXPECT_EQ(o->norms.faceNormals[0], FVector(0, 0, 1));
+}
+
+TEST(MeshCopy, CollectionDeletesOnlyWhatItOwns) {
+  std::vector<std::string> log;
+  int id = DuTrans::RegisterAgg();
+  DuTrans* kept = new DuTrans;
+  {
+    DuTransColl owning(true), borrowing(false);
+    DuTrans* a = new DuTrans;
+    a->SetAgg(id, new RecordingAgg(&log));
+    owning.Add(a);
+    borrowing.Add(kept);
+    EXPECT_EQ(owning.Count(), 1);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"deleted"});
+  delete kept;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, CopyShape, ::testing::ValuesIn(meshtest::AllShapes()),
                          [](const ::testing::TestParamInfo<meshtest::Shape>& p) { return p.param.name; });
 
