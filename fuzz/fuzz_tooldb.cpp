@@ -4,6 +4,7 @@
 #include "framework/CmdNames.h"
 #include "framework/HostRegistries.h"
 #include "framework/ToolFactory.h"
+#include "platform/core/Timers.h"
 #include "platform/core/Warnings.h"
 #include "platform/host/HostDllMgr.h"
 
@@ -29,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     DeleteCmdNames();
     zel::DeleteToolFactories();
     zel::ClearWarnings();
+    zel::ClearScopeTrace(); // the reader's timing scopes are recorded
     return 0;
 }
