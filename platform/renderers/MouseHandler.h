@@ -5,6 +5,9 @@
 // A handler is told its host with SetMouseHandlerHost and keeps the pointer (no reference). When a
 // handler that still has a host is destroyed, it tells the host (HandlerGone), so the host never
 // keeps a dead handler as its current one. Every event operation does nothing by default.
+//
+// Implemented: the handler base and the host interface. Left out here: the dispatcher that turns a
+// window's mouse messages into these calls.
 
 #include "platform/core/geom/Vector.h"
 
