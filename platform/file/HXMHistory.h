@@ -12,6 +12,9 @@
 // Hidden faces and vertices carry flag value 2 and are chained in id order through their next
 // links (GetFirstHiddenFace / GetFirstHiddenVert); the live lists run in id order too.
 //
+// Record words hold pointers into this object's faces (FORMAT.md); a reader that builds records
+// from a file maps each (face id, corner) to this object's face and checks the id first.
+//
 // Ownership: the history belongs to whoever attached it (normally the mesh, through
 // DuTriang::SetHistory(h, true)); it never owns the object, its faces or its vertices. Malformed
 // records raise ErrorX when they are applied or handed over; nothing is changed then. Not
