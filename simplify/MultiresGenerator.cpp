@@ -102,9 +102,11 @@ void MultiresGeneratorImpl::Recompute() {
 // ---- Removal ----
 
 // Entries off the top until one whose kept vertex is still there; null when the heap runs empty.
+// (An entry of a removed vertex cannot be in the heap: its list is emptied when it goes. The test
+// keeps a stale one from ever being collapsed.)
 VertexRemoveInfo* MultiresGeneratorImpl::PopUsable() {
   while (VertexRemoveInfo* e = keeper_.Remove())
-    if (!(e->kept->flags & VERT_REMOVED)) return e;
+    if (!(e->kept->flags & VERT_REMOVED) && !(e->removed->flags & VERT_REMOVED)) return e;
   return nullptr;
 }
 
