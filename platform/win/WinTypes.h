@@ -1,0 +1,22 @@
+#pragma once
+// The basic Win32 types of the headless stand-in, with their Win32 widths.
+// Handles are pointers to in-process objects; only the operations of the stand-in headers use them.
+
+#include <cstdint>
+
+typedef int BOOL;
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+typedef uint32_t DWORD;
+typedef char const* LPCSTR;
+
+struct WinKernelObject;
+typedef WinKernelObject* HANDLE;
+
+struct SECURITY_ATTRIBUTES;  // never defined: only null (default security) is accepted
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;

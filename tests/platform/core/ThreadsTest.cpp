@@ -1,0 +1,130 @@
+// Threads, completions, Win32 events and the delay server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/core/DelayServer.h"
+#include "platform/core/ErrorX.h"
+#include "platform/core/Threads.h"
+#include "platform/core/Timers.h"
+#include "platform/win/SyncObjects.h"
+
+namespace zel {
+namespace {
+
+TEST(Thread, RunsOnceJoinsAndKeepsAnEscapedError) {
+    Completion prepared;
+    std::atomic<int> runs{0};
+    Thread worker;
+    ASSERT_TRUE(worker.Start([&] {
+        ++runs;
+        prepared.Set();
+    }));
+    prepared.Wait();
+    EXPECT_TRUE(prepared.SetQ());
+    worker.SetPriority(1);
+    EXPECT_EQ(worker.GetPriority(), 1);
+    worker.Wait();
+    worker.Wait();  // again: returns at once
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(worker.GetError(), "");
+
+    ASSERT_TRUE(worker.Start([] { throw ErrorX("worker failed"); }));
+    worker.Wait();
+    EXPECT_EQ(worker.GetError(), "worker failed");
+    prepared.Reset();
+    EXPECT_FALSE(prepared.SetQ());
+}
+
+TEST(Thread, RefusesASecondStartWhileOneIsAlive) {
+    Completion release;
+    Thread worker;
+    ASSERT_TRUE(worker.Start([&] { release.Wait(); }));
+    EXPECT_FALSE(worker.Start([] {}));
+    release.Set();
+    worker.Wait();
+    EXPECT_TRUE(worker.Start([] {}));
+}
+
+TEST(WinEvent, ManualResetStaysSignalledUntilReset) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    // Every waiter wakes for one SetEvent.
+    std::vector<std::thread> waiters;
+    std::atomic<int> woke{0};
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (SyncEvent::Wait(e))
+                ++woke;
+        });
+    SetEvent(e);
+    for (auto& w : waiters)
+        w.join();
+    EXPECT_EQ(woke, 3);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    ResetEvent(e);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(CloseHandle(e), TRUE);
+}
+
+TEST(WinEvent, AutoResetLetsOneWaiterThrough) {
+    HANDLE e = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    CloseHandle(e);
+    EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, "named"), nullptr);
+    EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+    EXPECT_FALSE(SyncEvent::Wait(nullptr));
+}
+
+struct Stepper : DelayClient {
+    std::vector<int>* log;
+    int id;
+    DelayClient* stopOther = nullptr;
+    Stepper(std::vector<int>* l, int i) : log(l), id(i) {}
+    bool HookProc() override {
+        log->push_back(id);
+        if (stopOther)
+            stopOther->Deschedule();
+        return true;
+    }
+};
+
+class DelayServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetTestClock(10.0); }
+    void TearDown() override { ClearTestClock(); }
+};
+
+TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
+    std::vector<int> log;
+    Stepper a(&log, 1), b(&log, 2);
+    a.Schedule();  // 0.1 s
+    b.Schedule(0.25);
+    EXPECT_EQ(GetGlobalDelayServer().RunDue(), 0);
+    AdvanceTestClock(0.125);
+    EXPECT_EQ(GetGlobalDelayServer().RunDue(), 1);
+    AdvanceTestClock(0.125);
+    EXPECT_EQ(GetGlobalDelayServer().RunDue(), 2);
+    EXPECT_EQ(log, (std::vector<int>{1, 1, 2}));
+    a.stopOther = &b;  // a deschedules b before b's turn
+    AdvanceTestClock(1.0);
+    GetGlobalDelayServer().RunDue();
+    EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1}));
+    EXPECT_FALSE(b.ScheduledQ());
+    EXPECT_TRUE(a.ScheduledQ());
+    {
+        Stepper gone(&log, 3);
+        gone.Schedule(0);
+    }  // destroyed: descheduled
+    AdvanceTestClock(1.0);
+    GetGlobalDelayServer().RunDue();
+    EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1, 1}));
+    a.Deschedule();
+    EXPECT_TRUE(GetGlobalDelayServer().GetClients().empty());
+}
+
+}  // namespace
+}  // namespace zel
