@@ -50,7 +50,7 @@ FPoint Blend(const TAry<FPoint>& a, const PropDupInfo& d) {
 
 } // namespace
 
-DuTrans::DuTrans() : norms(this) {}
+DuTrans::DuTrans() : norms(this) { parts.owner_ = this; }
 
 DuTrans::~DuTrans() {
   aggs_.Free();

@@ -135,6 +135,88 @@ TEST(MeshParts, ShrinkPartsDropsUnusedOnesAndRenumbersFaces) {
   EXPECT_EQ(parts.faceParts[1], 0u);
 }
 
+TEST(MeshParts, MasksCopyAndCompareTheNamedProperties) {
+  TxtInfo* t = new TxtInfo;
+  t->AddRef();
+  ObjPart a, b;
+  b.name = "b";
+  b.SetTexture(t);
+  b.diffuse = FVector(1, 0, 0);
+  EXPECT_FALSE(Compatible(a, b, PART_NAME));
+  EXPECT_EQ(GetCompatibleMask(a, b) & PartMask(PART_NAME | PART_TEXTURE | PART_DIFFUSE), PartMask(0));
+  // The projector's mask: everything but the texture, the mapping and the scene id (2034).
+  PartMask m(uint16_t(PART_ALL_PROPS & ~(PART_TEXTURE | PART_MAPPING | PART_SCENE_ID)));
+  EXPECT_EQ(m.GetBits(), 2034);
+  CopyPropsToFrom(a, b, m);
+  EXPECT_EQ(a.name, cstring("b"));
+  EXPECT_EQ(a.diffuse, FVector(1, 0, 0));
+  EXPECT_EQ(a.GetTxt(TXT_TEXTURE), nullptr);
+  EXPECT_TRUE(Compatible(a, b, m));
+  EXPECT_FALSE(Compatible(a, b, PART_TEXTURE));
+  CopyPropsToFrom(a, b, PART_TEXTURE);
+  EXPECT_EQ(GetCompatibleMask(a, b), PartMask(PART_ALL_PROPS));
+  EXPECT_EQ(t->RefCount(), 3);
+  a.SetTexture(nullptr);
+  b.SetTexture(nullptr);
+  EXPECT_EQ(t->Release(), 0);
+}
+
+// A strip of four faces in two parts whose texture coordinates are shared along the seam.
+class PartCoords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    o = meshtest::Build(meshtest::Strip(2));  // 6 vertices, faces 0..3
+    o->parts.AddPart().name = "left";
+    o->parts.AddPart().name = "right";
+    o->parts.faceParts = TAry<uint32_t>{0u, 0u, 1u, 1u};
+    o->tcoords.SetCount(6);
+    for (int i = 0; i < 6; i++) o->tcoords[i] = FPoint(float(i), 0);
+  }
+  std::unique_ptr<DuTrans> o;
+};
+
+TEST_F(PartCoords, FacesComeGroupedByPart) {
+  o->parts.faceParts = TAry<uint32_t>{1u, 0u, 1u, 0u};
+  TAry<DuFace*> faces;
+  TAry<int> ends;
+  o->parts.qGetParts(faces, ends, 2);
+  ASSERT_EQ(ends.Count(), 2);
+  EXPECT_EQ(ends[0], 2);
+  EXPECT_EQ(ends[1], 4);
+  EXPECT_EQ(faces[0]->id, 1);
+  EXPECT_EQ(faces[1]->id, 3);
+  EXPECT_EQ(faces[2]->id, 0);
+  EXPECT_EQ(faces[3]->id, 2);
+}
+
+TEST_F(PartCoords, SharedCoordinatesAreCopiedPerPart) {
+  o->parts.MakeTxtCoordsPerCorner();
+  ASSERT_EQ(o->tcIdx.Count(), 4);
+  for (DuFace* f : meshtest::Faces(*o))
+    for (int k = 0; k < 3; k++) EXPECT_EQ(o->tcIdx[f->id][k], f->v[k]->id);
+  EXPECT_FALSE(AreTcIdxPerPart(o.get()));  // the seam vertices 1 and 4 serve both parts
+  MakeTcIdxPerPart(o.get());
+  EXPECT_TRUE(AreTcIdxPerPart(o.get()));
+  EXPECT_EQ(o->tcoords.Count(), 8);
+  for (DuFace* f : meshtest::Faces(*o))
+    for (int k = 0; k < 3; k++) EXPECT_EQ(o->tcoords[o->tcIdx[f->id][k]], FPoint(float(f->v[k]->id), 0));
+  // Moving a face to the other part maps its coordinates again.
+  std::vector<DuFace*> f = meshtest::Faces(*o);
+  DuFace* moved[1] = {f[1]};
+  AssignToPartAndMap(o.get(), aryptr<DuFace* const>(moved, 1), 1);
+  EXPECT_EQ(o->parts.faceParts[1], 1u);
+  DuTrans* list[1] = {o.get()};
+  TAry<uint8_t> per;
+  EXPECT_TRUE(AreTcIdxPerPart(aryptr<DuTrans* const>(list, 1), &per));
+  EXPECT_EQ(per[0], 1);
+  // Unused coordinates go, the triples follow.
+  o->parts.ShrinkTxtCoords();
+  EXPECT_LE(o->tcoords.Count(), 12);
+  for (DuFace* g : meshtest::Faces(*o))
+    for (int k = 0; k < 3; k++) EXPECT_EQ(o->tcoords[o->tcIdx[g->id][k]], FPoint(float(g->v[k]->id), 0));
+  EXPECT_TRUE(o->Invariant(true)) << o->InvariantMessage(true);
+}
+
 TEST(MeshTextures, StaticFlagsAreDistinctAndComeBack) {
   uint32_t a = TxtInfo::StaticAllocFlag();
   uint32_t b = TxtInfo::StaticAllocFlag();
