@@ -232,6 +232,19 @@ TEST_F(ResourceHFile, RenumberedFileHasNoSharedValues) {
     EXPECT_TRUE(Warned().empty());
 }
 
+TEST_F(ResourceHFile, EveryTruncatedTextReadsOrWarns) {
+    std::string full = "//{{NO_DEPENDENCIES}}\r\n#define ID_A 101 /* c */\r\n#ifdef X\r\n"
+                       "#define _APS_NEXT_COMMAND_VALUE 0x8000\r\n#endif\r\n";
+    for (size_t n = 0; n <= full.size(); ++n) {
+        ResourceH r;
+        bool ok = true;
+        EXPECT_NO_THROW(ok = r.Read(zel::cstring(full.substr(0, n))));
+        // A failed read says why.
+        EXPECT_EQ(ok, zel::test::Warnings().empty()) << n;
+        zel::ClearWarnings();
+    }
+}
+
 TEST_F(ResourceHFile, SymbolsByIdAreSortedByValue) {
     ResourceH r;
     ASSERT_TRUE(r.Read(zel::cstring("#define C 30\n#define A 10\n#define B 20\n")));

@@ -218,6 +218,27 @@ INSTANTIATE_TEST_SUITE_P(
                   -1}),
     [](testing::TestParamInfo<ErrorCase> const& i) { return std::string(i.param.name); });
 
+TEST_F(ToolDBTest, EveryTruncatedTextEndsWithWarningsOnly) {
+    std::string full = "Other = \"" OTHER "\";\n"
+                       "Category \"Edit\" {\n"
+                       "  Command ID_OPEN { name = \"Open\" + \"er\"; require = \"" OTHER ";" CMDG "\"; }\n"
+                       "  Command 5 = Other :: \"Paste\";\n"
+                       "}\n"
+                       "LargeButtons { ID_OPEN, 1; }\n"
+                       "/* done */ ;\n";
+    // A database object keeps what it read (a second reading would find its own variables), so
+    // every text gets a fresh one.
+    for (size_t n = 0; n <= full.size(); ++n) {
+        ToolDB db;
+        EXPECT_NO_THROW(db.Read(3, full.substr(0, n))) << n;
+        ClearWarnings();
+        DeleteCmdNames();
+    }
+    Read(full.c_str());
+    EXPECT_EQ(test::Warnings(), WarningList{});
+    EXPECT_EQ(Str(Cmd(32771)->name), "Opener");
+}
+
 TEST_F(ToolDBTest, StringIdWarnsAndTakesANewId) {
     int next = AllocToolID() + 1;
     Read("s = \"text\"; Command s { name = \"ByString\"; }");
