@@ -10,7 +10,7 @@ cmake --build build -j"$(nproc)"
 
 if [ -x build/tools/orvsimplify ]; then
   exec build/tools/orvsimplify "$@"
-elif [ -x build/tools/orvinfo ]; then
-  exec build/tools/orvinfo "$@"
+elif [ -x build/platform/host/orvstartup ]; then
+  exec build/platform/host/orvstartup
 fi
 echo "Built; no main job program yet."
