@@ -1,6 +1,7 @@
 #include "platform/core/CString.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -248,6 +249,23 @@ cstring& cstring::operator<<(double value) {
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return Add(strptr(buf, std::size_t(r.ptr - buf)));
+}
+
+cstring PrintSizeBytes(double bytes) {
+    char buf[64];
+    if (!(bytes >= 1024.0)) {  // also NaN and negative counts: printed as they are
+        std::snprintf(buf, sizeof buf, bytes == 1.0 ? "%.0f byte" : "%.0f bytes", bytes);
+        return cstring(buf);
+    }
+    static char const* const units[] = {"KB", "MB", "GB", "TB"};
+    int u = 0;
+    bytes /= 1024.0;
+    while (bytes >= 1024.0 && u < 3) {
+        bytes /= 1024.0;
+        ++u;
+    }
+    std::snprintf(buf, sizeof buf, "%.1f %s", bytes, units[u]);
+    return cstring(buf);
 }
 
 uint32_t HashText(strptr text, bool ignoreCase) {

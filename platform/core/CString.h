@@ -159,6 +159,10 @@ private:
     char* s_;
 };
 
+// A byte count for people: below 1024 "N bytes" ("1 byte" for one), otherwise the value in KB, MB, GB
+// or TB (powers of 1024) with one decimal ("1.5 KB", "12.0 MB").
+cstring PrintSizeBytes(double bytes);
+
 // A 32-bit hash of a text (FNV-1a); case-folded (ASCII) when asked.
 uint32_t HashText(strptr text, bool ignoreCase = false);
 
