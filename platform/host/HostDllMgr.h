@@ -55,6 +55,8 @@ public:
     // Forgets the module (and gives back its handle); unknown numbers are ignored.
     void RemoveModule(int number);
     // Reads the tool database `text` of the module (ToolDB::Read); problems become warnings.
+    // Once per module: the module's database object keeps its symbols and variables, so a second
+    // text that assigns the same names is refused ("Symbol NAME already exists").
     void ReadToolDB(int number, strptr text);
 
     // 0 for a handle that is no registered module's (the executable's).
