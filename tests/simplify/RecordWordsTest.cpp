@@ -211,6 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
         // An interior edge whose outer neighbours link back: the two-face record.
         CollapseCase{"InteriorEdge", [] { return testmesh::Grid(3, 3); }, 5, 6, HXM_TWO_FACE | HXM_NORMALS,
                      HXM_SPLIT_PAIR | HXM_LOST_VERTS, 2, 0},
+        // Two faces go, but R keeps a single face, which is also its split face: no two-face
+        // record, the regular one with two corner triples.
+        CollapseCase{"TwoFacesOfAValenceThreeVertex",
+                     [] {
+                       return testmesh::FromTriangles({{0, 0, 1}, {1, 0, 0}, {-0.5f, 0.9f, 0}, {-0.5f, -0.9f, 0}},
+                                                      {0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2});
+                     },
+                     0, 1, HXM_SPLIT_PAIR, HXM_TWO_FACE | HXM_LOST_VERTS, 2, 0},
         // A border edge: one face, the regular record with the split pair.
         CollapseCase{"BorderEdge", [] { return testmesh::Grid(3, 3); }, 1, 2, HXM_SPLIT_PAIR,
                      HXM_TWO_FACE | HXM_LOST_VERTS, 1, 0},
