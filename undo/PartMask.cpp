@@ -2,42 +2,47 @@
 
 namespace {
 
+using zel::ObjMask;
+using zel::PartMask;
+
 struct PartRow {
     PartMask parts;
-    zel::ObjMask channel;
+    ObjMask channel;
 };
 
+constexpr PartMask Bits(unsigned short b) { return PartMask(b); }
+
 constexpr PartRow kPartRows[6] = {
-    {PART_TEXTURE | PART_LIGHTMAP | PART_BUMPMAP, zel::OBJ_TEXTURE_POINTERS},
-    {PART_MAPPING, zel::OBJ_TEXTURE_MAPPING},
-    {PART_KST3_ID, zel::OBJ_KST3_ID_PART},
-    {PART_NAME, zel::OBJ_PARTS_NAMES},
-    {PART_MATERIALS, zel::OBJ_MATERIALS},
-    {PART_LIST, zel::OBJ_OBJ_PARTS},
+    {Bits(zel::PART_TEXTURE | zel::PART_LIGHTMAP | zel::PART_BUMPMAP), zel::OBJ_TEXTURE_POINTERS},
+    {Bits(zel::PART_MAPPING), zel::OBJ_TEXTURE_MAPPING},
+    {Bits(zel::PART_SCENE_ID), zel::OBJ_KST3_ID_PART},
+    {Bits(zel::PART_NAME), zel::OBJ_PARTS_NAMES},
+    {Bits(zel::PART_MATERIALS), zel::OBJ_MATERIALS},
+    {Bits(zel::PART_LIST), zel::OBJ_OBJ_PARTS},
 };
 
 } // namespace
 
-void MapPartMaskRow(PartMask& parts, zel::ObjMask& channels, bool toChannels, PartMask rowParts,
-                    zel::ObjMask channel) {
+void MapPartMaskRow(PartMask& parts, ObjMask& channels, bool toChannels, PartMask rowParts, ObjMask channel) {
     if (toChannels) {
-        if (parts.AnyQ(rowParts)) channels |= channel;
+        if (parts.AnyQ(rowParts))
+            channels |= channel;
     } else if (channels.AnyQ(channel)) {
         parts |= rowParts;
     }
 }
 
-zel::ObjMask const PartMaskToObjMask(PartMask const& parts) {
+ObjMask const PartMaskToObjMask(PartMask const& parts) {
     PartMask p = parts;
-    zel::ObjMask out = zel::OBJ_NONE;
+    ObjMask out = zel::OBJ_NONE;
     for (PartRow const& row : kPartRows)
         MapPartMaskRow(p, out, true, row.parts, row.channel);
     return out;
 }
 
-PartMask const ObjMaskToPartMask(zel::ObjMask const& channels) {
-    zel::ObjMask c = channels;
-    PartMask out = PART_NONE;
+PartMask const ObjMaskToPartMask(ObjMask const& channels) {
+    ObjMask c = channels;
+    PartMask out;
     for (PartRow const& row : kPartRows)
         MapPartMaskRow(out, c, false, row.parts, row.channel);
     return out;

@@ -1,7 +1,6 @@
 #include "undo/PartPropsUndo.h"
 
 #include "platform/core/mesh/DuTrans.h"
-#include "undo/PartProps.h"
 
 namespace zel {
 
@@ -76,13 +75,13 @@ void PartPropsUndo::Swap(DuTrans* obj, TAry<ObjPart>* v, bool) {
 
 bool PartPropsUndo::Differs(DuTrans* obj, TAry<ObjPart> const* v) {
     TAry<ObjPart> const& parts = obj->parts.list;
-    PartMask c = PART_NONE;
+    PartMask c;
     if (parts.Count() != v->Count()) {
         c = kEverything;
     } else {
         for (int i = 0; i < parts.Count(); ++i)
             c |= ~GetCompatibleMask(parts[i], (*v)[i]);
-        c &= requestedParts & ~PART_LIST;
+        c &= requestedParts & ~PartMask(PART_LIST);
     }
     changedParts |= c;
     return c.AnyQ();

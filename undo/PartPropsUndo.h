@@ -1,7 +1,7 @@
 #pragma once
 // PartPropsUndo: the undo record of the data an object keeps per part (OBJ_PART_DATA): textures,
-// part id, name, material values, and the part list itself. Object-keyed (ObjKeyedUndo.h); a value
-// is a copy of the object's part list.
+// texture mapping, part id, name, material values, and the part list itself. Object-keyed
+// (ObjKeyedUndo.h); a value is a copy of the object's part list.
 //
 // Smart undo makes it whenever a request meets OBJ_PART_DATA and sets the requested part
 // properties (SetRequestedParts). While it compares the objects with their saved parts
@@ -48,8 +48,8 @@ private:
     // changedParts once reduced, requestedParts before.
     PartMask WorkingMask() const { return reduced ? changedParts : requestedParts; }
 
-    PartMask requestedParts = PART_NONE;
-    PartMask changedParts = PART_NONE;
+    PartMask requestedParts;
+    PartMask changedParts;
     ObjMask reducedChannels = OBJ_NONE;
     bool reduced = false;
 };

@@ -40,7 +40,7 @@ TEST_F(PartPropsUndoTest, MaterialChangeReducesToMaterials) {
     o->parts[2].name = "renamed";
     ASSERT_TRUE(rec->RemoveUnchanged());
     EXPECT_EQ(rec->GetChannels(), OBJ_MATERIALS);
-    EXPECT_EQ(rec->GetChangedParts().Value(), PART_DIFFUSE.Value());
+    EXPECT_EQ(rec->GetChangedParts().Value(), unsigned(PART_DIFFUSE));
     scene.ClearRecords();
     rec->Undo(true);
     EXPECT_EQ(o->parts[1].diffuse.x, 1.0f);
@@ -57,7 +57,7 @@ TEST_F(PartPropsUndoTest, TextureChangeAnnouncesOnlyTexturePointers) {
     refptr<PartPropsUndo> rec = Capture(o, OBJ_PART_DATA);
     o->parts[0].SetTexture(NewTxt("new"));
     ASSERT_TRUE(rec->RemoveUnchanged());
-    EXPECT_EQ(rec->GetChangedParts().Value(), PART_TEXTURE.Value());
+    EXPECT_EQ(rec->GetChangedParts().Value(), unsigned(PART_TEXTURE));
     EXPECT_EQ(rec->GetChannels(), OBJ_TEXTURE_POINTERS);
     o->parts[1].name = "later";
     rec->Undo(false);

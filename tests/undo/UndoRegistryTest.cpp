@@ -108,6 +108,25 @@ TEST_F(UndoRegistryTest, BuiltInsThenTheCustomUndoChain) {
     EXPECT_EQ(chainEntries, 1) << "the chain runs once";
 }
 
+TEST_F(UndoRegistryTest, SubsystemStartsAfterItsDependencies) {
+    Subsystem* custom = GetSubsystemManager().Find("Custom Undo Subsystem");
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->GetDependencies().size(), 2u);
+    EXPECT_EQ(custom->GetDependencies()[0].str(), "Object Channels Subsystem");
+    EXPECT_EQ(custom->GetDependencies()[1].str(), "App Init Instance");
+    EXPECT_TRUE(custom->InitializedQ());
+    std::vector<cstring> order = GetSubsystemManager().InitOrder();
+    auto at = [&order](char const* name) {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i].str() == name)
+                return int(i);
+        return -1;
+    };
+    EXPECT_GE(at("Object Channels Subsystem"), 0);
+    EXPECT_LT(at("Object Channels Subsystem"), at("Custom Undo Subsystem"));
+    EXPECT_LT(at("App Init Instance"), at("Custom Undo Subsystem"));
+}
+
 TEST_F(UndoRegistryTest, ChannelGettersAreNamedAndStable) {
     EXPECT_EQ(GetObjChannels().FindChannel("Render"), GetRenderChannel().Value());
     EXPECT_EQ(GetObjChannels().FindChannel("TextureType"), GetTextureTypeChannel().Value());
