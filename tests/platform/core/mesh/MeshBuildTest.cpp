@@ -5,6 +5,7 @@
 #include "MeshTestUtil.h"
 
 #include "platform/core/ErrorX.h"
+#include "platform/core/mesh/KnuthRandom.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshTopology.h"
 
@@ -173,6 +174,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FanCase>& p) {
       return p.param.shape.name + "Vertex" + std::to_string(p.param.vertex);
     });
+
+// Random triangle soups over few vertices: edges with many faces, both orientations, repeated
+// faces. Every build must hold every convention, and every flop its flip must undo.
+TEST(MeshBuild, RandomSoupsHoldEveryConvention) {
+  KnuthRandom rnd(3);
+  for (int round = 0; round < 300; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int nv = 4 + int(rnd.Next() * 8), nf = 1 + int(rnd.Next() * 30);
+    Shape s;
+    for (int i = 0; i < nv; i++) s.positions.push_back(FVector(float(rnd.Next()), float(rnd.Next()), 0));
+    while (s.FaceCount() < nf) {
+      uint32_t a = uint32_t(rnd.Next() * nv), b = uint32_t(rnd.Next() * nv), c = uint32_t(rnd.Next() * nv);
+      if (a != b && b != c && a != c) s.indices.insert(s.indices.end(), {a, b, c});
+    }
+    auto o = meshtest::Build(s);
+    ASSERT_EQ(meshtest::Check(*o), "");
+    for (DuFace* f : meshtest::Faces(*o))
+      for (int i = 0; i < 3; i++) {
+        if (!CanNonManifoldFlip(MakeEFace(f, i), {}, {}, {})) continue;
+        meshtest::Snapshot before = meshtest::Take(*o);
+        ASSERT_TRUE(NonManifoldFlop(MakeEFace(f, i), {}, {}));
+        ASSERT_EQ(CheckMeshMessage(*o, CHECK_TOPOLOGY | CHECK_BORDERS), "");
+        ASSERT_TRUE(NonManifoldFlip(MakeEFace(f, Prev3(i)), {}, {}));
+        ASSERT_TRUE(meshtest::Take(*o) == before);
+      }
+  }
+}
 
 TEST(MeshBuild, BorderSlotsCloseFansWithNonMutualReferences) {
   auto o = meshtest::Build(meshtest::SingleTriangle());
