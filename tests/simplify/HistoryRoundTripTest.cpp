@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,31 @@ TEST_P(HistoryRoundTrip, EveryPositionIsValidAndComesBackBitForBit) {
   EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), down[size_t(maxPos)]), -1);
 }
 
+// Jumps between random positions land on the states seen on the way down, whatever the path.
+TEST_P(HistoryRoundTrip, RandomJumpsRevisitEqualStates) {
+  std::unique_ptr<DuTrans> obj = GetParam().make();
+  DuMultiresGenerator* g = CreateMultiresGenerator();
+  g->AddRef();
+  g->Generate(obj.get(), nullptr);
+  g->Release();
+  ASSERT_TRUE(obj->HasHistoryQ());
+  const int maxPos = obj->GetHistory()->GetMaxPos();
+  std::vector<std::vector<int64_t>> seen(size_t(maxPos) + 1);
+  for (int pos = maxPos; pos >= 0; pos--) {
+    obj->SetPos(pos);
+    seen[size_t(pos)] = testmesh::Snapshot(*obj);
+  }
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> any(0, maxPos);
+  for (int i = 0; i < 40; i++) {
+    int pos = any(random);
+    ASSERT_EQ(obj->SetPos(pos), pos);
+    ASSERT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), seen[size_t(pos)]), -1) << "jump " << i << " to " << pos;
+  }
+  obj->SetPos(maxPos);
+  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, HistoryRoundTrip,
     ::testing::Values(Family{"BorderedGrid", [] { return testmesh::Grid(6, 5); }, 0},
@@ -97,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"ClosedTorus", [] { return testmesh::Torus(10, 6); }, 0},
                       Family{"TexturedWithSeams", [] { return testmesh::TexturedGrid(8, 6); }, 0},
                       Family{"NonManifoldBook", [] { return testmesh::Book(3, 4); }, 0},
-                      Family{"CoincidentBorders", [] { return testmesh::SplitGrid(4, 4); }, 0}),
+                      Family{"CoincidentBorders", [] { return testmesh::SplitGrid(4, 4); }, 0},
+                      Family{"LargerTorus", [] { return testmesh::Torus(24, 14); }, 0},
+                      Family{"LargerTextured", [] { return testmesh::TexturedGrid(16, 12); }, 0},
+                      Family{"LargerBook", [] { return testmesh::Book(6, 8); }, 0}),
     [](const ::testing::TestParamInfo<Family>& i) { return i.param.name; });
 
 } // namespace
