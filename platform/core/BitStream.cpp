@@ -210,6 +210,50 @@ void BitStream::SetBitPos(std::size_t pos) {
     pos_ = pos;
 }
 
+IOBitStream::IOBitStream(std::size_t bufferBytes) : BitStream(bufferBytes), chunk_(bufferBytes ? bufferBytes : 4096) {}
+
+bool IOBitStream::Underflow(std::size_t bits) {
+    while (pos_ + bits > end_) {
+        // Refilled bytes go after the data, which is whole bytes while reading.
+        std::size_t endByte = (end_ + 7) / 8;
+        std::size_t need = (pos_ + bits - endByte * 8 + 7) / 8;
+        std::size_t ask = need > chunk_ ? need : chunk_;
+        if (endByte + ask > cap_) {
+            std::size_t saved = pos_;
+            pos_ = endByte * 8;
+            Overflow(ask * 8);
+            pos_ = saved;
+        }
+        std::size_t got = Refill(ask, buf_ + endByte);
+        if (got == 0)
+            return false;
+        if (got > ask)
+            got = ask;  // never trust a source beyond the room it was given
+        end_ = (endByte + got) * 8;
+    }
+    return true;
+}
+
+void IOBitStream::Reset(int mode) {
+    BitStream::Reset(mode);
+    if (mode == kWriteMode)
+        flushed_ = 0;
+}
+
+void IOBitStream::Sync() {
+    std::size_t n = GetByteCount();
+    if (n <= flushed_)
+        return;
+    std::size_t taken = WriteOut(n - flushed_, buf_ + flushed_);
+    if (taken != n - flushed_)
+        throw ErrorX("Cannot write the bit stream: the output took fewer bytes than given");
+    flushed_ = n;
+}
+
+std::size_t IOBitStream::Refill(std::size_t, void*) { return 0; }
+
+std::size_t IOBitStream::WriteOut(std::size_t n, void const*) { return n; }
+
 void WriteString(BitStream& stream, char const* text, int mode) {
     if (mode != 0)
         throw ErrorX("WriteString: unknown mode");

@@ -100,6 +100,30 @@ protected:
 // A memory bit stream (the same as BitStream; the name callers of the file format use).
 using MemBitStream = BitStream;
 
+// IOBitStream: a bit stream over an outside source or sink, which a subclass supplies.
+// Reading asks Refill for more bytes whenever the data runs short (a read fails with ErrorX only
+// when Refill delivers nothing); the bytes read stay in memory, so positions are absolute.
+// Writing keeps the data in memory; Sync hands the bytes not yet handed out to WriteOut (call it
+// once writing is done: bytes already handed out are not handed out again, also when changed).
+// Added virtual operations, after those of BitStream: Refill, WriteOut.
+class IOBitStream : public BitStream {
+public:
+    explicit IOBitStream(std::size_t bufferBytes = 10240);
+
+    bool Underflow(std::size_t bits) override;
+    void Reset(int mode = 0) override;
+    // Hands the pending bytes to WriteOut; ErrorX when it takes fewer.
+    void Sync() override;
+    // Delivers up to `n` bytes into `buffer`; answers how many (0: the source is exhausted).
+    virtual std::size_t Refill(std::size_t n, void* buffer);
+    // Takes `n` bytes from `buffer`; answers how many it took.
+    virtual std::size_t WriteOut(std::size_t n, void const* buffer);
+
+private:
+    std::size_t chunk_;
+    std::size_t flushed_ = 0;  // bytes handed to WriteOut
+};
+
 // Text as bytes ending with a zero byte (mode 0; other modes are not defined and raise ErrorX).
 void WriteString(BitStream& stream, char const* text, int mode = 0);
 // Reads a text written by WriteString; ErrorX at the end of the data before the zero byte.
