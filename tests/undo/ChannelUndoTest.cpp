@@ -471,3 +471,34 @@ TEST_F(ChannelRulesTest, SeveralChannelsUndoneAsOneStep) {
 
 } // namespace
 } // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// The normals record counts the arrays inside its saved values too.
+TEST_F(ChannelRulesTest, NormalsMemoryCountsTheSavedArrays) {
+    DuTrans* bare = AddQuad();
+    DuTrans* full = AddQuad();
+    full->norms.smoothIds = TAry<uint32_t>{1, 2};
+    full->norms.faceNormals = TAry<FVector>{FVector(0, 0, 1), FVector(0, 0, 1)};
+    full->norms.faceNormalsValid = true;
+    full->norms.normals = TAry<FVector>{FVector(0, 0, 1), FVector(0, 1, 0), FVector(1, 0, 0)};
+    full->norms.normIdx = TAry<IVector>{IVector(0, 1, 2), IVector(0, 2, 1)};
+    full->norms.normalsValid = true;
+    auto usage = [this](DuTrans* o, double& used, double& blocks) {
+        refptr<ObjUndo> rec(CreateNormalsUndo(&scene));
+        rec->AddObjs(&o, 1);
+        double allocated = 0;
+        used = blocks = 0;
+        rec->AddMemUsage(used, allocated, blocks);
+    };
+    double bareUsed, bareBlocks, fullUsed, fullBlocks;
+    usage(bare, bareUsed, bareBlocks);
+    usage(full, fullUsed, fullBlocks);
+    EXPECT_DOUBLE_EQ(fullUsed - bareUsed, 2 * 4 + 2 * 12 + 3 * 12 + 2 * 12);
+    EXPECT_DOUBLE_EQ(bareBlocks, 2 + 4);
+    EXPECT_DOUBLE_EQ(fullBlocks, bareBlocks);
+}
+
+} // namespace
+} // namespace zel::test
