@@ -3,10 +3,11 @@
 // services over them (flushing renderer data, selecting all images of a slot).
 //
 // A part has three texture slots (TextureType 1 texture, 2 light map, 3 bump map); an empty slot is
-// left out of every list. The lists borrow the textures: no reference is taken or released.
-// All operations run on the caller's thread; each takes one temporary texture flag bit of the core
-// for its duration and gives it back before it returns (TxtInfo::StaticAllocFlag throws ErrorX when
-// all 32 bits are taken; nothing is changed then).
+// left out of every list, and so are null objects. The lists borrow the textures: no reference is
+// taken or released. All operations run on the caller's thread. GetUniqueTextureList and
+// FlushRendererInfo take one temporary texture flag bit of the core for their duration and give it
+// back, every mark cleared, before they return (TxtInfo::StaticAllocFlag throws ErrorX when all 32
+// bits are taken; nothing is changed then).
 
 #include "platform/core/QFlags.h"
 #include "platform/core/TAry.h"
@@ -29,8 +30,7 @@ using TxtListFlags = QFlags<_TxtListEnum, unsigned int>;
 // part its texture (flag 1), light map (flag 2) and bump map (flag 8), each when its kind is wanted,
 // its slot is filled and, with flag 4, its selection byte is set. Every later repetition of a
 // texture is then removed, so each texture stands once at its first occurrence. `kinds` (may be
-// null) receives the kind flag of each listed entry and loses the same positions. Null objects in
-// `objs` are skipped.
+// null) receives the kind flag of each listed entry and loses the same positions.
 void GetUniqueTextureList(aryptr<DuTrans*> objs, PtrTAry<TxtInfo>& out, TxtListFlags flags,
                           TAry<TxtListFlags>* kinds);
 
