@@ -1,6 +1,9 @@
-// Reads a bit stream as a program: 3-bit opcodes, each followed by the field it names. Every read
+// Two readers of bit streams, chosen by the first byte.
+// Even: reads the rest as a program: 3-bit opcodes, each followed by the field it names. Every read
 // past the end must raise ErrorX (never crash or read made-up bits), and the values read, written
 // again by the same operations, must give back exactly the bits they were read from.
+// Odd: reads data types (fragment framing) until ErrorX, with one registered class that reads
+// whatever its fragments hold.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 
 #include "platform/core/BitStream.h"
 #include "platform/core/ErrorX.h"
+#include "platform/core/Fragments.h"
 
 using namespace zel;
 
@@ -16,9 +20,43 @@ namespace {
 
 [[noreturn]] void Mismatch() { std::abort(); }
 
+// Takes every fragment and reads a word and a string from it, as a careless reader might.
+class Greedy : public WithFragments {
+public:
+    void* CastTo(GUID const&) override { return nullptr; }
+    bool Read(FragmentRecord& f) override {
+        f.stream->Get32();
+        f.stream->GetString();
+        return true;
+    }
+    void Write(FragmentList&) override {}
+};
+
+void ReadDataTypes(uint8_t const* data, std::size_t size) {
+    static bool registered = [] {
+        GetWithFragmentsFactory().Register([]() -> WithFragments* { return new Greedy; }, "Greedy");
+        return true;
+    }();
+    (void)registered;
+    BitStream in(data, size);
+    try {
+        for (;;)
+            delete ReadDataType(in);
+    } catch (ErrorX const&) {
+    }
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* whole, std::size_t wholeSize) {
+    if (wholeSize == 0)
+        return 0;
+    if (whole[0] & 1) {
+        ReadDataTypes(whole + 1, wholeSize - 1);
+        return 0;
+    }
+    uint8_t const* data = whole + 1;
+    std::size_t size = wholeSize - 1;
     BitStream in(data, size);
     BitStream out;
     std::size_t good = 0;  // bits consumed by complete operations

@@ -56,8 +56,8 @@ char const* WithFragmentsFactory::FindName(WithFragments const& object) {
             if (e->type || !e->creator)
                 continue;
             std::unique_ptr<WithFragments> probe(e->creator());
-            if (probe)
-                e->type = &typeid(*probe);
+            if (WithFragments const* p = probe.get())
+                e->type = &typeid(*p);
         }
         typesKnown_ = true;
     }
