@@ -114,6 +114,11 @@ struct Checker {
         if (FanVert(r) != f->v[Prev3(k)])
           return FaceMsg(f, "neighbour slot " + std::to_string(k) + " leads to face " +
                                 std::to_string(g->id) + " around another vertex");
+        // A mutual pair is one edge seen from both faces: the other ends agree too.
+        if (g->n[CornerOf(r)] == MakeEFace(const_cast<DuFace*>(f), k) &&
+            g->v[Prev3(CornerOf(r))] != f->v[Next3(k)])
+          return FaceMsg(f, "neighbour slot " + std::to_string(k) + " and face " + std::to_string(g->id) +
+                                " point at each other across different edges");
         uint8_t& p = preds[size_t(g->id) * 3 + size_t(CornerOf(r))];
         if (++p > 1)
           return "Face " + std::to_string(g->id) + " corner " + std::to_string(CornerOf(r)) +

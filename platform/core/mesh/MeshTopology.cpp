@@ -291,6 +291,21 @@ void InsertAfter(DuEFace* a, DuEFace* b, DuEFace* c, DuEFace* d) {
   *VertexCornerSlot(d) = old;
 }
 
+void ConstructSpot(DuEFace* const* corners, int n) {
+  for (int i = 0; i < n; i++)
+    *VertexCornerSlot(corners[i]) = FanOfVertexCorner(corners[i + 1 < n ? i + 1 : 0]);
+}
+
+void ConstructSpot(DuEFace* a, DuEFace* b) {
+  DuEFace* c[2] = {a, b};
+  ConstructSpot(c, 2);
+}
+
+void ConstructSpot(DuEFace* a, DuEFace* b, DuEFace* c) {
+  DuEFace* x[3] = {a, b, c};
+  ConstructSpot(x, 3);
+}
+
 void UpdateEdgeFlag(DuEFace* entry) {
   if (!entry) return;
   bool border = false;

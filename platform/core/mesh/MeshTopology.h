@@ -83,6 +83,13 @@ void InsertAfter(DuEFace* a, DuEFace* b);
 void InsertAfter(DuEFace* a, DuEFace* b, DuEFace* c);
 void InsertAfter(DuEFace* a, DuEFace* b, DuEFace* c, DuEFace* d);
 
+// Starts the cycle of a new vertex: the vertex corners corners[0..n-1] (n >= 1) follow each other
+// in that order and the last leads back to the first. Their faces must hold the vertex at those
+// corners; the slots written are the corners' successor slots only.
+void ConstructSpot(DuEFace* const* corners, int n);
+void ConstructSpot(DuEFace* a, DuEFace* b);
+void ConstructSpot(DuEFace* a, DuEFace* b, DuEFace* c);
+
 // ---- Border flags ----
 // Sets vertex flag 4 on the vertex of fan corner `entry` when a successor slot of its cycle does
 // not point back, clears it otherwise. Nothing for null.

@@ -405,4 +405,36 @@ TEST_F(CornerEdit, InsertAfterIsUndoneFromTheLastArgumentsSlot) {
   EXPECT_TRUE(meshtest::Take(*o) == before);
 }
 
+// Splitting the middle edge of a two-triangle square by hand, as a contour cut does: the new
+// vertex's ring is started with ConstructSpot, the old rings are mended with corner edits.
+TEST(MeshCornerEdit, SplitEdgeWithConstructSpotAndCornerEdits) {
+  auto o = meshtest::Build(meshtest::Grid(1, 1));  // faces (0, 1, 3) and (0, 3, 2)
+  std::vector<DuFace*> f = meshtest::Faces(*o);
+  std::vector<DuVert*> v = meshtest::Verts(*o);
+  o->verts.Add(FVector(0.5f, 0.5f, 0));
+  DuVert* m = o->AddNewVert();
+  // Quarter the square: the old faces keep (0, 1, m) and (0, m, 2); new faces (1, 3, m), (m, 3, 2).
+  DuFace* g = o->AddNewFace();
+  DuFace* h = o->AddNewFace();
+  f[0]->v[2] = m;  // (0, 1, m)
+  f[1]->v[1] = m;  // (0, m, 2)
+  g->setverts(v[1], v[3], m);
+  h->setverts(m, v[3], v[2]);
+  // Every ring started afresh, counter-clockwise: around m the faces run x, g, h, y.
+  DuFace* x = f[0];
+  DuFace* y = f[1];
+  std::vector<DuEFace*> ring{MakeEFace(x, 2), MakeEFace(g, 2), MakeEFace(h, 0), MakeEFace(y, 1)};
+  ConstructSpot(ring.data(), 4);
+  ConstructSpot(MakeEFace(x, 0), MakeEFace(y, 0));   // vertex 0: x then y
+  ConstructSpot(MakeEFace(g, 0), MakeEFace(x, 1));   // vertex 1: g then x
+  ConstructSpot(MakeEFace(h, 1), MakeEFace(g, 1));   // vertex 3: h then g
+  ConstructSpot(MakeEFace(y, 2), MakeEFace(h, 2));   // vertex 2: y then h
+  EXPECT_EQ(CheckMeshMessage(*o, CHECK_ALL), "");
+  EXPECT_EQ(GetSpotSize(MakeEFace(x, Prev3(2))), 4);
+  // The new vertex is inside; the old ones are on the border.
+  UpdateEdgeFlags(*o);
+  EXPECT_FALSE(m->flags & VERT_BORDER);
+  EXPECT_TRUE(v[0]->flags & VERT_BORDER);
+}
+
 } // namespace
