@@ -468,6 +468,30 @@ TEST(MeshExpunge, UnlinksFlaggedFacesAndKeepsOrReleasesThem) {
 
 // ---- Repairs ----
 
+// A history whose hidden chain holds fewer faces than it says.
+class MiscountingHistory : public OneStepHistory {
+ public:
+  using OneStepHistory::OneStepHistory;
+  int GetHiddenFaces() const override { return OneStepHistory::GetHiddenFaces() + 1; }
+};
+
+TEST(MeshRepair, FixHistoryDropsAHistoryThatDoesNotMatchItsChains) {
+  meshtest::Shape s{"Two", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {0, 1, 2, 3, 4, 5}};
+  auto o = meshtest::Build(s);
+  std::vector<DuFace*> f = meshtest::Faces(*o);
+  o->SetHistory(new OneStepHistory(o.get(), f[1], f[0]), true);
+  o->SetPos(0);
+  EXPECT_FALSE(o->FixHistory(false));
+  EXPECT_NE(o->GetHistory(), nullptr);
+  auto p = meshtest::Build(s);
+  std::vector<DuFace*> g = meshtest::Faces(*p);
+  p->SetHistory(new MiscountingHistory(p.get(), g[1], g[0]), true);
+  p->SetPos(0);
+  EXPECT_TRUE(p->FixHistory(false));
+  EXPECT_EQ(p->GetHistory(), nullptr);
+  EXPECT_EQ(p->GetPos(), 0);
+}
+
 TEST(MeshRepair, FixArraysAndBadPartsBringIndicesIntoRange) {
   auto o = meshtest::Build(meshtest::Grid(2, 1));
   o->vertColors.SetCount(2);
