@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,22 +171,27 @@ void CheckDeclaredCounts(const char* bytes, std::size_t size, const std::string&
       if (word == "element" && words.fail()) Fail(name, "a PLY element line has no valid count");
     }
   } else if (e == "off") {
-    // Header: optional comment lines, a keyword ending in "OFF", then the vertex, face and edge counts.
+    // Header: optional comment lines, an optional keyword ending in "OFF" (with "n" in it a dimension
+    // comes first), then the vertex and face counts. The parser reads each count as the digits at the
+    // start of its word, whatever follows them, so the check reads them the same way.
     std::string word;
     bool keyword = false;
-    int counts = 0;
-    while (counts < 2 && in >> word) {
+    int counts = 0, wanted = 2;
+    while (counts < wanted && in >> word) {
       if (word[0] == '#') {
         std::getline(in, line);
         continue;
       }
-      if (!keyword && word.size() >= 3 && word.compare(word.size() - 3, 3, "OFF") == 0) {
+      if (!keyword && counts == 0 && word.find("OFF") != std::string::npos) {
         keyword = true;
+        if (word.find('n') != std::string::npos) ++wanted;
         continue;
       }
-      char* end = nullptr;
-      unsigned long long count = std::strtoull(word.c_str(), &end, 10);
-      if (*end != '\0' || word[0] == '-') break;  // not a count: the parser will judge the file
+      std::size_t at = word[0] == '+' ? 1 : 0;
+      if (at >= word.size() || !std::isdigit(static_cast<unsigned char>(word[at]))) break;
+      unsigned long long count = 0;
+      for (; at < word.size() && std::isdigit(static_cast<unsigned char>(word[at])); ++at)
+        count = std::min<unsigned long long>(count * 10 + unsigned(word[at] - '0'), 1ull << 62);
       tooMany(count);
       ++counts;
     }
