@@ -1,0 +1,136 @@
+// Path texts, wildcards, folder walks and the Win32 file calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/core/Files.h"
+#include "platform/core/Paths.h"
+#include "platform/win/Files.h"
+
+namespace zel {
+namespace {
+
+struct PathCase {
+    char const* path;
+    char const* folder;  // StripFileName
+    char const* name;    // StripDirName
+    char const* title;   // GetFileName
+    char const* ext;     // GetFileExt
+    char const* noExt;   // StripExt
+};
+
+class PathParts : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathParts, SplitIntoFolderNameTitleAndExtension) {
+    PathCase c = GetParam();
+    EXPECT_EQ(StripFileName(c.path), c.folder);
+    EXPECT_EQ(GetFilePath(c.path), c.folder);
+    EXPECT_EQ(StripDirName(c.path), c.name);
+    EXPECT_EQ(GetFileName(c.path), c.title);
+    EXPECT_EQ(GetFileBase(c.path), c.title);
+    EXPECT_EQ(GetFileExt(c.path), c.ext);
+    EXPECT_EQ(StripExt(c.path), c.noExt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathParts,
+    ::testing::Values(PathCase{"dir/model.obj", "dir", "model.obj", "model", ".obj", "dir/model"},
+                      PathCase{"C:\\Data\\scene.v2.kst", "C:\\Data", "scene.v2.kst", "scene.v2", ".kst", "C:\\Data\\scene.v2"},
+                      PathCase{"mixed/sep\\file", "mixed/sep", "file", "file", "", "mixed/sep\\file"},
+                      PathCase{"plain.txt", "", "plain.txt", "plain", ".txt", "plain"},
+                      PathCase{"/root.cfg", "/", "root.cfg", "root", ".cfg", "/root"},
+                      PathCase{"dir.d/.hidden", "dir.d", ".hidden", ".hidden", "", "dir.d/.hidden"},
+                      PathCase{"dir.d/noext", "dir.d", "noext", "noext", "", "dir.d/noext"},
+                      PathCase{"", "", "", "", "", ""}));
+
+TEST(Paths, DirFileJoinAddsOneSeparator) {
+    EXPECT_EQ(DirFileJoin("a/b", "c.txt"), "a/b/c.txt");
+    EXPECT_EQ(DirFileJoin("a/b/", "c.txt"), "a/b/c.txt");
+    EXPECT_EQ(DirFileJoin("C:\\x\\", "y"), "C:\\x\\y");
+    EXPECT_EQ(DirFileJoin("", "y"), "y");
+}
+
+struct WildCase {
+    char const* pattern;
+    char const* name;
+    bool match;
+};
+
+class Wildcards : public ::testing::TestWithParam<WildCase> {};
+
+TEST_P(Wildcards, FollowTheWindowsRules) {
+    EXPECT_EQ(WildcardMatchQ(GetParam().pattern, GetParam().name), GetParam().match)
+        << GetParam().pattern << " " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Wildcards,
+                         ::testing::Values(WildCase{"*.txt", "notes.TXT", true}, WildCase{"*.txt", "notes.txt.bak", false},
+                                           WildCase{"*.*", "README", true}, WildCase{"*.*", "a.b", true},
+                                           WildCase{"model_v?.obj", "model_v3.obj", true},
+                                           WildCase{"model_v?.obj", "model_v10.obj", false}, WildCase{"*", "", true},
+                                           WildCase{"a*b*c", "aXXbYYc", true}, WildCase{"a*b*c", "aXXbYY", false},
+                                           WildCase{"data.*", "data", true}, WildCase{"data.*", "database", false},
+                                           WildCase{"**?", "x", true}, WildCase{"?", "", false}));
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("orv-files-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string In(char const* name) const { return (dir_ / name).string(); }
+    void Touch(char const* name, char const* text = "x") const { std::ofstream(In(name)) << text; }
+    std::filesystem::path dir_;
+};
+
+TEST_F(TempFolder, FileIteratorListsMatchesSortedWithFolders) {
+    Touch("b.txt");
+    Touch("A.TXT");
+    Touch("c.dat");
+    std::filesystem::create_directory(In("sub.txt"));
+    std::vector<std::string> seen;
+    for (FileIterator it(cstring(dir_.string().c_str()) << "/*.txt"); it; ++it)
+        seen.push_back(std::string(it.GetFileName().c_str()) + (it.DirectoryQ() ? "/" : ""));
+    EXPECT_EQ(seen, (std::vector<std::string>{"A.TXT", "b.txt", "sub.txt/"}));
+    FileIterator none(cstring(dir_.string().c_str()) << "/missing/*.*");
+    EXPECT_FALSE(none.More());
+    FileIterator one(cstring(dir_.string().c_str()) << "\\c.dat");
+    ASSERT_TRUE(one.More());
+    EXPECT_EQ(one.GetPath(), cstring(dir_.string().c_str()) << "/c.dat");
+    EXPECT_TRUE(FileExistsQ(In("c.dat")));
+    EXPECT_TRUE(FileExistsQ(In("sub.txt")));
+    EXPECT_FALSE(FileExistsQ(In("nothing")));
+    EXPECT_TRUE(DirectoryQ(In("sub.txt")));
+    EXPECT_FALSE(DirectoryQ(In("c.dat")));
+}
+
+TEST_F(TempFolder, CopyAndCreateDirectoryReportFailures) {
+    Touch("model.obj", "v 0 0 0\n");
+    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), TRUE);
+    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_FALSE(errstr().EmptyQ());
+    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), FALSE), TRUE);
+    EXPECT_EQ(CopyFileA(In("absent.obj").c_str(), In("x.obj").c_str(), FALSE), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), TRUE);
+    EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    Touch("blocker");  // a file where a folder's parent should be: fails even for root
+    EXPECT_EQ(CreateDirectoryA(In("blocker/inner").c_str(), nullptr), FALSE);
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(DeleteFileA(In("copy.obj").c_str()), TRUE);
+    EXPECT_FALSE(FileExistsQ(In("copy.obj")));
+    EXPECT_EQ(DeleteFileA(In("backups").c_str()), FALSE);
+}
+
+}  // namespace
+}  // namespace zel
