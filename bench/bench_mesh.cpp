@@ -3,7 +3,9 @@
 
 #include "MeshGen.h"
 
+#include "platform/core/mesh/DuShrink.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/MeshCopy.h"
 #include "platform/core/mesh/MeshLink.h"
 #include "platform/core/mesh/MeshTopology.h"
 
@@ -115,6 +117,37 @@ void BM_WalkFansOpenMesh(benchmark::State& state) {
   Report(state, m.FaceCount());
 }
 
+// A working copy of the whole object (records, links, arrays).
+void BM_CopyOrvlib(benchmark::State& state) {
+  const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+  zel::DuTrans o;
+  Build(o, m);
+  zel::DupTrans dup;
+  for (auto _ : state) {
+    zel::DuTrans* c = dup.DoCopy(&o, 0u);
+    benchmark::DoNotOptimize(c->GetFaceList());
+    delete c;
+  }
+  Report(state, m.FaceCount());
+}
+
+// Dropping every other face and compacting ids, arrays and links.
+void BM_ShrinkOrvlib(benchmark::State& state) {
+  const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    zel::DuTrans o;
+    Build(o, m);
+    int i = 0;
+    for (zel::DuFace* f = o.GetFaceList(); f; f = f->next)
+      if (i++ % 2 == 0) f->flags |= zel::FACE_REMOVED;
+    state.ResumeTiming();
+    zel::DuShrink(&o);
+    benchmark::DoNotOptimize(o.GetFaceList());
+  }
+  Report(state, m.FaceCount());
+}
+
 constexpr int64_t kMillion = 1000000;
 
 BENCHMARK(BM_BuildOrvlib)->Arg(kMillion)->Unit(benchmark::kMillisecond);
@@ -122,6 +155,8 @@ BENCHMARK(BM_LinkOrvlib)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOpenMesh)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkFansOrvlib)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkFansOpenMesh)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOrvlib)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShrinkOrvlib)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

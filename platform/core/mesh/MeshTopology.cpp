@@ -8,7 +8,7 @@ namespace zel {
 namespace {
 
 // A walk that has not come back after this many steps is on a broken cycle.
-constexpr int kWalkLimit = 1 << 26;
+constexpr int kWalkLimit = 1 << 24;
 
 bool RemovedQ(const DuEFace* e) { return (FaceOf(e)->flags & FACE_REMOVED) != 0; }
 
