@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/RefObj.h"
+#include "platform/core/ResourceMgr.h"
 #include "tests/platform/core/Counted.h"
 
 namespace zel {
@@ -95,6 +96,15 @@ TEST(RefObjBase, StartsAtZeroAndReleaseAtOneCallsDelete) {
     EXPECT_EQ(copy.GetRefCount(), 0);
     refptr<RefObjBase> owner(new RefObjBase);  // the default Delete deletes: checked by the leak checker
     EXPECT_EQ(owner->GetRefCount(), 1);
+}
+
+TEST(ResourceMgr, StartsUncountedAndGoesWithItsLastReference) {
+    int before = LiveResourceMgrCount();
+    {
+        refptr<IResourceMgr> mgr(CreateResourceMgr());
+        EXPECT_EQ(LiveResourceMgrCount(), before + 1);
+    }
+    EXPECT_EQ(LiveResourceMgrCount(), before);
 }
 
 }  // namespace
