@@ -36,6 +36,8 @@ struct CTransform {
   FVector UnApply(const FVector& p) const { return rot.UnApply(p - trans) / scale; }
   // Applies `b` first, then this.
   CTransform operator*(const CTransform& b) const;
+  // Becomes this transform applied after the model transform `m` (*this = *this * m).
+  CTransform& ModelTransform(const CTransform& m) { return *this = *this * m; }
   bool IdentityQ() const { return scale == 1.0f && rot == CRotation() && trans == FVector(); }
   bool operator==(const CTransform& b) const {
     return scale == b.scale && rot == b.rot && trans == b.trans;

@@ -5,7 +5,9 @@
 #include "platform/core/mesh/MeshLink.h"
 #include "platform/core/mesh/VirtHistory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace zel {
 
@@ -402,6 +404,45 @@ void DuTrans::AddMemUsage(double& used, double& reserved, double& count) const {
   for (int i = 0; i < aggs_.Count(); i++)
     if (aggs_[i]) aggs_[i]->AddMemUsage(used, reserved, count);
   if (history_) history_->AddMemUsage(used, reserved, count);
+}
+
+void DuTrans::MergeXForm() {
+  if (xform.IdentityQ()) return;
+  CTransform t = xform;
+  ApplyXForm(t);
+  SetTransform(CTransform());
+}
+
+void ComputeXFormedBSphere(aryptr<DuTrans* const> objs, FVector& center, float& radius) {
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  bool any = false;
+  auto each = [&](auto f) {
+    for (DuTrans* o : objs)
+      if (o)
+        for (DuVert* v = o->GetVertList(); v; v = v->next)
+          if (v->id < o->verts.Count()) f(o->xform.Apply(o->verts[v->id]));
+  };
+  each([&](const FVector& p) {
+    any = true;
+    for (int i = 0; i < 3; i++) {
+      lo[i] = std::min(lo[i], double(p[i]));
+      hi[i] = std::max(hi[i], double(p[i]));
+    }
+  });
+  if (!any) {
+    center = FVector();
+    radius = 0.0f;
+    return;
+  }
+  double c[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  double r2 = 0;
+  each([&](const FVector& p) {
+    double d = 0;
+    for (int i = 0; i < 3; i++) d += (double(p[i]) - c[i]) * (double(p[i]) - c[i]);
+    r2 = std::max(r2, d);
+  });
+  center = FVector(float(c[0]), float(c[1]), float(c[2]));
+  radius = float(std::sqrt(r2));
 }
 
 int CountSelObjs(aryptr<DuTrans* const> objs) {

@@ -102,6 +102,9 @@ class DuTrans : public DuTriang {
   // Drops a history whose hidden chains do not match its counts; answers whether it dropped one.
   bool FixHistory(bool warn);
 
+  // Bakes the transform into the positions (ApplyXForm) and resets it to the identity.
+  void MergeXForm();
+
   // ---- Bounds ----
   // The box of the live vertices in object space (cached; recomputed when not valid).
   const TVBBox<float>& GetBBox();
@@ -133,6 +136,11 @@ class DuTrans : public DuTriang {
  private:
   RefTAry<DuTransAgg> aggs_;
 };
+
+// A sphere around the live vertices of all the objects in world space (through their transforms):
+// the centre of their box and the largest distance from it, computed in doubles. Radius 0 and the
+// origin when there is no vertex.
+void ComputeXFormedBSphere(aryptr<DuTrans* const> objs, FVector& center, float& radius);
 
 // The number of selected objects of the list (null entries count as not selected).
 int CountSelObjs(aryptr<DuTrans* const> objs);

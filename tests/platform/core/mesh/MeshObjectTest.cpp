@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,24 @@ TEST_F(AggregateHooks, ShrinkRenumbersThroughTheHooks) {
   log.clear();
   EXPECT_FALSE(DuShrink(obj.get()));
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AggregateHooks, MergeXFormBakesTheTransformOnce) {
+  CTransform t;
+  t.trans = FVector(0, 0, 2);
+  obj->SetTransform(t);
+  FVector p = obj->verts[2];
+  FVector c;
+  float r = 0;
+  DuTrans* list[1] = {obj.get()};
+  ComputeXFormedBSphere(aryptr<DuTrans* const>(list, 1), c, r);
+  EXPECT_EQ(c, FVector(0.5f, 0.5f, 2));
+  EXPECT_NEAR(r, std::sqrt(0.5f), 1e-6f);
+  obj->MergeXForm();
+  EXPECT_EQ(obj->verts[2], p + FVector(0, 0, 2));
+  EXPECT_TRUE(obj->GetTransform().IdentityQ());
+  obj->MergeXForm();  // nothing left to bake
+  EXPECT_EQ(log, std::vector<std::string>{"ApplyXForm 1.000000"});
 }
 
 // ---- Copies and shrinking over shapes ----
