@@ -30,9 +30,11 @@ void RelinkMesh(DuTriang& mesh);
 
 // Builds the records of a mesh from indexed triangles: `numVerts` vertices with ids 0..numVerts-1
 // (list in id order), `numFaces` faces with ids 0..numFaces-1 (list in id order, face i holding
-// indices[3i], [3i+1], [3i+2] at corners 0, 1, 2), linked. The mesh must be empty. Throws ErrorX
-// "Vertex index out of range" (with the face number) for an index >= numVerts, or for counts
-// that are negative or too large; the mesh is left empty then.
+// indices[3i], [3i+1], [3i+2] at corners 0, 1, 2), linked; whatever the mesh held before is
+// dropped. Throws ErrorX "Vertex index out of range in face N" for an index >= numVerts and
+// "Invalid mesh size" for counts that are negative or above 2^29 faces, before anything changes.
+// A face that uses a vertex twice is linked (its self edge is a border) but fails the checks:
+// DuTrans::BuildFromTriangles refuses such faces.
 void BuildTriang(DuTriang& mesh, const uint32_t* indices, int numFaces, int numVerts);
 
 } // namespace zel
