@@ -59,6 +59,7 @@ private:
 // An owned text: one pointer to 0-terminated characters, length stored before them.
 class cstring {
 public:
+    using zel_relocatable = void;  // one owning pointer: arrays may move it bytewise
     cstring() noexcept;
     cstring(strptr text);
     cstring(char const* text) : cstring(strptr(text)) {}

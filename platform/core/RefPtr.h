@@ -18,6 +18,7 @@ template <class T> class temp_refptr;
 
 template <class T> class refptr {
 public:
+    using zel_relocatable = void;  // one pointer: arrays may move it bytewise
     refptr() noexcept = default;
     refptr(std::nullptr_t) noexcept {}
     refptr(T* p) : p_(p) {

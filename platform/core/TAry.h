@@ -30,6 +30,13 @@ namespace zel {
 
 template <class T> class TAry;
 
+// Types whose objects may be moved by copying their bytes (and not destroying the source): trivially
+// copyable types, and classes that say so with a member `using zel_relocatable = void;` (one owning
+// pointer and plain fields, no pointer into themselves). Arrays move such items with realloc and
+// memmove instead of one move-construct and destroy per item.
+template <class T, class = void> struct RelocatableQ : std::is_trivially_copyable<T> {};
+template <class T> struct RelocatableQ<T, std::void_t<typename T::zel_relocatable>> : std::true_type {};
+
 // A (pointer, count) view of items; it owns nothing and is passed by value.
 template <class T> class aryptr {
 public:
@@ -72,6 +79,7 @@ private:
 template <class T> class TAry {
 public:
     using value_type = T;
+    using zel_relocatable = void;
 
     TAry() noexcept = default;
     // An array of `count` value-initialised items.
@@ -201,6 +209,11 @@ public:
             return;
         if constexpr (std::is_trivially_copyable_v<T>) {
             std::memmove(static_cast<void*>(items_ + at), items_ + at + n, std::size_t(count_ - at - n) * sizeof(T));
+        } else if (RelocatableQ<T>::value && !BorrowedQ()) {
+            // Bytes may move only in our own buffer: a borrowed one would keep stale copies.
+            DestroyRange(at, at + n);
+            std::memmove(static_cast<void*>(items_ + at), static_cast<void const*>(items_ + at + n),
+                         std::size_t(count_ - at - n) * sizeof(T));
         } else {
             for (int i = at; i + n < count_; ++i)
                 items_[i] = std::move(items_[i + n]);
@@ -337,8 +350,8 @@ private:
             for (int i = 0; i < count_; ++i)
                 new (p + i) T(items_[i]);
             items_ = p;
-        } else if constexpr (std::is_trivially_copyable_v<T>) {
-            items_ = static_cast<T*>(realloc_chk(items_, bytes));
+        } else if constexpr (RelocatableQ<T>::value) {
+            items_ = static_cast<T*>(realloc_chk(static_cast<void*>(items_), bytes));
         } else {
             T* p = static_cast<T*>(malloc_chk(bytes));
             for (int i = 0; i < count_; ++i) {
@@ -353,8 +366,9 @@ private:
     // Moves items [at, count) up by n (room for them exists) and raises the count; slots at..at+n-1
     // are left raw for the caller to construct into.
     void OpenGap(int at, int n) {
-        if constexpr (std::is_trivially_copyable_v<T>) {
-            std::memmove(static_cast<void*>(items_ + at + n), items_ + at, std::size_t(count_ - at) * sizeof(T));
+        if constexpr (RelocatableQ<T>::value) {
+            std::memmove(static_cast<void*>(items_ + at + n), static_cast<void const*>(items_ + at),
+                         std::size_t(count_ - at) * sizeof(T));
         } else {
             for (int i = count_ - 1; i >= at; --i) {
                 new (items_ + i + n) T(std::move(items_[i]));
@@ -399,6 +413,7 @@ public:
 // Entries of a borrowed buffer hold no references of ours: forgetting it releases nothing.
 template <class T> class RefTAry {
 public:
+    using zel_relocatable = void;
     RefTAry() noexcept = default;
     RefTAry(RefTAry const& other) : a_(other.a_) { AddRefAll(); }
     RefTAry(RefTAry&& other) noexcept : a_(std::move(other.a_)) {}

@@ -17,6 +17,12 @@ struct Tracked {
     bool operator==(Tracked const& o) const { return value == o.value; }
 };
 
+// Tracked, but declared movable by its bytes: arrays move it with realloc and memmove.
+struct TrackedRelocatable : Tracked {
+    using zel_relocatable = void;
+    using Tracked::Tracked;
+};
+
 // A counted object: AddRef and Release first, deleted at count 0; counts deletions.
 class Counted {
 public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/CString.h"
+#include "platform/core/RefPtr.h"
 #include "tests/platform/core/Counted.h"
 
 namespace zel {
@@ -70,15 +71,24 @@ TEST(TAry, InsertAndRemoveShiftTheRest) {
     EXPECT_EQ(joined, "xycd");
 }
 
-TEST(TAry, ElementsAreConstructedAndDestroyedExactlyOnce) {
+// The same counts whether items move one by one or by their bytes.
+template <class T> class TAryElements : public ::testing::Test {};
+using ElementTypes = ::testing::Types<Tracked, testing::TrackedRelocatable>;
+TYPED_TEST_SUITE(TAryElements, ElementTypes);
+
+TYPED_TEST(TAryElements, AreConstructedAndDestroyedExactlyOnce) {
+    using T = TypeParam;
     Tracked::live = 0;
     {
-        TAry<Tracked> a;
+        TAry<T> a;
         for (int i = 0; i < 100; ++i)
-            a.Add(Tracked(i));
+            a.Add(T(i));
         EXPECT_EQ(Tracked::live, 100);
-        a.Insert(50, Tracked(-1));
+        a.Insert(50, T(-1));
+        EXPECT_EQ(a[50].value, -1);
+        EXPECT_EQ(a[51].value, 50);
         a.RemoveAt(10, 5);
+        EXPECT_EQ(a[10].value, 15);
         EXPECT_EQ(Tracked::live, 96);
         a.SetCount(10);
         EXPECT_EQ(Tracked::live, 10);
@@ -88,8 +98,28 @@ TEST(TAry, ElementsAreConstructedAndDestroyedExactlyOnce) {
         a.Pop();
         a.RemoveFast(0);
         EXPECT_EQ(Tracked::live, 18);
+        a.Compact();
+        EXPECT_EQ(a.Capacity(), 18);
+        EXPECT_EQ(a[0].value, 0);  // the last item moved into place 0
     }
     EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST(TAry, CountedPointersKeepTheirReferencesWhileMoving) {
+    Counted::deleted = 0;
+    Counted* x = new Counted;
+    {
+        TAry<refptr<Counted>> a;
+        for (int i = 0; i < 40; ++i)
+            a.Add(refptr<Counted>(x));
+        a.Insert(0, refptr<Counted>(new Counted));
+        EXPECT_EQ(x->refs, 40);
+        a.RemoveAt(0);
+        EXPECT_EQ(Counted::deleted, 1);
+        a.RemoveAt(5, 10);
+        EXPECT_EQ(x->refs, 30);
+    }
+    EXPECT_EQ(Counted::deleted, 2);
 }
 
 TEST(TAry, AddingAnOwnElementWhileGrowingCopiesItFirst) {
