@@ -74,9 +74,10 @@ cstring& cstring::operator=(cstring&& other) noexcept {
     return *this;
 }
 
-cstring::~cstring() { Free(); }
-
-bool cstring::SharedEmptyQ() const { return s_ == EmptyChars(); }
+void cstring::FreeStorage() {
+    free_chk(header());
+    s_ = EmptyChars();
+}
 
 void cstring::Grow(std::size_t needed) {
     if (needed > std::size_t(INT32_MAX - 16))
@@ -183,10 +184,8 @@ void cstring::Empty() {
 }
 
 void cstring::Free() {
-    if (SharedEmptyQ())
-        return;
-    free_chk(header());
-    s_ = EmptyChars();
+    if (!SharedEmptyQ())
+        FreeStorage();
 }
 
 cstring cstring::Replaced(strptr from, strptr to) const {

@@ -71,7 +71,10 @@ public:
     cstring& operator=(cstring&& other) noexcept;
     cstring& operator=(strptr text) { return Set(text); }
     cstring& operator=(char const* text) { return Set(strptr(text)); }
-    ~cstring();
+    ~cstring() {
+        if (header()->capacity != 0)
+            FreeStorage();
+    }
 
     // Characters, always 0-terminated (never null).
     char const* c_str() const { return s_; }
@@ -89,8 +92,8 @@ public:
     operator strptr() const { return strptr(s_, size()); }
     strptr view() const { return strptr(s_, size()); }
     std::string str() const { return std::string(s_, size()); }
-    // True when this text uses the one shared empty text (no storage of its own).
-    bool SharedEmptyQ() const;
+    // True when this text uses the one shared empty text (no storage of its own: capacity 0).
+    bool SharedEmptyQ() const { return header()->capacity == 0; }
 
     // Replace the text; append text or a character. Aliasing (adding a text to itself) is allowed.
     cstring& Set(strptr text);
@@ -154,6 +157,7 @@ private:
     };
     Header* header() const { return reinterpret_cast<Header*>(s_) - 1; }
     void Grow(std::size_t needed);  // capacity for at least `needed` characters
+    void FreeStorage();             // gives the own storage back; back to the shared empty text
     cstring& AddInt(long long value);
     cstring& AddUInt(unsigned long long value);
 
