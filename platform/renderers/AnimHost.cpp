@@ -1,0 +1,101 @@
+#include "platform/renderers/AnimHost.h"
+
+#include "platform/core/Timers.h"
+
+#include <algorithm>
+
+namespace zel {
+
+void QAnimClient::Connect(QAnimHost* host, bool startNow) {
+    if (host == animHost) {
+        if (host && startNow)
+            host->StartAnimating(this);
+        return;
+    }
+    // Hold the client across the move: the old host's Release may be the last but one.
+    AddRef();
+    if (animHost)
+        animHost->Detach(this, true);
+    if (host)
+        host->Attach(this, startNow);
+    Release();
+}
+
+QAnimClient::~QAnimClient() {
+    if (animHost)
+        animHost->Detach(this, false);
+}
+
+QAnimHost::~QAnimHost() {
+    while (!clients_.empty())
+        Detach(clients_.back().client, true);
+}
+
+QAnimHost::Entry* QAnimHost::Find(QAnimClient* client) {
+    for (Entry& e : clients_)
+        if (e.client == client)
+            return &e;
+    return nullptr;
+}
+
+QAnimHost::Entry const* QAnimHost::Find(QAnimClient* client) const {
+    for (Entry const& e : clients_)
+        if (e.client == client)
+            return &e;
+    return nullptr;
+}
+
+void QAnimHost::Attach(QAnimClient* client, bool startNow) {
+    client->AddRef();
+    client->animHost = this;
+    clients_.push_back({client, startNow});
+}
+
+void QAnimHost::Detach(QAnimClient* client, bool release) {
+    auto it = std::find_if(clients_.begin(), clients_.end(), [client](Entry const& e) { return e.client == client; });
+    if (it == clients_.end())
+        return;
+    clients_.erase(it);
+    client->animHost = nullptr;
+    if (release)
+        client->Release();
+}
+
+void QAnimHost::StartAnimating(QAnimClient* client) {
+    if (Entry* e = Find(client))
+        e->animating = true;
+}
+
+bool QAnimHost::IsAnimatingQ(QAnimClient* client) const {
+    Entry const* e = Find(client);
+    return e && e->animating;
+}
+
+int QAnimHost::AnimatingCount() const {
+    return int(std::count_if(clients_.begin(), clients_.end(), [](Entry const& e) { return e.animating; }));
+}
+
+void QAnimHost::Step() {
+    double const now = ~AbsRealTimer();
+    // Walk a snapshot; each client is held for its call and asked again whether it still animates,
+    // since an earlier client's step may have disconnected it.
+    std::vector<QAnimClient*> started;
+    for (Entry const& e : clients_)
+        if (e.animating)
+            started.push_back(e.client);
+    for (QAnimClient* c : started) {
+        if (!IsAnimatingQ(c))
+            continue;
+        c->AddRef();
+        c->Animate(now);
+        c->Release();
+    }
+}
+
+QAnimHost* GetGlobalAnimHost() {
+    // Never destroyed: clients may still disconnect from it during static destruction.
+    static QAnimHost* const host = new QAnimHost;
+    return host;
+}
+
+} // namespace zel

@@ -1,0 +1,132 @@
+#include "undo/TxtCoordsUndo.h"
+
+#include "platform/core/FuncChain.h"
+#include "platform/core/mesh/DuTrans.h"
+#include "undo/UndoRegistry.h"
+
+namespace zel {
+
+namespace {
+
+bool SameCoords(TAry<FPoint> const& a, TAry<FPoint> const& b) {
+    if (a.Count() != b.Count())
+        return false;
+    if (a.Items() == b.Items())
+        return true;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a[i].x < b[i].x || a[i].x > b[i].x || a[i].y < b[i].y || a[i].y > b[i].y)
+            return false;
+    return true;
+}
+
+bool SameIndices(TAry<IVector> const& a, TAry<IVector> const& b) {
+    if (a.Count() != b.Count())
+        return false;
+    if (a.Items() == b.Items())
+        return true;
+    for (int i = 0; i < a.Count(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
+class TxtCoordUndoImpl final : public AnimObjUndo<TxtCoordState, TxtCoordUndo> {
+public:
+    using AnimObjUndo::AnimObjUndo;
+
+    void* CastTo(GUID const&) override { return nullptr; }
+    ObjMask GetChannels() override { return OBJ_TEXTURE_COORDS; }
+
+    aryptr<FPoint> GetSavedTxtCoords(DuTrans* obj) override {
+        int const i = objects.Find(obj);
+        if (i < 0)
+            return aryptr<FPoint>();
+        TxtCoordState& s = saved[i];
+        if (!s.hasCoords || s.compared)
+            return aryptr<FPoint>();
+        return aryptr<FPoint>(s.coords.Items(), s.coords.Count());
+    }
+
+    void Get(DuTrans* obj, TxtCoordState* s) override {
+        s->indices = obj->tcIdx;
+        s->hasIndices = true;
+        s->coords = obj->tcoords;
+        s->hasCoords = true;
+    }
+    void Set(DuTrans* obj, TxtCoordState const* s) override {
+        if (s->hasIndices)
+            obj->tcIdx = s->indices;
+        if (s->hasCoords)
+            obj->tcoords = s->coords;
+    }
+    void Swap(DuTrans* obj, TxtCoordState* s, bool) override {
+        if (s->hasIndices)
+            obj->tcIdx.Swap(s->indices);
+        if (s->hasCoords)
+            obj->tcoords.Swap(s->coords);
+    }
+    bool Differs(DuTrans* obj, TxtCoordState* s) override {
+        if (s->compared)
+            return s->hasIndices || s->hasCoords;
+        s->compared = true;
+        // A part found equal leaves the state; its array stays allocated until the state dies.
+        if (s->hasIndices && SameIndices(s->indices, obj->tcIdx))
+            s->hasIndices = false;
+        if (s->hasCoords && SameCoords(s->coords, obj->tcoords))
+            s->hasCoords = false;
+        return s->hasIndices || s->hasCoords;
+    }
+    bool CanInterpolateQ(DuTrans* obj, TxtCoordState const* s) override {
+        return s->hasCoords && !s->hasIndices && !s->coords.EmptyQ() && s->coords.Count() == obj->tcoords.Count();
+    }
+    void Interpolate(DuTrans* obj, TxtCoordState const* from, TxtCoordState const* to, float t) override {
+        if (!from->hasCoords || !to->hasCoords)
+            return;
+        // Bounded by every array involved: something may have resized the object's coordinates
+        // during the second without asking for the channel.
+        int n = from->coords.Count();
+        if (to->coords.Count() < n)
+            n = to->coords.Count();
+        if (obj->tcoords.Count() < n)
+            n = obj->tcoords.Count();
+        double const dt = t;
+        for (int i = 0; i < n; ++i) {
+            FPoint const a = from->coords[i];
+            FPoint const b = to->coords[i];
+            obj->tcoords[i].x = float(double(a.x) + (double(b.x) - double(a.x)) * dt);
+            obj->tcoords[i].y = float(double(a.y) + (double(b.y) - double(a.y)) * dt);
+        }
+    }
+    void GetStartState(DuTrans* obj, TxtCoordState* from, TxtCoordState const* to) override {
+        if (from->compared)
+            return;
+        from->compared = true;
+        if (to->hasIndices) {
+            from->indices = obj->tcIdx;
+            from->hasIndices = true;
+        }
+        if (to->hasCoords) {
+            from->coords = obj->tcoords;
+            from->hasCoords = true;
+        }
+    }
+    void AddStateUsage(TxtCoordState const& s, double& used, double& allocated, double& blocks) override {
+        AddArrayUsage(s.coords, used, allocated, blocks);
+        AddArrayUsage(s.indices, used, allocated, blocks);
+    }
+
+private:
+    ~TxtCoordUndoImpl() override = default;
+};
+
+ObjUndo* CreateTxtCoordUndoEntry(SceneHost* host) { return CreateTxtCoordUndo(host); }
+
+void RegisterTxtCoordUndo() { RegisterObjUndo(OBJ_TEXTURE_COORDS, &CreateTxtCoordUndoEntry); }
+
+FuncChainLink gTxtCoordUndoLink(GetCustomUndoInitFuncs(), &RegisterTxtCoordUndo);
+
+} // namespace
+
+TxtCoordUndo* CreateTxtCoordUndo(SceneHost* host) { return new TxtCoordUndoImpl(host); }
+
+} // namespace zel
