@@ -142,6 +142,8 @@ public:
     friend bool operator!=(cstring const& a, strptr b) { return !(a.view() == b); }
     friend bool operator==(cstring const& a, char const* b) { return a.view() == strptr(b); }
     friend bool operator!=(cstring const& a, char const* b) { return !(a.view() == strptr(b)); }
+    friend bool operator==(cstring const& a, std::string const& b) { return a.view() == strptr(b); }
+    friend bool operator!=(cstring const& a, std::string const& b) { return !(a.view() == strptr(b)); }
     friend bool operator<(cstring const& a, cstring const& b) { return a.view() < b.view(); }
 
     void swap(cstring& other) noexcept {

@@ -74,6 +74,9 @@ TEST(CString, ComparisonIsByLengthAndBytes) {
     EXPECT_NE(withZero, c);
     EXPECT_EQ(withZero.Length(), 4);
     EXPECT_TRUE(a == "abc");
+    EXPECT_TRUE(a == std::string("abc"));
+    EXPECT_TRUE(std::string("abd") != a);
+    EXPECT_TRUE(strptr("abc") == a);
     EXPECT_TRUE(strptr("ABC").EqualQ(a, true));
     EXPECT_FALSE(strptr("ABC").EqualQ(a, false));
     EXPECT_LT(strptr("abc").Compare(strptr("abcd")), 0);
