@@ -1,4 +1,5 @@
 #include "platform/win/CriticalSection.h"
+#include "platform/win/Interlocked.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,24 @@ TEST(CriticalSection, ExcludesOtherThreads) {
         th.join();
     EXPECT_EQ(counter, 80000);
     DeleteCriticalSection(&cs);
+}
+
+TEST(Interlocked, CountsWithoutLosingUpdates) {
+    LONG volatile counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                InterlockedIncrement(&counter);
+                InterlockedIncrement(&counter);
+                InterlockedDecrement(&counter);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(counter, 80000);
+    EXPECT_EQ(InterlockedExchange(&counter, 5), 80000);
+    EXPECT_EQ(InterlockedDecrement(&counter), 4);
 }
 
 }  // namespace
