@@ -77,7 +77,10 @@ void MemMgrBase::AddMemUsage(double& used, double& allocated, double& blocks) co
 // ---- SerialAlloc
 //
 // Each chunk holds a run of blocks, each behind a Head; `top` marks the end of the carved part.
-// Free blocks stay in place (marked) and are found again by a first-fit walk over the chunks.
+// Free blocks stay in place (marked) and sit in a free list; a request takes fresh room of the
+// newest chunk, else the first free block that fits (split when much larger), else a new chunk.
+// Coalescing joins neighbouring free blocks and rebuilds the list, so that emptied chunks serve
+// again instead of new ones being made.
 
 struct SerialAlloc::Head {
     std::size_t size;  // payload bytes
@@ -112,13 +115,22 @@ SerialAlloc::Chunk* SerialAlloc::NewChunk(std::size_t payload) {
 }
 
 SerialAlloc::Head* SerialAlloc::FindFree(std::size_t size) {
-    for (Chunk* c = chunks_; c; c = c->next) {
-        for (std::size_t off = 0; off < c->top;) {
-            Head* h = reinterpret_cast<Head*>(c->Base() + off);
-            if (h->free && h->size >= size)
-                return h;
-            off += kHead + h->size;
+    // First fit over the free list only: the live blocks are never walked.
+    for (std::size_t i = 0; i < freeCount_; ++i) {
+        Head* h = free_[i];
+        if (h->size < size)
+            continue;
+        if (h->size >= size + kHead + kAlign) {
+            // Split: the rest stays free in the same list slot.
+            Head* rest = reinterpret_cast<Head*>(reinterpret_cast<char*>(h) + kHead + size);
+            rest->size = h->size - size - kHead;
+            rest->free = 1;
+            h->size = size;
+            free_[i] = rest;
+        } else {
+            free_[i] = free_[--freeCount_];
         }
+        return h;
     }
     return nullptr;
 }
@@ -126,18 +138,17 @@ SerialAlloc::Head* SerialAlloc::FindFree(std::size_t size) {
 void* SerialAlloc::Alloc(std::size_t size) {
     size = AlignUp(size ? size : 1);
     Head* h = nullptr;
-    // Fresh room in a chunk first (cheap); then a free block; then a new chunk.
-    for (Chunk* c = chunks_; c && !h; c = c->next) {
-        if (c->capacity - c->top >= kHead + size) {
-            h = reinterpret_cast<Head*>(c->Base() + c->top);
-            h->size = size;
-            c->top += kHead + size;
-        }
+    // Fresh room in the newest chunk first (cheap); then a free block; then a new chunk.
+    Chunk* c = chunks_;
+    if (c && c->capacity - c->top >= kHead + size) {
+        h = reinterpret_cast<Head*>(c->Base() + c->top);
+        h->size = size;
+        c->top += kHead + size;
     }
     if (!h)
         h = FindFree(size);
     if (!h) {
-        Chunk* c = NewChunk(size);
+        c = NewChunk(size);
         h = reinterpret_cast<Head*>(c->Base());
         h->size = size;
         c->top = kHead + size;
@@ -156,27 +167,35 @@ void SerialAlloc::Free(void* block) {
     h->free = 1;
     --live_;
     liveBytes_ -= h->size;
+    if (freeCount_ == freeCap_) {
+        freeCap_ = freeCap_ ? freeCap_ * 2 : 16;
+        free_ = static_cast<Head**>(realloc_chk(free_, freeCap_ * sizeof(Head*)));
+    }
+    free_[freeCount_++] = h;
 }
 
 void SerialAlloc::CoalesceFreeBlocks() {
+    // Rebuild the free list from the chunks: each run of neighbouring free blocks becomes one.
+    freeCount_ = 0;
     for (Chunk* c = chunks_; c; c = c->next) {
         Head* run = nullptr;
         for (std::size_t off = 0; off < c->top;) {
             Head* h = reinterpret_cast<Head*>(c->Base() + off);
             std::size_t step = kHead + h->size;
-            if (h->free) {
-                if (run)
-                    run->size += step;
-                else
-                    run = h;
-            } else {
+            if (!h->free) {
                 run = nullptr;
+            } else if (run) {
+                run->size += step;
+            } else {
+                run = h;
+                if (freeCount_ == freeCap_) {
+                    freeCap_ = freeCap_ ? freeCap_ * 2 : 16;
+                    free_ = static_cast<Head**>(realloc_chk(free_, freeCap_ * sizeof(Head*)));
+                }
+                free_[freeCount_++] = h;
             }
             off += step;
         }
-        // A free run at the end goes back to the chunk's fresh room.
-        if (run)
-            c->top = std::size_t(reinterpret_cast<char*>(run) - c->Base());
     }
 }
 
@@ -194,6 +213,9 @@ void SerialAlloc::Flush() {
         free_chk(chunks_);
         chunks_ = next;
     }
+    free_chk(free_);
+    free_ = nullptr;
+    freeCount_ = freeCap_ = 0;
     live_ = 0;
     liveBytes_ = 0;
 }

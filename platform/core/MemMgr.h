@@ -8,8 +8,8 @@
 //
 // SerialAlloc: variable-size blocks carved out of chunks of at least `blockSize` bytes (1024 by
 // default). Alloc(size) answers memory for `size` bytes (aligned as New), Free() marks a block free
-// for reuse by a later Alloc of at most its size, CoalesceFreeBlocks() joins neighbouring free
-// blocks so that larger requests can reuse them. Flush() drops every block at once.
+// for reuse by later Allocs (a large free block is split), CoalesceFreeBlocks() joins neighbouring
+// free blocks so that larger requests can reuse them. Flush() drops every block at once.
 //
 // Neither is thread-safe.
 
@@ -84,7 +84,10 @@ private:
     int blockSize_;
     int live_ = 0;
     std::size_t liveBytes_ = 0;
-    Chunk* chunks_ = nullptr;
+    Chunk* chunks_ = nullptr;  // newest first
+    Head** free_ = nullptr;    // the free blocks, in the order they were freed
+    std::size_t freeCount_ = 0;
+    std::size_t freeCap_ = 0;
 };
 
 }  // namespace zel

@@ -65,6 +65,37 @@ TEST(SerialAlloc, FreedBlocksAreReusedAndCoalesced) {
     arena.Flush();
 }
 
+// A recorder's pattern: fill, free everything, coalesce, fill again. The second round must reuse
+// the chunks of the first instead of making new ones.
+TEST(SerialAlloc, EmptiedChunksServeAgainAfterCoalescing) {
+    SerialAlloc arena(1024);
+    std::vector<void*> blocks;
+    auto chunks = [&] {
+        double used = 0, allocated = 0, count = 0;
+        arena.AddMemUsage(used, allocated, count);
+        return count;
+    };
+    double firstRound = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            blocks.push_back(arena.Alloc(40 + (i % 3) * 24));
+            std::memset(blocks.back(), round, 40);
+        }
+        for (void* b : blocks)
+            arena.Free(b);
+        blocks.clear();
+        arena.CoalesceFreeBlocks();
+        if (round == 0)
+            firstRound = chunks();
+        // Without reuse every round would add as many chunks again.
+        EXPECT_EQ(chunks(), firstRound) << "round " << round;
+    }
+    for (int i = 0; i < 200; ++i)
+        blocks.push_back(arena.Alloc(40 + (i % 3) * 24));
+    EXPECT_EQ(chunks(), firstRound);
+    EXPECT_EQ(arena.LiveCount(), 200);
+}
+
 bool PrimeQ(uint32_t n) {
     if (n < 2)
         return false;
