@@ -46,13 +46,15 @@ public:
     // Nothing to flush for a memory stream.
     virtual void Sync();
     virtual ~BitStream();
-    // Overwrites the 32-bit word at bit position `bitPos` (within the data) without moving.
+    // Overwrites the 32-bit word at bit position `bitPos` without moving; ErrorX when the word does
+    // not lie within the data.
     virtual void Replace32(std::size_t bitPos, uint32_t value);
 
     // Single bits.
     void PutBit(bool bit);
     bool GetBit();
-    // n-bit fields, 0 <= n <= 32.
+    // n-bit fields, 0 <= n <= 32 (GetBits raises ErrorX for a wider field; PutBits keeps the low
+    // n bits of the value).
     void PutBits(uint32_t value, int n);
     uint32_t GetBits(int n);
     // 32-bit words.
@@ -71,7 +73,7 @@ public:
     void PutBytes(void const* data, std::size_t size);
     void GetBytes(void* data, std::size_t size);
 
-    // Bit position; SetBitPos may go anywhere up to the end of the data.
+    // Bit position; SetBitPos may go anywhere up to the end of the data (ErrorX beyond it).
     std::size_t GetBitPos() const { return pos_; }
     void SetBitPos(std::size_t pos);
     // Bits of data (the furthest bit ever written, or the size given).
