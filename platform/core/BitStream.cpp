@@ -82,6 +82,8 @@ bool BitStream::GetBit() {
 void BitStream::PutBits(uint32_t value, int n) {
     if (n <= 0)
         return;
+    if (n > 32)
+        throw ErrorX("Bit stream: a field wider than 32 bits");
     if (n < 32)
         value &= (1u << n) - 1;
     if (pos_ + std::size_t(n) > cap_ * 8)

@@ -53,8 +53,8 @@ public:
     // Single bits.
     void PutBit(bool bit);
     bool GetBit();
-    // n-bit fields, 0 <= n <= 32 (GetBits raises ErrorX for a wider field; PutBits keeps the low
-    // n bits of the value).
+    // n-bit fields, 0 <= n <= 32 (a wider field raises ErrorX; PutBits keeps the low n bits of the
+    // value).
     void PutBits(uint32_t value, int n);
     uint32_t GetBits(int n);
     // 32-bit words.

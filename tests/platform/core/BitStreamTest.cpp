@@ -202,6 +202,7 @@ TEST(BitStream, ReplaceAndPositionsStayInsideTheData) {
     EXPECT_THROW(s.SetBitPos(66), ErrorX);
     EXPECT_THROW(s.Replace32(40, 1), ErrorX);
     EXPECT_THROW(s.GetBits(33), ErrorX);
+    EXPECT_THROW(s.PutBits(1, 33), ErrorX);
     BitStream big(16);
     for (int i = 0; i < 1000; ++i)
         big.Put32(uint32_t(i));
