@@ -1,6 +1,7 @@
 // The quadric error method (plane values, border, seam and crease planes), the normal-flip veto
 // and the edge-based proposal rules.
 
+#include "TestGenerator.h"
 #include "TestMeshes.h"
 
 #include "platform/core/mesh/MeshTopology.h"
@@ -21,14 +22,8 @@ using namespace zel;
 
 namespace {
 
-struct Gen {
-  MultiresGeneratorImpl* g = static_cast<MultiresGeneratorImpl*>(CreateMultiresGenerator());
-  Gen() { g->AddRef(); }
-  ~Gen() { g->Release(); }
-  MultiresGeneratorImpl* operator->() { return g; }
-};
-
-class NoMethod : public DuMultiresMethod {};
+using testmesh::Gen;
+using testmesh::NoMethod;
 
 // ---- Quadric values ----
 

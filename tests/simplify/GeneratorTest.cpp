@@ -1,6 +1,7 @@
 // The multires generator: step-by-step collapses, Finish's relinking and renumbering, progress over
 // lists, RemoveDownTo, RemovePair on dead vertices, shrinking, and the mended faults.
 
+#include "TestGenerator.h"
 #include "TestMeshes.h"
 
 #include "framework/HostRegistries.h"
@@ -27,16 +28,8 @@ using namespace zel;
 
 namespace {
 
-// A generator held for one test.
-struct Gen {
-  MultiresGeneratorImpl* g = static_cast<MultiresGeneratorImpl*>(CreateMultiresGenerator());
-  Gen() { g->AddRef(); }
-  ~Gen() { g->Release(); }
-  MultiresGeneratorImpl* operator->() { return g; }
-};
-
-// A method that proposes nothing (the plain interface).
-class NoMethod : public DuMultiresMethod {};
+using testmesh::Gen;
+using testmesh::NoMethod;
 
 // Records every report.
 class Reports : public DuMultiresProgress {

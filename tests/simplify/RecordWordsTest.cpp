@@ -1,5 +1,6 @@
 // The words of update records: the writer's layout, and the records of small known collapses.
 
+#include "TestGenerator.h"
 #include "TestMeshes.h"
 
 #include "platform/core/mesh/MeshCheck.h"
@@ -19,14 +20,8 @@ using namespace zel;
 
 namespace {
 
-struct Gen {
-  MultiresGeneratorImpl* g = static_cast<MultiresGeneratorImpl*>(CreateMultiresGenerator());
-  Gen() { g->AddRef(); }
-  ~Gen() { g->Release(); }
-  MultiresGeneratorImpl* operator->() { return g; }
-};
-
-class NoMethod : public DuMultiresMethod {};
+using testmesh::Gen;
+using testmesh::NoMethod;
 
 std::vector<HXMWord> Words(HXMHistoryCreator& w, int i) {
   int n;
