@@ -9,8 +9,6 @@
 #include "platform/win/Modules.h"
 #include "platform/win/WinTypes.h"
 
-typedef int32_t LONG;
-
 inline LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedExchange(LONG volatile* target, LONG value) {

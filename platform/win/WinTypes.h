@@ -8,7 +8,17 @@ typedef int BOOL;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef unsigned int UINT;
+typedef uint16_t WORD;
+typedef uint16_t ATOM;
 typedef char const* LPCSTR;
+typedef char* LPSTR;
+// Pointer-sized words: a message's parameters, a window's user data.
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef intptr_t LONG_PTR;
 
 struct WinKernelObject;
 typedef WinKernelObject* HANDLE;
