@@ -1,0 +1,499 @@
+// Modifying tools run as real commands through RunTool on the headless host: the one undo record of
+// a run, keep and cancel, following the scene, giving channels up, and the start's refusals.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/ModTool.h"
+#include "framework/RunTool.h"
+#include "framework/ToolRunEvent.h"
+#include "platform/core/ErrorX.h"
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Subsystem.h"
+#include "platform/core/Timers.h"
+#include "platform/core/mesh/DuTrans.h"
+#include "platform/host/HostScene.h"
+#include "platform/renderers/AnimHost.h"
+#include "tests/framework/CommandTestSupport.h"
+#include "tests/support/RegistryScope.h"
+#include "undo/IUndoHost.h"
+#include "undo/ObjUndo.h"
+
+namespace zel {
+namespace {
+
+using test::ToolCtor;
+
+// What the next modifying tools made by their factories are and do, and what they did.
+struct ModScript {
+    ObjMask mod = OBJ_TEXTURE_COORDS | OBJ_TRANSFORM;
+    ObjMask lis = OBJ_NONE;
+    bool smart = true;
+    bool invocation = false;
+    unsigned mtFlags = 0;
+    std::function<void(DuTrans*)> perObj;  // the work on each gathered object (may throw)
+    std::vector<std::string> log;          // "keep", "cancel"
+};
+
+// The change every working tool makes to an object: texture coordinates and position moved.
+void Shift(DuTrans* obj) {
+    for (FPoint& p : obj->tcoords) {
+        p.x += 1;
+        p.y += 2;
+    }
+    CTransform t = obj->GetTransform();
+    t.trans += FVector(1, 0, 0);
+    obj->SetTransform(t);
+}
+
+// The counting and the script shared by both test tools.
+template <class Base>
+class Scripted : public Base {
+public:
+    Scripted(ModScript* script, unsigned extraVtFlags) : s_(script) {
+        this->InitChannels(s_->mod, s_->lis);
+        this->mtFlags |= s_->mtFlags;
+        this->SetVtFlag(VTFlags(extraVtFlags), true);
+    }
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void OnAttachHost() override {}
+    void OnDetachHost() override {}
+    void OnAttachChange(bool) override {}
+    bool IsCheckedQ(SceneHost*) override { return false; }
+    ObjMask GetLisChannels() override { return s_->lis; }
+    bool InvocationUndoQ() override { return s_->invocation; }
+    bool SmartUndoQ() override { return s_->smart; }
+    void OnStopKeep() override { s_->log.push_back("keep"); }
+    void OnStopCancel() override { s_->log.push_back("cancel"); }
+    void DoWork(DuTrans* obj) override {
+        if (s_->perObj)
+            s_->perObj(obj);
+    }
+    using Base::DoWork;
+    // What a running tool does while it runs: the work on every object gathered now.
+    void WorkAgain() {
+        for (DuTrans* obj : this->GetObjects())
+            DoWork(obj);
+        this->ObjsChanged();
+    }
+
+protected:
+    ModScript* s_;
+    int refs_ = 0;
+};
+
+class OneShotTool final : public Scripted<OneShotModTool> {
+public:
+    static inline ModScript* script = nullptr;
+    OneShotTool() : Scripted(script, 0) {}
+};
+
+// A tool that stays attached: its start does the work once; toggling or other tools stop it.
+class RunningTool final : public Scripted<ModTool> {
+public:
+    static inline ModScript* script = nullptr;
+    RunningTool() : Scripted(script, VT_TOGGLE) {}
+    using Scripted::DoWork;
+    void DoWork() override {
+        for (DuTrans* obj : GetObjects())
+            DoWork(obj);
+    }
+};
+
+constexpr int kOneShot = 301;
+constexpr int kRunning = 302;
+constexpr int kOther = 303;  // a second one-shot command (shares OneShotTool's script)
+
+// A snapshot of what a tool may change: coordinates and transform of every object.
+struct ObjState {
+    std::vector<std::pair<float, float>> coords;
+    FVector trans;
+    bool operator==(ObjState const& o) const {
+        return coords == o.coords && trans.x == o.trans.x && trans.y == o.trans.y && trans.z == o.trans.z;
+    }
+};
+
+class ModToolTest : public test::CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        exe_ = &registries_.UseHostExe();
+        GetSubsystemManager().InitializeAll();
+        OneShotTool::script = &oneShot_;
+        RunningTool::script = &running_;
+        GetCmdNames()->AddCommand(kOneShot, "Shift");
+        GetCmdNames()->AddCommand(kRunning, "Shift Live");
+        GetCmdNames()->AddCommand(kOther, "Shift Again");
+        AddToolFactory(VirtToolFactory(nullptr, kOneShot, TF_NONE, ToolCtor<OneShotTool>()));
+        AddToolFactory(VirtToolFactory(nullptr, kRunning, TF_NONE, ToolCtor<RunningTool>()));
+        AddToolFactory(VirtToolFactory(nullptr, kOther, TF_NONE, ToolCtor<OneShotTool>()));
+        clone_.reset(CloneGlobalFactories());
+        scene_.SetToolFactoryLookup([this](int id) { return clone_->Find(id); });
+        undoHost_ = CreateUndoHost();
+        undoHost_->AddRef();
+        scene_.SetUndoHost(undoHost_);
+        for (int i = 0; i < 3; ++i)
+            AddMesh(i < 2);
+        GetEventDispatcher().ClearRecorded();
+    }
+    void TearDown() override {
+        clone_.reset();
+        DeleteToolFactories();
+        undoHost_->Release();
+        meshes_.clear();
+        GetSubsystemManager().TerminateAll();
+        OneShotTool::script = nullptr;
+        RunningTool::script = nullptr;
+        CommandTest::TearDown();
+    }
+
+    DuTrans* AddMesh(bool selected) {
+        auto obj = std::make_unique<DuTrans>();
+        FVector const pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        uint32_t const idx[6] = {0, 1, 2, 0, 2, 3};
+        obj->BuildFromTriangles(aryptr<FVector const>(pos, 4), aryptr<uint32_t const>(idx, 6));
+        float const k = float(meshes_.size());
+        for (FPoint p : {FPoint(0, 0), FPoint(1, 0), FPoint(1, 1), FPoint(0, 1)})
+            obj->tcoords.Add(FPoint(p.x + k, p.y));
+        obj->selected = selected ? 1 : 0;
+        scene_.AddObject(obj.get(), selected);
+        meshes_.push_back(std::move(obj));
+        return meshes_.back().get();
+    }
+    std::vector<ObjState> State() {
+        std::vector<ObjState> out;
+        for (auto const& m : meshes_) {
+            ObjState s;
+            for (FPoint const& p : m->tcoords)
+                s.coords.emplace_back(p.x, p.y);
+            s.trans = m->GetTransform().trans;
+            out.push_back(s);
+        }
+        return out;
+    }
+    // The state after Shift of the objects whose flag is set.
+    std::vector<ObjState> ShiftedState(std::vector<ObjState> s, std::vector<bool> which) {
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (!which[i])
+                continue;
+            for (auto& c : s[i].coords) {
+                c.first += 1;
+                c.second += 2;
+            }
+            s[i].trans.x += 1;
+        }
+        return s;
+    }
+    template <class T> T* Tool(int id) { return dynamic_cast<T*>(clone_->Find(id)->GetOrCreate()); }
+    int ToolRunEvents() {
+        int n = 0;
+        for (RecordedEvent const& e : GetEventDispatcher().GetRecorded())
+            n += e.iid == IID_ToolRunEvent ? 1 : 0;
+        return n;
+    }
+
+    test::RegistryScope registries_;
+    host::HostExe* exe_ = nullptr;
+    ModScript oneShot_;
+    ModScript running_;
+    std::unique_ptr<VirtToolFactories> clone_;
+    host::HostScene scene_;
+    IUndoHost* undoHost_ = nullptr;
+    std::vector<std::unique_ptr<DuTrans>> meshes_;
+};
+
+TEST_F(ModToolTest, OneShotLeavesOneRecordAndUndoRedoRestoreExactly) {
+    oneShot_.perObj = Shift;
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    std::vector<ObjState> const after = State();
+    EXPECT_EQ(after, ShiftedState(before, {true, true, false}));
+    ASSERT_EQ(undoHost_->GetNumUndos(), 1);
+    EXPECT_EQ(undoHost_->GetCmdId(0), kOneShot);
+    EXPECT_EQ(oneShot_.log, (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(ToolRunEvents(), 1);
+    // Ended idle: detached, no listener, no token, the wait cursor down again.
+    OneShotTool* tool = Tool<OneShotTool>(kOneShot);
+    EXPECT_FALSE(tool->AttachedQ());
+    EXPECT_TRUE(scene_.Listeners().empty());
+    EXPECT_EQ(tool->GetToken(), nullptr);
+    EXPECT_EQ(tool->GetUndoRecord(), nullptr);
+    EXPECT_EQ(exe_->WaitLevel(), 0);
+    EXPECT_EQ(exe_->WaitSteps(), (std::vector<int>{1, -1}));
+    EXPECT_EQ(tool->CastTo(IID_ModTool), static_cast<void*>(static_cast<ModTool*>(tool)));
+
+    ASSERT_TRUE(undoHost_->Undo());
+    EXPECT_EQ(State(), before);
+    ASSERT_TRUE(undoHost_->Redo());
+    EXPECT_EQ(State(), after);
+
+    // The tool can run again, on what is selected now.
+    meshes_[0]->selected = 0;
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(State(), ShiftedState(after, {false, true, false}));
+    EXPECT_EQ(undoHost_->GetNumUndos(), 2);
+}
+
+TEST_F(ModToolTest, ToolThatChangedNothingLeavesNoRecord) {
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(oneShot_.log, (std::vector<std::string>{"keep"}));
+}
+
+TEST_F(ModToolTest, WithoutSmartUndoNothingIsFiled) {
+    oneShot_.smart = false;
+    oneShot_.perObj = Shift;
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+}
+
+TEST_F(ModToolTest, NoSelectedObjectMeansNoEventAndNoAttachment) {
+    for (auto const& m : meshes_)
+        m->selected = 0;
+    oneShot_.perObj = Shift;
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(ToolRunEvents(), 0);
+    EXPECT_TRUE(scene_.AttachNotices().empty());
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+    EXPECT_EQ(exe_->MaxWaitLevel(), 0);
+}
+
+TEST_F(ModToolTest, RunRefusesWithoutHostOnBusyHostAndWhileAttached) {
+    oneShot_.perObj = Shift;
+    OneShotTool* tool = Tool<OneShotTool>(kOneShot);
+    tool->Run(nullptr);
+    scene_.SetBusy(true);
+    tool->Run(&scene_);
+    scene_.SetBusy(false);
+    EXPECT_TRUE(scene_.AttachNotices().empty());
+    EXPECT_TRUE(scene_.ChannelRequests().empty());
+
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    ASSERT_TRUE(live->AttachedQ());
+    size_t const notices = scene_.AttachNotices().size();
+    live->Run(&scene_);  // attached already: nothing
+    EXPECT_EQ(scene_.AttachNotices().size(), notices);
+    EXPECT_TRUE(StopTool(&scene_, kRunning, true));
+}
+
+// Another tool that asks for a channel the running tool changes stops it with keep: its record
+// goes to the undo host under its own command id, before the other tool's record.
+TEST_F(ModToolTest, AnotherToolAskingForAChannelStopsItWithKeep) {
+    running_.perObj = Shift;
+    running_.invocation = true;
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    ASSERT_TRUE(live->AttachedQ());
+    EXPECT_EQ(scene_.Listeners().size(), 1u);
+    EXPECT_NE(live->GetToken(), nullptr);
+    EXPECT_EQ(undoHost_->GetNumUndos(), 1);  // the invocation record, under the token
+
+    oneShot_.mod = OBJ_TEXTURE_COORDS;
+    oneShot_.perObj = [](DuTrans* obj) { obj->tcoords[0].x = 100; };
+    ASSERT_TRUE(RunTool(&scene_, kOther, RUN_WARN));
+    EXPECT_FALSE(live->AttachedQ());
+    EXPECT_EQ(running_.log, (std::vector<std::string>{"keep"}));
+    ASSERT_EQ(undoHost_->GetNumUndos(), 2);
+    EXPECT_EQ(undoHost_->GetCmdId(0), kRunning);
+    EXPECT_EQ(undoHost_->GetCmdId(1), kOther);
+    EXPECT_TRUE(scene_.Listeners().empty());
+
+    // Undoing both steps gives the state before either tool ran. The second record holds only
+    // texture coordinates and glides: step the clock through its second.
+    SetTestClock(20);
+    ASSERT_TRUE(undoHost_->Undo());
+    SetTestClock(21);
+    GetGlobalAnimHost()->Step();
+    EXPECT_EQ(GetGlobalAnimHost()->ClientCount(), 0);
+    ASSERT_TRUE(undoHost_->Undo());
+    EXPECT_EQ(State(), before);
+    ClearTestClock();
+}
+
+TEST_F(ModToolTest, CancelRestoresEverythingAndLeavesNoRecord) {
+    running_.perObj = Shift;
+    running_.invocation = true;
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    EXPECT_NE(State(), before);
+    ASSERT_TRUE(StopTool(&scene_, kRunning, false));
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+    EXPECT_EQ(running_.log, (std::vector<std::string>{"cancel"}));
+    EXPECT_TRUE(scene_.Listeners().empty());
+}
+
+TEST_F(ModToolTest, UndoingTheInvocationRecordCancelsTheRun) {
+    running_.perObj = Shift;
+    running_.invocation = true;
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    ASSERT_TRUE(undoHost_->Undo());
+    EXPECT_FALSE(Tool<RunningTool>(kRunning)->AttachedQ());
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(running_.log, (std::vector<std::string>{"cancel"}));
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+}
+
+// A selection notice re-gathers the objects; the record is extended to the objects that came, so
+// that undo also restores the one the tool changed after it was selected.
+TEST_F(ModToolTest, RegatheredObjectsStayUndoable) {
+    running_.lis = OBJ_SELECT;
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    ASSERT_EQ(live->GetObjects().Count(), 2);
+
+    meshes_[2]->selected = 1;
+    DuTrans* changed = meshes_[2].get();
+    scene_.NotifyObjsChanged(aryptr<DuTrans*>(&changed, 1), OBJ_SELECT);
+    ASSERT_EQ(live->GetObjects().Count(), 3);
+    EXPECT_EQ(scene_.Listeners().size(), 1u);
+    running_.perObj = Shift;
+    live->WorkAgain();
+    ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+    ASSERT_EQ(undoHost_->GetNumUndos(), 1);
+    ASSERT_TRUE(undoHost_->Undo());
+    EXPECT_EQ(State(), before);
+}
+
+struct NoticeCase {
+    char const* name;
+    uint64_t lis;
+    uint64_t notice;
+    bool regathers;
+};
+
+class ModToolNotices : public ModToolTest, public testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(ModToolNotices, RegathersOnlyWhatItListensTo) {
+    NoticeCase const& c = GetParam();
+    running_.lis = ObjMask(c.lis);
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    meshes_[2]->selected = 1;
+    ChangeInfo info{ObjMask(c.notice)};
+    live->OnChange(info);
+    EXPECT_EQ(live->GetObjects().Count(), c.regathers ? 3 : 2);
+    EXPECT_TRUE(live->AttachedQ());
+    ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModToolNotices,
+    testing::Values(NoticeCase{"SelectListened", OBJ_SELECT.Value(), OBJ_SELECT.Value(), true},
+                    NoticeCase{"SelectNotListened", 0, OBJ_SELECT.Value(), false},
+                    NoticeCase{"ReplaceListened", OBJ_REPLACE.Value(), OBJ_REPLACE.Value(), true},
+                    NoticeCase{"BothJudgedByReplace", OBJ_SELECT.Value(), (OBJ_SELECT | OBJ_REPLACE).Value(), false},
+                    NoticeCase{"OtherChannel", (OBJ_SELECT | OBJ_REPLACE).Value(), OBJ_GEOMETRY.Value(), false}),
+    [](testing::TestParamInfo<NoticeCase> const& pi) { return std::string(pi.param.name); });
+
+struct GiveUpCase {
+    char const* name;
+    uint64_t mod;
+    uint64_t lis;
+    uint64_t asked;
+    bool stops;
+};
+
+class ModToolGiveUp : public ModToolTest, public testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(ModToolGiveUp, StopsWithKeepExactlyWhenItMust) {
+    GiveUpCase const& c = GetParam();
+    running_.mod = ObjMask(c.mod);
+    running_.lis = ObjMask(c.lis);
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    ASSERT_TRUE(live->AttachedQ());
+    scene_.MakeChannelsAvailable(ObjMask(c.asked), nullptr);
+    EXPECT_EQ(!live->AttachedQ(), c.stops);
+    if (c.stops)
+        EXPECT_EQ(running_.log, (std::vector<std::string>{"keep"}));
+    else
+        ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModToolGiveUp,
+    testing::Values(
+        GiveUpCase{"ModChannel", OBJ_TRANSFORM.Value(), 0, OBJ_TRANSFORM.Value(), true},
+        GiveUpCase{"UnrelatedChannel", OBJ_TRANSFORM.Value(), 0, OBJ_NORMALS.Value(), false},
+        GiveUpCase{"SelectNotListened", OBJ_TRANSFORM.Value(), 0, OBJ_SELECT.Value(), true},
+        GiveUpCase{"SelectListened", OBJ_TRANSFORM.Value(), OBJ_SELECT.Value(), OBJ_SELECT.Value(), false},
+        GiveUpCase{"ReplaceListenedSelectNot", OBJ_TRANSFORM.Value(), OBJ_REPLACE.Value(),
+                   (OBJ_SELECT | OBJ_REPLACE).Value(), false},
+        GiveUpCase{"TextureSelectWhileChangingCoords", OBJ_TEXTURE_COORDS.Value(), 0, OBJ_TEXTURE_SELECT.Value(), true},
+        GiveUpCase{"TextureSelectListened", OBJ_TEXTURE_COORDS.Value(), OBJ_TEXTURE_SELECT.Value(),
+                   OBJ_TEXTURE_SELECT.Value(), false},
+        GiveUpCase{"TextureSelectWithoutTextureData", OBJ_TRANSFORM.Value(), 0, OBJ_TEXTURE_SELECT.Value(), false}),
+    [](testing::TestParamInfo<GiveUpCase> const& pi) { return std::string(pi.param.name); });
+
+// An ErrorX from the work cancels the run: the first object's change is taken back, a warning
+// says why, and nothing is filed; the wait cursor is down again.
+TEST_F(ModToolTest, ErrorInTheWorkCancelsTheRun) {
+    int calls = 0;
+    oneShot_.perObj = [&](DuTrans* obj) {
+        if (++calls == 2)
+            throw ErrorX("bad object");
+        Shift(obj);
+    };
+    std::vector<ObjState> const before = State();
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+    EXPECT_EQ(test::WarningTexts(), (std::vector<std::string>{"Shift: bad object"}));
+    EXPECT_EQ(exe_->WaitLevel(), 0);
+}
+
+// Any other exception passes through RunTool; the wait cursor and the running guard are still
+// taken back, so the tool can run again.
+TEST_F(ModToolTest, ForeignExceptionStillLowersTheWaitCursor) {
+    oneShot_.perObj = [](DuTrans*) { throw std::runtime_error("not ours"); };
+    EXPECT_THROW(RunTool(&scene_, kOneShot, RUN_WARN), std::runtime_error);
+    EXPECT_EQ(exe_->WaitLevel(), 0);
+    OneShotTool* tool = Tool<OneShotTool>(kOneShot);
+    EXPECT_FALSE(tool->AttachedQ());
+    EXPECT_FALSE(tool->GetVtFlags().AnyQ(VT_RUNNING));
+    oneShot_.perObj = Shift;
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(undoHost_->GetNumUndos(), 1);
+}
+
+TEST_F(ModToolTest, NoWaitCursorFlagRaisesNone) {
+    OneShotTool* tool = Tool<OneShotTool>(kOneShot);
+    tool->SetVtFlag(VT_NO_WAIT_CURSOR, true);
+    oneShot_.perObj = Shift;
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    EXPECT_EQ(exe_->MaxWaitLevel(), 0);
+    EXPECT_EQ(undoHost_->GetNumUndos(), 1);
+}
+
+TEST_F(ModToolTest, GeometryToolListeningToReplaceGathersNothing) {
+    running_.mod = OBJ_GEOMETRY;
+    running_.lis = OBJ_REPLACE;
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    EXPECT_TRUE(live->MtFlagQ(MT_GEOMETRY));
+    EXPECT_TRUE(live->AttachedQ());
+    EXPECT_EQ(live->GetObjects().Count(), 0);
+    EXPECT_FALSE(live->MtFlagQ(MT_GATHERING));
+    ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+}
+
+} // namespace
+} // namespace zel
