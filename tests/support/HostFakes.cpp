@@ -3,9 +3,8 @@
 namespace zel::test {
 
 IdleClientFake::~IdleClientFake() {
-    life_.destroyed = true;
-    if (life_.log)
-        life_.log->push_back(name_ + " destroyed");
+    if (life().log)
+        life().log->push_back(name_ + " destroyed");
 }
 
 } // namespace zel::test

@@ -1,10 +1,11 @@
 #pragma once
 // Small recording implementations of the host-side interfaces, for tests of any folder.
 //
-// Counted fakes (IdleClientFake, CmdLineHandlerFake, ClipboardContentFake, ChannelListenerFake)
-// are made with new and count 0, delete themselves when Release brings the count to 0, and report
-// their end through a Lifetime record that the test owns, so that a test can see that (and when) an
-// object died without touching it afterwards.
+// Counted fakes (IdleClientFake, CmdLineHandlerFake, ClipboardContentFake) are made with new and
+// count 0, delete themselves when Release brings the count to 0, and report their end through a
+// Lifetime record that the test owns, so that a test can see that (and when) an object died without
+// touching it afterwards. ChannelListenerFake is counted but owned by the test: Release never
+// deletes it.
 
 #include <functional>
 #include <string>
@@ -22,6 +23,34 @@ struct Lifetime {
     int releases = 0;
     bool destroyed = false;
     std::vector<std::string>* log = nullptr;  // when set, "<name> destroyed" is appended there
+};
+
+// The counting shared by the counted fakes: AddRef and Release over an interface whose count starts
+// at 0, noted in the test's Lifetime; the Release that brings the count to 0 deletes the object.
+template <class Base>
+class LifetimeCounted : public Base {
+public:
+    explicit LifetimeCounted(Lifetime& life) : life_(life) {}
+    int AddRef() override {
+        ++life_.addRefs;
+        return ++refs_;
+    }
+    int Release() override {
+        ++life_.releases;
+        int left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    int RefCount() const { return refs_; }
+
+protected:
+    ~LifetimeCounted() override { life_.destroyed = true; }
+    Lifetime& life() { return life_; }
+
+private:
+    Lifetime& life_;
+    int refs_ = 0;
 };
 
 class UIInfoFake final : public UIInfo {
@@ -44,24 +73,13 @@ public:
 };
 
 // A modal-idle client whose idle call appends "<name>:<n>" to a shared log and then runs `action`.
-class IdleClientFake final : public ModalIdleClient {
+class IdleClientFake final : public LifetimeCounted<ModalIdleClient> {
 public:
     IdleClientFake(std::string name, std::vector<std::string>& log, Lifetime& life)
-        : name_(std::move(name)), log_(log), life_(life) {}
+        : LifetimeCounted(life), name_(std::move(name)), log_(log) {}
 
     std::function<void(int)> action;
 
-    int AddRef() override {
-        ++life_.addRefs;
-        return ++refs_;
-    }
-    int Release() override {
-        ++life_.releases;
-        int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void OnModalIdle(int n) override {
         log_.push_back(name_ + ":" + std::to_string(n));
         if (action)
@@ -69,54 +87,25 @@ public:
     }
 
 private:
-    ~IdleClientFake() override;
+    ~IdleClientFake() override;  // appends "<name> destroyed" to the Lifetime's log, when set
     std::string name_;
     std::vector<std::string>& log_;
-    Lifetime& life_;
-    int refs_ = 0;
 };
 
-class CmdLineHandlerFake final : public CmdLineHandler {
+class CmdLineHandlerFake final : public LifetimeCounted<CmdLineHandler> {
 public:
-    explicit CmdLineHandlerFake(Lifetime& life) : life_(life) {}
-    int AddRef() override {
-        ++life_.addRefs;
-        return ++refs_;
-    }
-    int Release() override {
-        ++life_.releases;
-        int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    using LifetimeCounted::LifetimeCounted;
 
 private:
-    ~CmdLineHandlerFake() override { life_.destroyed = true; }
-    Lifetime& life_;
-    int refs_ = 0;
+    ~CmdLineHandlerFake() override = default;
 };
 
-class ClipboardContentFake final : public ClipboardContent {
+class ClipboardContentFake final : public LifetimeCounted<ClipboardContent> {
 public:
-    explicit ClipboardContentFake(Lifetime& life) : life_(life) {}
-    int AddRef() override {
-        ++life_.addRefs;
-        return ++refs_;
-    }
-    int Release() override {
-        ++life_.releases;
-        int left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    int RefCount() const { return refs_; }
+    using LifetimeCounted::LifetimeCounted;
 
 private:
-    ~ClipboardContentFake() override { life_.destroyed = true; }
-    Lifetime& life_;
-    int refs_ = 0;
+    ~ClipboardContentFake() override = default;
 };
 
 // A clipboard that notes its destruction.
