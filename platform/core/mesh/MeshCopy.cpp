@@ -9,6 +9,23 @@
 
 namespace zel {
 
+namespace {
+
+// Copies up to `count` records of a list from `first` into `run`: ids and flags, chained in list
+// order. Each copy is noted in `byId` under its id; ids outside the map stay unmapped.
+template <class Rec>
+void CopyRecords(const Rec* first, int count, Rec* run, std::vector<Rec*>& byId) {
+  int i = 0;
+  for (const Rec* r = first; r && i < count; r = r->next, i++) {
+    run[i].id = r->id;
+    run[i].flags = r->flags;
+    run[i].next = i + 1 < count && r->next ? run + i + 1 : nullptr;
+    if (r->id >= 0 && size_t(r->id) < byId.size()) byId[size_t(r->id)] = run + i;
+  }
+}
+
+} // namespace
+
 DuTrans* DupTrans::DoCopy(DuTrans* src, QFlags<_PropMaskEnum, unsigned> leaveOut) {
   last_ = nullptr;
   if (!src) return nullptr;
@@ -22,33 +39,21 @@ DuTrans* DupTrans::DoCopy(DuTrans* src, QFlags<_PropMaskEnum, unsigned> leaveOut
   auto copyVerts = [&](DuVert* first, int count) -> DuVert* {
     if (count <= 0 || !first) return nullptr;
     DuVert* run = dst->AllocVerts(count);
-    int i = 0;
-    for (DuVert* v = first; v && i < count; v = v->next, i++) {
-      run[i].id = v->id;
-      run[i].flags = v->flags;
-      run[i].next = i + 1 < count && v->next ? run + i + 1 : nullptr;
-      if (v->id >= 0 && v->id < vspan) vertMap[size_t(v->id)] = run + i;
-    }
+    CopyRecords(first, count, run, vertMap);
     return run;
   };
   auto copyFaces = [&](DuFace* first, int count) -> DuFace* {
     if (count <= 0 || !first) return nullptr;
     DuFace* run = dst->AllocFaces(count);
-    int i = 0;
-    for (DuFace* f = first; f && i < count; f = f->next, i++) {
-      run[i].id = f->id;
-      run[i].flags = f->flags;
-      run[i].next = i + 1 < count && f->next ? run + i + 1 : nullptr;
-      if (f->id >= 0 && f->id < fspan) faceMap[size_t(f->id)] = run + i;
-    }
+    CopyRecords(first, count, run, faceMap);
     return run;
   };
   DuVert* vl = copyVerts(src->GetVertList(), src->GetNumVerts());
   DuFace* fl = copyFaces(src->GetFaceList(), src->GetNumFaces());
   VirtHistory* h = withHistory ? src->GetHistory() : nullptr;
-  DuVert* hv = h ? copyVerts(src->GetFirstHiddenVert(), h->GetHiddenVerts()) : nullptr;
+  // The history's clone reaches the hidden vertices through vertMap.
+  if (h) copyVerts(src->GetFirstHiddenVert(), h->GetHiddenVerts());
   DuFace* hf = h ? copyFaces(src->GetFirstHiddenFace(), h->GetHiddenFaces()) : nullptr;
-  (void)hv;
   dst->SetVertList(vl, src->GetNumVerts());
   dst->SetFaceList(fl, src->GetNumFaces());
   dst->SetIdSpans(fspan, vspan);
