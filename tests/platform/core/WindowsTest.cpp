@@ -1,6 +1,8 @@
 // Headless Win32 windows: creation, messages, geometry, painting, text metrics, the list box.
 #include "platform/win/Windows.h"
 
+#include "platform/win/Keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,6 +168,16 @@ TEST(WinGdi, FixedTextMetricsAndDialogUnits) {
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
     EXPECT_EQ(GET_X_LPARAM(MAKELPARAM(-3, 9)), -3);
     EXPECT_EQ(GET_Y_LPARAM(MAKELPARAM(-3, 9)), 9);
+}
+
+TEST(WinKeys, AsyncStateIsWhatWasSet) {
+    EXPECT_EQ(GetAsyncKeyState('B'), 0);
+    zel::SetKeyDown('B', true);
+    EXPECT_LT(GetAsyncKeyState('B'), 0);  // high bit: down
+    EXPECT_EQ(GetAsyncKeyState('b'), 0);  // 0x62 is another virtual key
+    zel::ReleaseAllKeys();
+    EXPECT_EQ(GetAsyncKeyState('B'), 0);
+    EXPECT_EQ(GetAsyncKeyState(1000), 0);
 }
 
 TEST(WinListBox, StoresItemsSelectionAndSettings) {
