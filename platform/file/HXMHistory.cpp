@@ -152,6 +152,10 @@ const HXMWord* HXMHistory::GetRecord(int i, int& count) const {
   return words_.data() + starts_[i];
 }
 
+HXMWord* HXMHistory::MutableRecord(int i, int& count) {
+  return const_cast<HXMWord*>(GetRecord(i, count));
+}
+
 void HXMHistory::SetHiddenData(HXMHistoryResInfo& info, DuFace* firstHiddenFace,
                                DuVert* firstHiddenVert, int /*reserved*/) {
   if (info.numRecords != int(starts_.size())) Bad("record count does not match the hidden data");
@@ -502,8 +506,7 @@ void HXMHistory::ApplyXForm(const CTransform& t) {
   };
   for (size_t i = 0; i < starts_.size(); i++) {
     int len;
-    HXMWord* w = words_.data() + starts_[i];
-    GetRecord(int(i), len);
+    HXMWord* w = MutableRecord(int(i), len);
     HXMRecordLayout l;
     if (!HXMParseRecord(w, len, l)) continue;
     for (int k = 0; k < l.normalCount; k++) {
@@ -537,8 +540,7 @@ void HXMHistory::CopyFrom(const HXMHistory& src, DuFace* const* faceMap, DuVert*
   for (size_t i = 0; i < verts_.size(); i++) verts_[i] = vertMap[i];
   for (size_t i = 0; i < starts_.size(); i++) {
     int len;
-    HXMWord* w = words_.data() + starts_[i];
-    src.GetRecord(int(i), len);
+    HXMWord* w = MutableRecord(int(i), len);
     HXMRecordLayout l;
     if (!HXMParseRecord(w, len, l)) continue;
     HXMForEachCornerWord(w, l, [&](HXMWord& x) { x = HXMCornerWord(mapCorner(HXMWordCorner(x))); });

@@ -107,7 +107,8 @@ class HXMHistory : public VirtHistory {
   // The one-byte flag the simplifier sets before SetHiddenData (kept, read by no operation here).
   bool GetReadyFlag() const { return ready_; }
   DuTrans* GetObject() const { return object_; }
-  // The words of record i (0 is applied first by Insert).
+  // The words of record i (0 is applied first by Insert), owned by the history and valid until
+  // the next Reserve, AddRecord, crop or Compact; null with count 0 outside 0..GetMaxPos()-1.
   const HXMWord* GetRecord(int i, int& count) const;
   // The one-byte flag's setter; last of the virtual operations.
   virtual void SetReadyFlag(bool on) { ready_ = on; }
@@ -117,6 +118,7 @@ class HXMHistory : public VirtHistory {
 
  private:
   struct Level;
+  HXMWord* MutableRecord(int i, int& count);  // GetRecord, for rewriting the words in place
   void CheckLevelFits(int level) const;
   void LinkLevel(int level);
   void UnlinkLevel(int level);
