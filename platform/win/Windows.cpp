@@ -1,5 +1,7 @@
 #include "platform/win/Windows.h"
 
+#include "platform/win/Keys.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -482,6 +484,13 @@ void SetTextMetrics(int charWidth, int lineHeight) {
 void SetDialogBaseUnits(int x, int y) {
     S().baseX = x;
     S().baseY = y;
+}
+
+void ResetWinForTest() {
+    ClearMessageTrace();
+    ReleaseAllKeys();
+    SetTextMetrics(7, 16);
+    SetDialogBaseUnits(8, 16);
 }
 
 bool NeedsPaintQ(HWND window) { return Live(window) && window->needsPaint; }

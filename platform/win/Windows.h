@@ -194,6 +194,10 @@ void ClearMessageTrace();
 void SetTextMetrics(int charWidth, int lineHeight);
 void SetDialogBaseUnits(int x, int y);
 
+// Test reset of the Win32 stand-ins' probes: clears the message trace, releases every key and
+// restores the text metrics and dialog base units (windows, classes and menus stay).
+void ResetWinForTest();
+
 // Whether the window waits for WM_PAINT (invalidated and not painted since).
 bool NeedsPaintQ(HWND window);
 

@@ -175,8 +175,15 @@ TEST(WinKeys, AsyncStateIsWhatWasSet) {
     zel::SetKeyDown('B', true);
     EXPECT_LT(GetAsyncKeyState('B'), 0);  // high bit: down
     EXPECT_EQ(GetAsyncKeyState('b'), 0);  // 0x62 is another virtual key
-    zel::ReleaseAllKeys();
+    zel::SetTextMetrics(3, 3);
+    zel::ResetWinForTest();
     EXPECT_EQ(GetAsyncKeyState('B'), 0);
+    EXPECT_TRUE(zel::GetMessageTrace().empty());
+    HDC dc = GetDC(nullptr);
+    SIZE s{};
+    GetTextExtentPoint32A(dc, "ab", 2, &s);
+    EXPECT_EQ(s.cx, 14);
+    ReleaseDC(nullptr, dc);
     EXPECT_EQ(GetAsyncKeyState(1000), 0);
 }
 
