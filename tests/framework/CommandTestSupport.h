@@ -12,6 +12,7 @@
 #include "framework/VirtTool.h"
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "undo/IUndoInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,6 @@ inline std::vector<std::string> WarningTexts() {
         out.push_back(w.first);
     return out;
 }
-
-inline std::vector<std::string> Warned() { return WarningTexts(); }
 
 inline std::string Str(cstring const& s) { return s.str(); }
 
@@ -125,6 +124,16 @@ template <class T> CtorInfo ToolCtor() {
     ci.size = int32_t(sizeof(T));
     return ci;
 }
+
+// An undo record owned by the test: it counts references and never deletes itself.
+struct CountedRecord final : IUndoInfo {
+    int refs = 0;
+    int AddRef() override { return ++refs; }
+    int Release() override { return --refs; }
+    void Redo() override {}
+    void Undo() override {}
+    void AddMemUsage(double&, double&, double&) override {}
+};
 
 // A scene's own input-tool host: tools by id, no references held.
 class SceneInputTools final : public InputToolHost {

@@ -379,23 +379,18 @@ TEST_F(InputToolTest, UndoRecordsGoToTheScenesUndoHostUnderTheToolsId) {
     IUndoHost* undo = CreateUndoHost();
     undo->AddRef();
     scenes_[0].SetUndoHost(undo);
-    struct Record final : IUndoInfo {
-        int refs = 0;
-        int AddRef() override { return ++refs; }
-        int Release() override { return --refs; }
-        void Redo() override {}
-        void Undo() override {}
-        void AddMemUsage(double&, double&, double&) override {}
-    } rec;
+    test::CountedRecord rec;
     TestInputTool* t = Tool(42);
     t->AddUndo(&rec);
     EXPECT_EQ(undo->GetNumUndos(), 0);
+    EXPECT_EQ(rec.refs, 0);  // a record no host takes is not kept
     t->ConnectInputTool(&tools_[0]);
     t->AddUndo(&rec);
     ASSERT_EQ(undo->GetNumUndos(), 1);
     EXPECT_EQ(undo->GetCmdId(0), 42);
     t->DisconnectInputTool();
     undo->Clear();
+    EXPECT_EQ(rec.refs, 0);  // the host released the record it held
     undo->Release();
 }
 

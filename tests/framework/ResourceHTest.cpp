@@ -12,7 +12,7 @@
 
 namespace {
 
-using zel::test::Warned;
+using zel::test::WarningTexts;
 
 std::string ReadFile(std::filesystem::path const& p) {
     std::ifstream in(p, std::ios::binary);
@@ -229,7 +229,7 @@ TEST_F(ResourceHFile, RenumberedFileHasNoSharedValues) {
     std::string text = ReadFile(path);
     EXPECT_LT(text.find(DefineLine("D", 101)), text.find(DefineLine("B", 102)));
     EXPECT_NE(text.find(DefineLine("_APS_NEXT_RESOURCE_VALUE", 104)), std::string::npos);
-    EXPECT_TRUE(Warned().empty());
+    EXPECT_TRUE(WarningTexts().empty());
 }
 
 TEST_F(ResourceHFile, EveryTruncatedTextReadsOrWarns) {

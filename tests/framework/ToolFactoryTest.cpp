@@ -351,25 +351,20 @@ TEST_F(ToolRun, DropAfterRunReleasesADetachedTool) {
 }
 
 TEST_F(ToolRun, UndoRecordsGoToTheAttachedHostOnly) {
-    struct Record final : IUndoInfo {
-        int refs = 0;
-        int AddRef() override { return ++refs; }
-        int Release() override { return --refs; }
-        void Redo() override {}
-        void Undo() override {}
-        void AddMemUsage(double&, double&, double&) override {}
-    } rec;
+    test::CountedRecord rec;
     VirtToolFactory f = Factory(7);
     VirtTool* t = f.GetOrCreate();
     t->AddUndo(&rec);
     t->AddUndo(&scene_, &rec);
     EXPECT_EQ(undo_->GetNumUndos(), 0);
+    EXPECT_EQ(rec.refs, 0);  // a record no host takes is not kept
     t->Run(&scene_);
     t->AddUndo(&rec);
     ASSERT_EQ(undo_->GetNumUndos(), 1);
     EXPECT_EQ(undo_->GetCmdId(0), 7);
     t->StopRunning(true);
     undo_->Clear();
+    EXPECT_EQ(rec.refs, 0);  // the host released the record it held
 }
 
 TEST_F(ToolRun, FindToolObjectAnswersOnlyWhileAttached) {
