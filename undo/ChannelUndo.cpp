@@ -76,75 +76,78 @@ bool SameIdx(IVector const& a, IVector const& b) { return a.x == b.x && a.y == b
 void NormalsUndo::Get(DuTrans* obj, NormalsValue* v) {
     ObjNorms const& n = obj->norms;
     v->angle = n.angle;
-    v->smoothIds = n.smoothIds;
+    v->second = n.second;
+    v->smoothingIds = n.smoothIds;
     // Behind a history the normals follow the resolution; only the settings are the user's.
     if (obj->HasHistoryQ())
         return;
-    v->faceNormalsValid = n.faceNormalsValid;
-    if (v->faceNormalsValid)
+    v->faceNormalsPresent = n.faceNormalsValid;
+    if (v->faceNormalsPresent)
         v->faceNormals = n.faceNormals;
     v->normalsValid = n.normalsValid;
     if (v->normalsValid) {
         v->normals = n.normals;
-        v->normIdx = n.normIdx;
+        v->normalIndices = n.normIdx;
     }
 }
 
 void NormalsUndo::Set(DuTrans* obj, NormalsValue const* v) {
     ObjNorms& n = obj->norms;
     n.angle = v->angle;
-    n.smoothIds = v->smoothIds;
+    n.second = v->second;
+    n.smoothIds = v->smoothingIds;
     if (obj->HasHistoryQ())
         return;
-    n.faceNormalsValid = v->faceNormalsValid;
-    if (v->faceNormalsValid)
+    n.faceNormalsValid = v->faceNormalsPresent;
+    if (v->faceNormalsPresent)
         n.faceNormals = v->faceNormals;
     n.normalsValid = v->normalsValid;
     if (v->normalsValid) {
         n.normals = v->normals;
-        n.normIdx = v->normIdx;
+        n.normIdx = v->normalIndices;
     }
 }
 
 void NormalsUndo::Swap(DuTrans* obj, NormalsValue* v, bool) {
     ObjNorms& n = obj->norms;
     std::swap(n.angle, v->angle);
-    n.smoothIds.Swap(v->smoothIds);
+    std::swap(n.second, v->second);
+    n.smoothIds.Swap(v->smoothingIds);
     if (obj->HasHistoryQ()) {
         n.normalsValid = false;
         return;
     }
     n.faceNormals.Swap(v->faceNormals);
-    std::swap(n.faceNormalsValid, v->faceNormalsValid);
+    std::swap(n.faceNormalsValid, v->faceNormalsPresent);
     n.normals.Swap(v->normals);
-    n.normIdx.Swap(v->normIdx);
+    n.normIdx.Swap(v->normalIndices);
     std::swap(n.normalsValid, v->normalsValid);
 }
 
 bool NormalsUndo::Differs(DuTrans* obj, NormalsValue const* v) {
     ObjNorms const& n = obj->norms;
-    if (n.angle != v->angle || !SameArrays(n.smoothIds, v->smoothIds, SameU32))
+    if (n.angle != v->angle || n.second != v->second || !SameArrays(n.smoothIds, v->smoothingIds, SameU32))
         return true;
     if (obj->HasHistoryQ())
         return false;
-    if (n.faceNormalsValid != v->faceNormalsValid)
+    if (n.faceNormalsValid != v->faceNormalsPresent)
         return true;
-    if (v->faceNormalsValid && !SameArrays(n.faceNormals, v->faceNormals, SameVec))
+    if (v->faceNormalsPresent && !SameArrays(n.faceNormals, v->faceNormals, SameVec))
         return true;
     if (n.normalsValid != v->normalsValid)
         return true;
     if (!v->normalsValid)
         return false;
-    return !SameArrays(n.normals, v->normals, SameVec) || !SameArrays(n.normIdx, v->normIdx, SameIdx);
+    return !SameArrays(n.normals, v->normals, SameVec) || !SameArrays(n.normIdx, v->normalIndices, SameIdx);
 }
 
 void NormalsUndo::AddMemUsage(double& used, double& allocated, double& blocks) {
     ObjKeyedUndo::AddMemUsage(used, allocated, blocks);
     for (NormalsValue const& v : values) {
-        AddArrayUsage(v.smoothIds, used, allocated, blocks);
+        AddArrayUsage(v.smoothingIds, used, allocated, blocks);
         AddArrayUsage(v.faceNormals, used, allocated, blocks);
         AddArrayUsage(v.normals, used, allocated, blocks);
-        AddArrayUsage(v.normIdx, used, allocated, blocks);
+        AddArrayUsage(v.normalIndices, used, allocated, blocks);
     }
 }
 
@@ -201,21 +204,35 @@ bool MaterialIdUndo::Differs(DuTrans* obj, TAry<uint32_t> const* v) {
     return ids.Count() > 0 && std::memcmp(ids.Items(), v->Items(), sizeof(uint32_t) * size_t(ids.Count())) != 0;
 }
 
+// ---- TxtParamsUndo
+
+void TxtParamsUndo::Set(TxtInfo* txt, TxtInfoParams const* v) { txt->params = *v; }
+void TxtParamsUndo::Get(TxtInfo* txt, TxtInfoParams* v) { *v = txt->params; }
+void TxtParamsUndo::Swap(TxtInfo* txt, TxtInfoParams* v, bool) { txt->params.Swap(*v); }
+bool TxtParamsUndo::Differs(TxtInfo* txt, TxtInfoParams const* v) { return txt->params != *v; }
+
 // ---- ImageNameUndo
 
-void ImageNameUndo::Set(TxtInfo* txt, ImageNameValue const* v) { txt->name = v->name; }
+void ImageNameUndo::Set(TxtInfo* txt, ImageNameValue const* v) {
+    txt->name = v->name;
+    txt->fromResources = v->extra;
+}
 
 void ImageNameUndo::Get(TxtInfo* txt, ImageNameValue* v) {
     v->name = txt->name;
-    v->extra = 0;
+    v->extra = txt->fromResources;
 }
 
-void ImageNameUndo::Swap(TxtInfo* txt, ImageNameValue* v, bool) { txt->name.swap(v->name); }
+void ImageNameUndo::Swap(TxtInfo* txt, ImageNameValue* v, bool) {
+    txt->name.swap(v->name);
+    std::swap(txt->fromResources, v->extra);
+}
 
 bool ImageNameUndo::Differs(TxtInfo* txt, ImageNameValue const* v) {
     // Byte by byte: names that differ only in letter case differ.
     return txt->name.Length() != v->name.Length() ||
-           std::memcmp(txt->name.data(), v->name.data(), txt->name.size()) != 0;
+           std::memcmp(txt->name.data(), v->name.data(), txt->name.size()) != 0 ||
+           txt->fromResources != v->extra;
 }
 
 // ---- TxtSelectUndo
@@ -232,6 +249,7 @@ ObjUndo* CreateSelectUndo(SceneHost* host) { return new SelectUndo(host); }
 ObjUndo* CreateNormalsUndo(SceneHost* host) { return new NormalsUndo(host); }
 ObjUndo* CreateSurfacePropsUndo(SceneHost* host) { return new SurfacePropsUndo(host); }
 ObjUndo* CreateMaterialIdUndo(SceneHost* host) { return new MaterialIdUndo(host); }
+ObjUndo* CreateTxtParamsUndo(SceneHost* host) { return new TxtParamsUndo(host); }
 ObjUndo* CreateImageNameUndo(SceneHost* host) { return new ImageNameUndo(host); }
 ObjUndo* CreateTxtSelectUndo(SceneHost* host) { return new TxtSelectUndo(host); }
 

@@ -9,7 +9,8 @@
 //   NormalsUndo       object      OBJ_NORMALS             the normals state (NormalsValue)
 //   SurfacePropsUndo  object      OBJ_SURFACE_PROPERTIES  bits 19 and 17 of the surface flags
 //   MaterialIdUndo    object      OBJ_MATERIAL_ID         the per-face part (material) indices
-//   ImageNameUndo     texture     OBJ_IMAGE_NAME          the texture's image name
+//   TxtParamsUndo     texture     OBJ_TEXTURE_PARAMS      the texture's parameters (TxtInfoParams)
+//   ImageNameUndo     texture     OBJ_IMAGE_NAME          the image name and the from-resources byte
 //   TxtSelectUndo     texture     OBJ_TEXTURE_SELECT      the texture's selection byte
 // The texture pointers of the parts have their own record (TxtInfoUndo.h).
 //
@@ -58,15 +59,17 @@ public:
 };
 
 // The saved normals state of an object (its ObjNorms). An object with a progressive history keeps
-// only the angle and the smoothing ids here: its normals are recomputed from the history.
+// only the two settings and the smoothing ids here: its normals are recomputed from the history.
+// The value owns its arrays.
 struct NormalsValue {
-    float angle = 0.0f;
-    TAry<uint32_t> smoothIds;
-    TAry<FVector> faceNormals;
-    bool faceNormalsValid = false;
-    TAry<FVector> normals;
-    bool normalsValid = false;
-    TAry<IVector> normIdx;
+    float angle = 0.0f;              // ObjNorms::angle
+    float second = 0.0f;             // ObjNorms::second
+    TAry<uint32_t> smoothingIds;     // ObjNorms::smoothIds
+    TAry<FVector> faceNormals;       // ObjNorms::faceNormals, saved when present
+    bool faceNormalsPresent = false; // ObjNorms::faceNormalsValid
+    TAry<FVector> normals;           // ObjNorms::normals, saved when valid
+    bool normalsValid = false;       // ObjNorms::normalsValid
+    TAry<IVector> normalIndices;     // ObjNorms::normIdx, saved when the normals are valid
 };
 
 class NormalsUndo final : public ObjKeyedUndo<NormalsValue> {
@@ -110,8 +113,20 @@ public:
 
 // ---- texture-keyed
 
-// The image name of a texture and the byte kept beside it. The core's textures keep no such byte
-// yet, so `extra` stays 0.
+// The texture's parameters, all seven words and the format name; a second Undo in a row exchanges
+// again and so puts the changed parameters back.
+class TxtParamsUndo final : public TxtKeyedUndo<TxtInfoParams, TxtInfo, PartTextures> {
+public:
+    using TxtKeyedUndo::TxtKeyedUndo;
+    ObjMask GetChannels() override { return OBJ_TEXTURE_PARAMS; }
+    void Set(TxtInfo* txt, TxtInfoParams const* v) override;
+    void Get(TxtInfo* txt, TxtInfoParams* v) override;
+    void Swap(TxtInfo* txt, TxtInfoParams* v, bool undoing) override;
+    bool Differs(TxtInfo* txt, TxtInfoParams const* v) override;
+};
+
+// The image name of a texture and the byte kept beside it (TxtInfo::fromResources). Names are
+// compared byte by byte, so a change of letter case is a change.
 struct ImageNameValue {
     cstring name;
     uint8_t extra = 0;
@@ -148,6 +163,7 @@ ObjUndo* CreateSelectUndo(SceneHost* host);
 ObjUndo* CreateNormalsUndo(SceneHost* host);
 ObjUndo* CreateSurfacePropsUndo(SceneHost* host);
 ObjUndo* CreateMaterialIdUndo(SceneHost* host);
+ObjUndo* CreateTxtParamsUndo(SceneHost* host);
 ObjUndo* CreateImageNameUndo(SceneHost* host);
 ObjUndo* CreateTxtSelectUndo(SceneHost* host);
 

@@ -31,8 +31,7 @@ public:
         RegisterObjUndo(OBJ_REPLACE, &CreateObjReplaceUndo);
         RegisterObjUndo(GetFitToScreenChannel(), &CreateFitToScreenUndo);
         RegisterObjUndo(OBJ_SURFACE_PROPERTIES, &CreateSurfacePropsUndo);
-        // The core's textures carry no parameters yet: the channel is claimed, not undone.
-        RegisterObjUndo(OBJ_TEXTURE_PARAMS, nullptr);
+        RegisterObjUndo(OBJ_TEXTURE_PARAMS, &CreateTxtParamsUndo);
         RegisterObjUndo(OBJ_IMAGE_NAME, &CreateImageNameUndo);
         RegisterObjUndo(OBJ_MATERIAL_ID, &CreateMaterialIdUndo);
         RegisterObjUndo(OBJ_TEXTURE_SELECT, &CreateTxtSelectUndo);

@@ -39,7 +39,7 @@ std::string SelectState(DuTrans* o) { return std::to_string(o->selected); }
 std::string NormalsState(DuTrans* o) {
     ObjNorms const& n = o->norms;
     std::ostringstream os;
-    os << n.angle << ' ' << Join(n.smoothIds) << ' ' << n.faceNormalsValid << Join(n.faceNormals) << ' '
+    os << n.angle << ' ' << n.second << ' ' << Join(n.smoothIds) << ' ' << n.faceNormalsValid << Join(n.faceNormals) << ' '
        << n.normalsValid << Join(n.normals) << ' ' << n.normIdx.Count();
     return os.str();
 }
@@ -49,7 +49,22 @@ std::string ImageNameState(DuTrans* o) {
     std::string s;
     for (int p = 0; p < o->parts.Count(); ++p)
         if (TxtInfo* t = o->parts[p].GetTxt(TXT_TEXTURE))
-            s += t->name.str() + ";";
+            s += t->name.str() + "/" + std::to_string(t->fromResources) + ";";
+    return s;
+}
+std::string ParamsText(TxtInfoParams const& q) {
+    std::ostringstream os;
+    os << q.param1 << ',' << q.param2 << ',' << q.param3 << ',' << q.param4 << ',' << q.quality << ','
+       << q.flag1 << ',' << q.flag2 << ',' << q.defaultFormat.str();
+    return os.str();
+}
+// Every texture slot of every part: the parameters live in the light maps too.
+std::string TxtParamsState(DuTrans* o) {
+    std::string s;
+    for (int p = 0; p < o->parts.Count(); ++p)
+        for (TextureType k : {TXT_TEXTURE, TXT_LIGHTMAP, TXT_BUMPMAP})
+            if (TxtInfo* t = o->parts[p].GetTxt(k))
+                s += ParamsText(t->params) + ";";
     return s;
 }
 std::string TxtPointerState(DuTrans* o) {
@@ -89,9 +104,19 @@ void SmoothIt(DuTrans* o) {
     o->norms.normals.Add(FVector(0, 1, 0));
     o->norms.normalsValid = true;
 }
+void ChangeSecondSetting(DuTrans* o) { o->norms.second = 0.5f; }
 void FlipSurface(DuTrans* o) { o->surfFlags ^= 0x80000; }
 void RenumberParts(DuTrans* o) { o->parts.faceParts[1] = 0; }
 void RenameImage(DuTrans* o) { o->parts[0].GetTxt(TXT_TEXTURE)->name = "renamed"; }
+void MarkFromResources(DuTrans* o) { o->parts[0].GetTxt(TXT_TEXTURE)->fromResources = 1; }
+void ReparamTexture(DuTrans* o) {
+    TxtInfoParams& q = o->parts[0].GetTxt(TXT_TEXTURE)->params;
+    q.quality = 90;
+    q.flag2 = 1;
+    q.defaultFormat = "jpeg";
+}
+// Only the text of a light map's parameters: the record must reach the light maps and the text.
+void ReformatLightMap(DuTrans* o) { o->parts[1].GetTxt(TXT_LIGHTMAP)->params.defaultFormat = "mxn"; }
 void DropTexture(DuTrans* o) { o->parts[0].SetTexture(nullptr); }
 void Recolour(DuTrans* o) { o->parts[1].diffuse = FVector(0.1f, 0.2f, 0.3f); }
 void RenamePart(DuTrans* o) { o->parts[0].name = "renamed"; }
@@ -231,9 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChannelCase{"Transform", OBJ_TRANSFORM, MoveIt, TransformState},
                       ChannelCase{"Select", OBJ_SELECT, SelectIt, SelectState},
                       ChannelCase{"Normals", OBJ_NORMALS, SmoothIt, NormalsState},
+                      ChannelCase{"NormalsSecondSetting", OBJ_NORMALS, ChangeSecondSetting, NormalsState},
                       ChannelCase{"SurfaceProperties", OBJ_SURFACE_PROPERTIES, FlipSurface, SurfaceState},
                       ChannelCase{"MaterialId", OBJ_MATERIAL_ID, RenumberParts, MaterialIdState},
                       ChannelCase{"ImageName", OBJ_IMAGE_NAME, RenameImage, ImageNameState},
+                      ChannelCase{"ImageFromResources", OBJ_IMAGE_NAME, MarkFromResources, ImageNameState},
+                      ChannelCase{"TextureParams", OBJ_TEXTURE_PARAMS, ReparamTexture, TxtParamsState},
+                      ChannelCase{"LightMapParamsText", OBJ_TEXTURE_PARAMS, ReformatLightMap, TxtParamsState},
                       ChannelCase{"TexturePointers", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState,
                                   MakeTxtInfoUndo},
                       ChannelCase{"PartTextures", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState},
@@ -310,18 +339,74 @@ TEST_F(ChannelRulesTest, SharedTextureKeepsEveryUserAndDropsTheRest) {
     EXPECT_EQ(scene.ObjsChanges()[0].objs, (std::vector<DuTrans*>{a, b}));
 }
 
-TEST_F(ChannelRulesTest, TextureRecordUndoneTwiceExchangesTwice) {
+// The texture-keyed records that exchange a value of the texture itself.
+struct TxtRecordCase {
+    char const* name;
+    ObjUndo* (*create)(SceneHost*);
+    void (*change)(TxtInfo*);
+    std::string (*state)(TxtInfo*);
+};
+
+std::ostream& operator<<(std::ostream& os, TxtRecordCase const& c) { return os << c.name; }
+
+class TxtRecordTest : public ChannelScene, public ::testing::WithParamInterface<TxtRecordCase> {};
+
+// No done guard: each Undo exchanges again, so two in a row leave the change in place.
+TEST_P(TxtRecordTest, UndoneTwiceExchangesTwice) {
     DuTrans* o = AddQuad();
     TxtInfo* t = NewTxt("before");
     o->parts[0].SetTexture(t);
-    refptr<ObjUndo> rec(CreateImageNameUndo(&scene));
+    refptr<ObjUndo> rec(GetParam().create(&scene));
     rec->AddObjs(&o, 1);
-    t->name = "after";
+    std::string before = GetParam().state(t);
+    GetParam().change(t);
+    std::string after = GetParam().state(t);
+    ASSERT_NE(before, after) << "the case's change must change its channel";
     rec->Undo(false);
-    EXPECT_EQ(t->name.str(), "before");
+    EXPECT_EQ(GetParam().state(t), before);
     rec->Undo(false);
-    EXPECT_EQ(t->name.str(), "after");
+    EXPECT_EQ(GetParam().state(t), after);
+    rec->Redo(false);
+    EXPECT_EQ(GetParam().state(t), before);
 }
+
+// Restore writes the values saved before the change; nothing then differs, so the record prunes
+// to null.
+TEST_P(TxtRecordTest, RestoredRecordPrunesToNull) {
+    DuTrans* o = AddQuad();
+    TxtInfo* t = NewTxt("before");
+    o->parts[0].SetTexture(t);
+    refptr<ObjUndo> rec(GetParam().create(&scene));
+    rec->AddObjs(&o, 1);
+    std::string before = GetParam().state(t);
+    GetParam().change(t);
+    ASSERT_TRUE(rec->RemoveUnchanged());
+    rec->Restore(false);
+    EXPECT_EQ(GetParam().state(t), before);
+    EXPECT_FALSE(rec->RemoveUnchanged());
+}
+
+std::string NameState(TxtInfo* t) { return t->name.str() + "/" + std::to_string(t->fromResources); }
+std::string ParamsState(TxtInfo* t) { return ParamsText(t->params); }
+void Rename(TxtInfo* t) { t->name = "after"; }
+void FromResources(TxtInfo* t) { t->fromResources = 1; }
+void RenameFromResources(TxtInfo* t) {
+    t->name = "res:after";
+    t->fromResources = 1;
+}
+void Requality(TxtInfo* t) {
+    t->params.param1 = -3;
+    t->params.quality = 40;
+    t->params.defaultFormat = "mxn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextureValues, TxtRecordTest,
+    ::testing::Values(TxtRecordCase{"ImageName", &CreateImageNameUndo, Rename, NameState},
+                      TxtRecordCase{"FromResources", &CreateImageNameUndo, FromResources, NameState},
+                      TxtRecordCase{"NameAndFromResources", &CreateImageNameUndo, RenameFromResources, NameState},
+                      TxtRecordCase{"TextureParams", &CreateTxtParamsUndo, Requality, ParamsState}),
+    [](::testing::TestParamInfo<TxtRecordCase> const& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
     DuTrans* o = AddQuad();
@@ -381,6 +466,16 @@ TEST_F(ChannelRulesTest, NormalsBehindHistoryKeepOnlyTheSettings) {
     EXPECT_EQ(o->norms.angle, 30);
     EXPECT_FALSE(o->norms.normalsValid);
     EXPECT_EQ(o->norms.normals.Count(), 1);
+    // The second setting is saved and compared behind a history too.
+    refptr<NormalsUndo> again(new NormalsUndo(&scene));
+    again->AddObjs(&o, 1);
+    o->norms.second = 4;
+    ASSERT_TRUE(again->RemoveUnchanged());
+    again->Undo(false);
+    EXPECT_EQ(o->norms.second, 0);
+    EXPECT_EQ(o->norms.angle, 30);
+    again->Redo(false);
+    EXPECT_EQ(o->norms.second, 4);
     o->SetHistory(nullptr, false);
 }
 

@@ -75,7 +75,7 @@ TEST_F(UndoRegistryTest, BuiltInsThenTheCustomUndoChain) {
         {OBJ_REPLACE, &CreateObjReplaceUndo},
         {GetFitToScreenChannel(), &CreateFitToScreenUndo},
         {OBJ_SURFACE_PROPERTIES, &CreateSurfacePropsUndo},
-        {OBJ_TEXTURE_PARAMS, nullptr},
+        {OBJ_TEXTURE_PARAMS, &CreateTxtParamsUndo},
         {OBJ_IMAGE_NAME, &CreateImageNameUndo},
         {OBJ_MATERIAL_ID, &CreateMaterialIdUndo},
         {OBJ_TEXTURE_SELECT, &CreateTxtSelectUndo},
@@ -156,6 +156,7 @@ std::string Shape(ObjUndo* rec) {
     if (dynamic_cast<NormalsUndo*>(rec)) return "Normals";
     if (dynamic_cast<SurfacePropsUndo*>(rec)) return "SurfaceProps";
     if (dynamic_cast<MaterialIdUndo*>(rec)) return "MaterialId";
+    if (dynamic_cast<TxtParamsUndo*>(rec)) return "TxtParams";
     if (dynamic_cast<ImageNameUndo*>(rec)) return "ImageName";
     if (dynamic_cast<TxtSelectUndo*>(rec)) return "TxtSelect";
     if (dynamic_cast<ObjReplaceUndo*>(rec)) return "Replace";
@@ -200,10 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         SmartCase{"Replace", [] { return OBJ_REPLACE; }, "Replace"},
         SmartCase{"EveryValueChannel",
                   [] {
-                      return OBJ_TEXTURE_SELECT | OBJ_MATERIAL_ID | OBJ_IMAGE_NAME | OBJ_SURFACE_PROPERTIES |
-                             OBJ_NORMALS;
+                      return OBJ_TEXTURE_SELECT | OBJ_MATERIAL_ID | OBJ_IMAGE_NAME | OBJ_TEXTURE_PARAMS |
+                             OBJ_SURFACE_PROPERTIES | OBJ_NORMALS;
                   },
-                  "Many[Normals,SurfaceProps,ImageName,MaterialId,TxtSelect]"},
+                  "Many[Normals,SurfaceProps,TxtParams,ImageName,MaterialId,TxtSelect]"},
         SmartCase{"ChainEntry", [] { return ChainTestChannel() | OBJ_SELECT; }, "Many[Select,Probe]"}),
     [](::testing::TestParamInfo<SmartCase> const& p) { return std::string(p.param.name); });
 

@@ -10,6 +10,7 @@ namespace zel {
 ObjNorms& ObjNorms::operator=(const ObjNorms& o) {
   if (this == &o) return *this;
   angle = o.angle;
+  second = o.second;
   smoothIds = o.smoothIds;
   normIdx = o.normIdx;
   normals = o.normals;

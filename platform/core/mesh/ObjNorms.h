@@ -1,6 +1,6 @@
 #pragma once
-// `ObjNorms`: the normal set of an object: smoothing angle, smoothing-group ids, normal index
-// triples, stored normals and face normals.
+// `ObjNorms`: the normal set of an object: smoothing angle and a second setting, smoothing-group
+// ids, normal index triples, stored normals and face normals.
 //
 // Faces are smooth across an edge when their smoothing-group ids share a bit; without ids, when the
 // angle between their normals is at most the smoothing angle (degrees; 0 means no smoothing
@@ -39,6 +39,7 @@ class ObjNorms {
   void Invalidate() { normalsValid = false; faceNormalsValid = false; }
 
   float angle = 0.0f;              // smoothing angle in degrees, 0 unset
+  float second = 0.0f;             // the setting kept after the angle; no computation here reads it
   TAry<uint32_t> smoothIds;        // smoothing-group mask per face id
   TAry<IVector> normIdx;           // normal index per corner, per face id
   TAry<FVector> normals;           // stored normals

@@ -2,9 +2,34 @@
 
 #include "platform/core/ErrorX.h"
 
+#include <cassert>
 #include <mutex>
+#include <utility>
 
 namespace zel {
+
+int32_t TxtInfoParams::IntParam(int k) const {
+  assert(k >= 0 && k < 5);
+  const int32_t* ints[5] = {&param1, &param2, &param3, &param4, &quality};
+  return *ints[k];
+}
+
+void TxtInfoParams::Swap(TxtInfoParams& o) noexcept {
+  std::swap(param1, o.param1);
+  std::swap(param2, o.param2);
+  std::swap(param3, o.param3);
+  std::swap(param4, o.param4);
+  std::swap(quality, o.quality);
+  std::swap(flag1, o.flag1);
+  std::swap(flag2, o.flag2);
+  defaultFormat.swap(o.defaultFormat);
+}
+
+bool operator==(const TxtInfoParams& a, const TxtInfoParams& b) {
+  return a.param1 == b.param1 && a.param2 == b.param2 && a.param3 == b.param3 && a.param4 == b.param4 &&
+         a.quality == b.quality && a.flag1 == b.flag1 && a.flag2 == b.flag2 &&
+         a.defaultFormat == b.defaultFormat;
+}
 
 namespace {
 std::mutex gTxtFlagLock;
@@ -24,6 +49,8 @@ void TxtInfo::AddMemUsage(double& a, double&, double&) const {
 TxtInfo* TxtInfo::Clone() const {
   TxtInfo* t = new TxtInfo;
   t->name = name;
+  t->fromResources = fromResources;
+  t->params = params;
   t->selected = selected;
   t->sceneId = sceneId;
   t->image = image;

@@ -1,7 +1,8 @@
 #pragma once
 // `TxtInfo`: a texture as the mesh model sees it: a counted object (AddRef and Release are its
-// first two virtual operations) with a name, an optional image, a selected flag, a scene-format id
-// and a word of temporary flag bits.
+// first two virtual operations) with a name, a from-resources flag, its parameters
+// (`TxtInfoParams`), an optional image, a selected flag, a scene-format id and a word of temporary
+// flag bits.
 //
 // A new TxtInfo has the count 0; the first holder's AddRef makes it 1 and the Release that reaches 0
 // deletes it. Temporary flag bits are taken for one operation over many textures
@@ -24,6 +25,32 @@ enum TextureType : int32_t {
   TXT_BUMPMAP = 3,
 };
 
+// The parameters of a texture: seven 32-bit words and a text. The five integer parameters come in
+// their declared order (the order in which texture comparisons take them; the fifth is the
+// quality), then the two flag words, then the name of the texture's default image format. The
+// default is all words 0 and the empty name. Two sets are equal when all seven words are equal
+// and the names are equal byte by byte.
+struct TxtInfoParams {
+  TxtInfoParams() = default;
+
+  // Integer parameter k, 0 to 4, in declared order (k outside that range is a programming error).
+  int32_t IntParam(int k) const;
+  // Exchanges every field with `o` (the names by their buffers).
+  void Swap(TxtInfoParams& o) noexcept;
+
+  friend bool operator==(const TxtInfoParams& a, const TxtInfoParams& b);
+  friend bool operator!=(const TxtInfoParams& a, const TxtInfoParams& b) { return !(a == b); }
+
+  int32_t param1 = 0;
+  int32_t param2 = 0;
+  int32_t param3 = 0;
+  int32_t param4 = 0;
+  int32_t quality = 0;   // the fifth integer parameter
+  int32_t flag1 = 0;
+  int32_t flag2 = 0;
+  cstring defaultFormat;  // image format name; empty for none
+};
+
 class TxtInfo {
  public:
   TxtInfo() = default;
@@ -35,7 +62,8 @@ class TxtInfo {
   // Renderers drop their cached data of this texture.
   virtual void FlushRendererInfo() { flushCount_++; }
   virtual void AddMemUsage(double& a, double& b, double& c) const;
-  // A new texture with this one's name, image, selection and id (count 0, no flag bits).
+  // A new texture with this one's name, from-resources flag, parameters, image, selection and id
+  // (count 0, no flag bits). The caller owns the result (take a reference with AddRef).
   virtual TxtInfo* Clone() const;
   virtual ~TxtInfo() = default;
 
@@ -45,6 +73,8 @@ class TxtInfo {
 
   int RefCount() const { return refs_; }
   cstring name;        // the image's name
+  uint8_t fromResources = 0;  // 1 when the image named by `name` comes from resources, else 0
+  TxtInfoParams params;
   uint8_t selected = 0;
   uint32_t flags = 0;  // temporary flag bits
   uint64_t sceneId = 0;

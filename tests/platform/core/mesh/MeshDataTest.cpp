@@ -62,6 +62,18 @@ TEST(MeshNormals, SmoothingAngleAndGroupsDecideWhichFacesBlend) {
   EXPECT_EQ(o->norms.normals.Count(), o->GetVIndSpan());
 }
 
+TEST(MeshNormals, AssignmentCopiesBothSettings) {
+  auto a = meshtest::Build(meshtest::Sphere(4, 4));
+  auto b = meshtest::Build(meshtest::Sphere(4, 4));
+  a->norms.angle = 30.0f;
+  a->norms.second = 2.5f;
+  a->norms.smoothIds = TAry<uint32_t>{4u};
+  b->norms = a->norms;
+  EXPECT_EQ(b->norms.angle, 30.0f);
+  EXPECT_EQ(b->norms.second, 2.5f);
+  EXPECT_EQ(b->norms.smoothIds.Count(), 1);
+}
+
 TEST(MeshMeasures, DistanceMapFollowsTheEdges) {
   // A 2x2 grid over the unit square beside a separate triangle that no path reaches.
   meshtest::Shape s = meshtest::Grid(2, 2);
@@ -229,6 +241,88 @@ TEST(MeshTextures, StaticFlagsAreDistinctAndComeBack) {
   TxtInfo t;
   t.FlushRendererInfo();
   EXPECT_EQ(t.flushCount_, 1);
+}
+
+// Each row changes one field of a default parameter set; every field takes part in the comparison.
+struct ParamsFieldCase {
+  const char* name;
+  void (*change)(TxtInfoParams&);
+};
+
+class TxtParamsFieldTest : public ::testing::TestWithParam<ParamsFieldCase> {};
+
+TEST_P(TxtParamsFieldTest, OneFieldMakesTheSetsUnequal) {
+  TxtInfoParams a, b;
+  ASSERT_TRUE(a == b);
+  GetParam().change(b);
+  EXPECT_TRUE(a != b);
+  EXPECT_FALSE(a == b);
+  // Swap exchanges that field too; a clone carries it.
+  a.Swap(b);
+  EXPECT_TRUE(b == TxtInfoParams());
+  EXPECT_FALSE(a == TxtInfoParams());
+  TxtInfo t;
+  t.params = a;
+  TxtInfo* c = t.Clone();
+  c->AddRef();
+  EXPECT_TRUE(c->params == a);
+  c->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TxtParamsFieldTest,
+    ::testing::Values(ParamsFieldCase{"Param1", [](TxtInfoParams& p) { p.param1 = 1; }},
+                      ParamsFieldCase{"Param2", [](TxtInfoParams& p) { p.param2 = -1; }},
+                      ParamsFieldCase{"Param3", [](TxtInfoParams& p) { p.param3 = 7; }},
+                      ParamsFieldCase{"Param4", [](TxtInfoParams& p) { p.param4 = 2; }},
+                      ParamsFieldCase{"Quality", [](TxtInfoParams& p) { p.quality = 75; }},
+                      ParamsFieldCase{"Flag1", [](TxtInfoParams& p) { p.flag1 = 1; }},
+                      ParamsFieldCase{"Flag2", [](TxtInfoParams& p) { p.flag2 = 1; }},
+                      ParamsFieldCase{"DefaultFormat", [](TxtInfoParams& p) { p.defaultFormat = "jpeg"; }}),
+    [](const ::testing::TestParamInfo<ParamsFieldCase>& p) { return std::string(p.param.name); });
+
+TEST(MeshTextures, ParamsDefaultAndIntegerOrder) {
+  TxtInfoParams p;
+  for (int k = 0; k < 5; k++) EXPECT_EQ(p.IntParam(k), 0);
+  EXPECT_TRUE(p.defaultFormat.EmptyQ());
+  p.param1 = 1;
+  p.param2 = 2;
+  p.param3 = 3;
+  p.param4 = 4;
+  p.quality = 5;
+  for (int k = 0; k < 5; k++) EXPECT_EQ(p.IntParam(k), k + 1);
+  TxtInfoParams q = p;
+  q.defaultFormat = "jpeg";
+  p.defaultFormat = "JPEG";
+  EXPECT_TRUE(p != q) << "format names compare byte by byte";
+}
+
+TEST(MeshTextures, CloneCopiesNameFlagParamsAndIdButNotCountOrFlagBits) {
+  TxtInfo t;
+  t.name = "wood.jpg";
+  t.fromResources = 1;
+  t.selected = 1;
+  t.sceneId = 0x123456789ull;
+  t.flags = 4;
+  t.params.param3 = -8;
+  t.params.quality = 60;
+  t.params.flag1 = 1;
+  t.params.defaultFormat = "jpeg";
+  t.AddRef();
+  TxtInfo* c = t.Clone();
+  EXPECT_EQ(c->RefCount(), 0);
+  c->AddRef();
+  EXPECT_EQ(c->name, t.name);
+  EXPECT_EQ(c->fromResources, 1);
+  EXPECT_EQ(c->selected, 1);
+  EXPECT_EQ(c->sceneId, t.sceneId);
+  EXPECT_EQ(c->flags, 0u);
+  EXPECT_TRUE(c->params == t.params);
+  EXPECT_EQ(c->params.defaultFormat, cstring("jpeg"));
+  // The clone's parameters are its own.
+  c->params.defaultFormat = "mxn";
+  EXPECT_EQ(t.params.defaultFormat, cstring("jpeg"));
+  c->Release();
 }
 
 TEST(MeshImages, SnapAddressesPixelsAndRefusesBadSizes) {
