@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/ModTool.h"
+#include "framework/TxtHost.h"
 #include "framework/RunTool.h"
 #include "framework/ToolRunEvent.h"
 #include "platform/core/ErrorX.h"
@@ -17,12 +18,14 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/VirtHistory.h"
 #include "platform/host/HostScene.h"
 #include "platform/renderers/AnimHost.h"
 #include "tests/framework/CommandTestSupport.h"
 #include "tests/support/RegistryScope.h"
 #include "undo/IUndoHost.h"
 #include "undo/ObjUndo.h"
+#include "undo/ReplaceObjs.h"
 
 namespace zel {
 namespace {
@@ -493,6 +496,108 @@ TEST_F(ModToolTest, GeometryToolListeningToReplaceGathersNothing) {
     EXPECT_EQ(live->GetObjects().Count(), 0);
     EXPECT_FALSE(live->MtFlagQ(MT_GATHERING));
     ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+}
+
+// A record that counts its end, for the token's records.
+class CountedRecord final : public IUndoInfo {
+public:
+    explicit CountedRecord(bool* ended) : ended_(ended) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void Redo() override {}
+    void Undo() override {}
+    void AddMemUsage(double&, double&, double&) override {}
+
+private:
+    ~CountedRecord() override { *ended_ = true; }
+    bool* ended_;
+    int refs_ = 0;
+};
+
+// Records filed through the tool's token live while the tool runs and go with the token.
+TEST_F(ModToolTest, LocalRecordsGoWithTheToken) {
+    running_.invocation = true;
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    bool ended = false;
+    live->AddLocalUndo(new CountedRecord(&ended), 77);
+    ASSERT_EQ(undoHost_->GetNumUndos(), 2);
+    EXPECT_EQ(undoHost_->GetCmdId(1), 77);
+    ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);  // nothing changed: no record of the run either
+
+    // Without a token nothing is filed (and the record is not kept).
+    bool ended2 = false;
+    refptr<IUndoInfo> lone(new CountedRecord(&ended2));
+    live->AddLocalUndo(lone.get(), 78);
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0);
+}
+
+// With MT_TXT_HOST_OBJ the scene's texture-host object is offered after the scene's objects.
+TEST_F(ModToolTest, TextureHostObjectIsOfferedLast) {
+    refptr<ITxtHost> txtHost(CreateTxtHost(&scene_));
+    scene_.SetTxtHost(txtHost.get());
+    DuTrans* txtObj = txtHost->GetTxtObject();
+    txtObj->selected = 1;
+    for (auto const& m : meshes_)
+        m->selected = 0;
+    running_.mtFlags = MT_TXT_HOST_OBJ;
+    RunningTool* live = Tool<RunningTool>(kRunning);
+    EXPECT_TRUE(live->CanRun(&scene_));
+    ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
+    ASSERT_EQ(live->GetObjects().Count(), 1);
+    EXPECT_EQ(live->GetObjects()[0], txtObj);
+    meshes_[1]->selected = 1;
+    live->GetObjectsToModify();
+    ASSERT_EQ(live->GetObjects().Count(), 2);
+    EXPECT_EQ(live->GetObjects()[0], meshes_[1].get());
+    EXPECT_EQ(live->GetObjects()[1], txtObj);
+    ASSERT_TRUE(StopTool(&scene_, kRunning, true));
+    scene_.SetTxtHost(nullptr);
+}
+
+class StubHistory final : public VirtHistory {
+public:
+    uint32_t GetHistoryType() const override { return 0x74657374; }
+    int GetPos() const override { return 0; }
+    int GetMaxPos() const override { return 0; }
+    DuEFace* Insert() override { return nullptr; }
+    void Remove() override {}
+    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
+    int GetHiddenFaces() const override { return 0; }
+    DuFace* GetFirstHiddenFace() const override { return nullptr; }
+    int GetHiddenVerts() const override { return 0; }
+    DuVert* GetFirstHiddenVert() const override { return nullptr; }
+};
+
+// A geometry tool first replaces the selected objects that carry a history by copies without it
+// (its own undo step), then works on the copies.
+TEST_F(ModToolTest, GeometryToolWorksOnCopiesWithoutHistory) {
+    scene_.SetPropertyTest([](DuTrans* o, QFlags<_PropMaskEnum, unsigned int>) { return o->GetHistory() != nullptr; });
+    DuTrans* original = meshes_[0].get();
+    original->SetHistory(new StubHistory, true);
+    oneShot_.mod = OBJ_GEOMETRY | OBJ_TRANSFORM;
+    oneShot_.perObj = Shift;
+    ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
+    (void)meshes_[0].release();  // out of the scene: the replace record owns it now
+    std::vector<DuTrans*> now = scene_.Objects();
+    ASSERT_EQ(now.size(), 3u);
+    std::unique_ptr<DuTrans> copy(now.back());
+    EXPECT_NE(copy.get(), original);
+    EXPECT_EQ(copy->GetHistory(), nullptr);
+    EXPECT_EQ(copy->GetTransform().trans.x, 1.0f);
+    EXPECT_EQ(original->GetTransform().trans.x, 0.0f);
+    ASSERT_EQ(undoHost_->GetNumUndos(), 2);
+    EXPECT_EQ(undoHost_->GetCmdId(0), GetDeleteHistoriesCmdID());
+    EXPECT_EQ(undoHost_->GetCmdId(1), kOneShot);
+    meshes_.erase(meshes_.begin());
+    undoHost_->Clear();
 }
 
 } // namespace
