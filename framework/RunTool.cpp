@@ -10,22 +10,16 @@
 #include "platform/core/Timers.h"
 #include "platform/core/Warnings.h"
 #include "undo/IUndoInfo.h"
+#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
 namespace {
 
 // The record of one tool invocation: undoing it stops the tool, once.
-class InvocationUndo final : public IUndoInfo, public IUndoCast {
+class InvocationUndo final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
 public:
     explicit InvocationUndo(VirtTool* tool) : tool_(tool) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     void Redo() override {}
     void Undo() override {
         if (!tool_)
@@ -39,7 +33,6 @@ public:
 
 private:
     refptr<VirtTool> tool_;
-    int refs_ = 0;
 };
 
 InputTool* FindGlobalInputTool(int id) {
