@@ -1,9 +1,11 @@
-// Two readers of bit streams, chosen by the first byte.
-// Even: reads the rest as a program: 3-bit opcodes, each followed by the field it names. Every read
+// Readers of the core stand-in's outside data, chosen by the first byte (modulo 4).
+// 0 and 2: reads the rest as a bit-stream program: 3-bit opcodes, each followed by the field it names. Every read
 // past the end must raise ErrorX (never crash or read made-up bits), and the values read, written
 // again by the same operations, must give back exactly the bits they were read from.
-// Odd: reads data types (fragment framing) until ErrorX, with one registered class that reads
+// 1: reads data types (fragment framing) until ErrorX, with one registered class that reads
 // whatever its fragments hold.
+// 3: reads the rest as a registry file; what it accepts must rewrite to a text that reads back to
+// the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/core/BitStream.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/Fragments.h"
+#include "platform/core/RegKey.h"
 
 using namespace zel;
 
@@ -46,13 +49,25 @@ void ReadDataTypes(uint8_t const* data, std::size_t size) {
     }
 }
 
+void ReadRegistryText(uint8_t const* data, std::size_t size) {
+    cstring once, twice, error;
+    if (!RewriteRegistryText(strptr(reinterpret_cast<char const*>(data), size), once, error))
+        return;
+    if (!RewriteRegistryText(once, twice, error) || twice != once)
+        Mismatch();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* whole, std::size_t wholeSize) {
     if (wholeSize == 0)
         return 0;
-    if (whole[0] & 1) {
+    if ((whole[0] & 3) == 1) {
         ReadDataTypes(whole + 1, wholeSize - 1);
+        return 0;
+    }
+    if ((whole[0] & 3) == 3) {
+        ReadRegistryText(whole + 1, wholeSize - 1);
         return 0;
     }
     uint8_t const* data = whole + 1;

@@ -240,12 +240,17 @@ private:
                    true);
     }
 
+public:
     static bool Load(std::string const& path, Key& root, std::string& error) {
         std::ifstream f(path, std::ios::binary);
         if (!f) {
             error = "cannot open";
             return false;
         }
+        return Parse(f, root, error);
+    }
+
+    static bool Parse(std::istream& f, Key& root, std::string& error) {
         std::string line;
         int lineNo = 0;
         Key* current = nullptr;
@@ -311,6 +316,7 @@ private:
         return true;
     }
 
+private:
     Key root_;
     bool loaded_ = false;
     std::string file_;
@@ -512,6 +518,20 @@ std::vector<cstring> RegKey::GetValueNames() const {
 void ClearRegistry() { TheHive().Clear(); }
 
 void ReloadRegistry() { TheHive().Reload(); }
+
+bool RewriteRegistryText(strptr text, cstring& rewritten, cstring& error) {
+    std::istringstream in(std::string(text.data(), text.size()));
+    Key root;
+    std::string why;
+    if (!Hive::Parse(in, root, why)) {
+        error = cstring(strptr(why));
+        return false;
+    }
+    std::string out = std::string(kMagic) + "\n";
+    WriteKey(out, root, std::string());
+    rewritten = cstring(strptr(out));
+    return true;
+}
 
 cstring DumpRegistry() {
     Hive& h = TheHive();

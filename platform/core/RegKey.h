@@ -83,5 +83,8 @@ void ClearRegistry();
 void ReloadRegistry();
 // The whole hive as text in the file format (see FORMAT.md).
 cstring DumpRegistry();
+// Reads registry-file text into a hive of its own and writes that back in the file format (the
+// live hive is not touched); false, with the reason, when the text is not a registry file.
+bool RewriteRegistryText(strptr text, cstring& rewritten, cstring& error);
 
 }  // namespace zel

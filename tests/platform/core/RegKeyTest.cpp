@@ -118,6 +118,18 @@ TEST_F(RegKeyTest, DeleteKeyRemovesTheSubtreeOnly) {
     EXPECT_FALSE(RegKey("Software\\App\\Other").GetInt("Keep", keep));
 }
 
+TEST_F(RegKeyTest, RegistryTextRewritesToTheDumpAndRefusesBadText) {
+    RegKey("Software\\A b\\C").SetString("Tab\tName", "line\nbreak\\");
+    RegKey("Software\\A b").SetUnsigned("U", 4000000000u);
+    RegKey("Software\\A b").SetBool("B", false);
+    cstring dump = DumpRegistry();
+    cstring rewritten, error;
+    ASSERT_TRUE(RewriteRegistryText(dump, rewritten, error)) << error.c_str();
+    EXPECT_EQ(rewritten, dump);
+    EXPECT_FALSE(RewriteRegistryText("ORV-REGISTRY\t1\nK\tA\nV\tx\tu\t-1\n", rewritten, error));
+    EXPECT_NE(error.Find("line 3"), -1) << error.c_str();
+}
+
 class RegistryFile : public RegKeyTest {
 protected:
     void SetUp() override {
