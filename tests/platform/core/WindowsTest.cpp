@@ -2,6 +2,7 @@
 #include "platform/win/Windows.h"
 
 #include "platform/win/Keys.h"
+#include "platform/win/QWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,22 @@ TEST_F(WindowsTest, TextPaintingAndContextMenus) {
     EXPECT_EQ(ps.rcPaint.right, 10);
     EXPECT_TRUE(EndPaint(child, &ps));
     DestroyWindow(top);
+}
+
+TEST_F(WindowsTest, QWndReadsAndWritesTheControlText) {
+    HWND edit = Make("12.5", nullptr, 0, 0, 10, 10);
+    zel::QWnd control(edit);
+    EXPECT_EQ(control.GetText(), "12.5");
+    EXPECT_TRUE(control.SetText("a much longer text than before"));
+    EXPECT_EQ(control.GetText(), "a much longer text than before");
+    EXPECT_TRUE(control.SetText(""));
+    EXPECT_EQ(control.GetText(), "");
+    DestroyWindow(edit);
+    EXPECT_FALSE(control.SetText("x"));  // dead: refused
+    EXPECT_EQ(control.GetText(), "");
+    zel::QWnd none;
+    EXPECT_TRUE(none.NullQ());
+    EXPECT_FALSE(none.SetText("x"));
 }
 
 TEST_F(WindowsTest, MessageTraceRecordsWhatWasSent) {
