@@ -12,13 +12,13 @@ void QAnimClient::Connect(QAnimHost* host, bool startNow) {
             host->StartAnimating(this);
         return;
     }
-    // Hold the client across the move: the old host's Release may be the last but one.
-    AddRef();
-    if (animHost)
-        animHost->Detach(this, true);
+    // The new host takes its reference before the old one lets go, so a move never drops the
+    // client; after a disconnect the client may be gone, so nothing follows the Detach.
+    QAnimHost* old = animHost;
     if (host)
         host->Attach(this, startNow);
-    Release();
+    if (old)
+        old->Detach(this, true);
 }
 
 QAnimClient::~QAnimClient() {
@@ -56,7 +56,8 @@ void QAnimHost::Detach(QAnimClient* client, bool release) {
     if (it == clients_.end())
         return;
     clients_.erase(it);
-    client->animHost = nullptr;
+    if (client->animHost == this)
+        client->animHost = nullptr;
     if (release)
         client->Release();
 }

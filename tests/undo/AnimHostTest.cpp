@@ -101,6 +101,40 @@ TEST_F(AnimHostTest, ClientsMayLeaveDuringAStep) {
     c.Connect(nullptr, false);
 }
 
+// A client that deletes itself at count 0 and notes its end.
+class OwnedClient final : public QAnimClient {
+public:
+    explicit OwnedClient(bool* gone) : gone_(gone) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    void Animate(double) override {}
+
+private:
+    ~OwnedClient() override { *gone_ = true; }
+    bool* gone_;
+    int refs_ = 0;
+};
+
+// Held only by its host, a client survives a move between hosts and dies when it disconnects.
+TEST_F(AnimHostTest, HostReferenceIsTheLastOne) {
+    bool gone = false;
+    QAnimHost other;
+    auto* c = new OwnedClient(&gone);
+    c->Connect(&host, true);
+    c->Connect(&other, true);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(host.ClientCount(), 0);
+    EXPECT_TRUE(other.IsAnimatingQ(c));
+    c->Connect(nullptr, false);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(other.ClientCount(), 0);
+}
+
 TEST_F(AnimHostTest, DestroyedHostReleasesItsClients) {
     RecordingClient c;
     {
