@@ -8,6 +8,7 @@
 #include "simplify/FaceRotation.h"
 #include "simplify/HXMHistoryCreator.h"
 #include "simplify/MultiresGeneratorImpl.h"
+#include "tests/support/StubHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -113,23 +114,9 @@ TEST(HistoryWriter, HandsTheRecordsOverLastFirst) {
 }
 
 // A history of another kind offered by a method is not used.
-class OtherHistory : public VirtHistory {
- public:
-  uint32_t GetHistoryType() const override { return 0x12345678; }
-  int GetPos() const override { return 0; }
-  int GetMaxPos() const override { return 0; }
-  DuEFace* Insert() override { return nullptr; }
-  void Remove() override {}
-  VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-  int GetHiddenFaces() const override { return 0; }
-  DuFace* GetFirstHiddenFace() const override { return nullptr; }
-  int GetHiddenVerts() const override { return 0; }
-  DuVert* GetFirstHiddenVert() const override { return nullptr; }
-};
-
 TEST(HistoryWriter, AHistoryOfAnotherKindIsReplacedByANewOne) {
   DuTrans obj;
-  OtherHistory other;
+  test::StubHistory other(0x12345678);
   HXMHistoryCreator w;
   w.Init(&obj, &other);
   ASSERT_NE(w.GetHistory(), nullptr);

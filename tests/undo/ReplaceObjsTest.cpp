@@ -14,7 +14,7 @@
 #include "meshedit/SceneHoleFinder.h"
 #include "platform/core/mesh/MeshCopy.h"
 #include "platform/core/mesh/ObjParts.h"
-#include "platform/core/mesh/VirtHistory.h"
+#include "tests/support/StubHistory.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/ChannelUndo.h"
 #include "undo/ManyUndoes.h"
@@ -106,21 +106,6 @@ DuTrans* NewCube(FVector at = FVector(0, 0, 0)) {
     obj->BuildFromTriangles(aryptr<FVector const>(pos, 8), aryptr<uint32_t const>(idx, 36));
     return obj;
 }
-
-// A history that hides nothing: the operations only ask whether there is one.
-class StubHistory final : public VirtHistory {
-public:
-    uint32_t GetHistoryType() const override { return 0x74657374; }
-    int GetPos() const override { return 0; }
-    int GetMaxPos() const override { return 0; }
-    DuEFace* Insert() override { return nullptr; }
-    void Remove() override {}
-    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-    int GetHiddenFaces() const override { return 0; }
-    DuFace* GetFirstHiddenFace() const override { return nullptr; }
-    int GetHiddenVerts() const override { return 0; }
-    DuVert* GetFirstHiddenVert() const override { return nullptr; }
-};
 
 // Objects made with new belong to the scene once added; at the end the undo list is emptied first
 // (records delete the objects they own), then whatever is in the scene is deleted.

@@ -1,0 +1,32 @@
+#pragma once
+// StubHistory: a history that hides nothing and never moves, for tests that only need an object to
+// carry a history, or a history of some other type than the file library's.
+
+#include "platform/core/mesh/VirtHistory.h"
+
+#include <cstdint>
+
+namespace zel::test {
+
+class StubHistory final : public VirtHistory {
+public:
+    // The type tag is 'test' unless another one is given.
+    explicit StubHistory(uint32_t type = 0x74657374) : type_(type) {}
+
+    uint32_t GetHistoryType() const override { return type_; }
+    int GetPos() const override { return 0; }
+    int GetMaxPos() const override { return 0; }
+    DuEFace* Insert() override { return nullptr; }
+    void Remove() override {}
+    // Cannot be copied: a copied object carries no history.
+    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
+    int GetHiddenFaces() const override { return 0; }
+    DuFace* GetFirstHiddenFace() const override { return nullptr; }
+    int GetHiddenVerts() const override { return 0; }
+    DuVert* GetFirstHiddenVert() const override { return nullptr; }
+
+private:
+    uint32_t type_;
+};
+
+} // namespace zel::test
