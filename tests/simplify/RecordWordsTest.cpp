@@ -301,7 +301,7 @@ TEST(TexturePatches, SeamsAndPartsSeparatePatches) {
     float cx = (seam->verts[f->v[0]->id].x + seam->verts[f->v[1]->id].x + seam->verts[f->v[2]->id].x) / 3;
     EXPECT_EQ(patches[f->id], cx < 2.0f ? patches[0] : 1 - patches[0]) << f->id;
   }
-  // Untextured parts: one patch per part and per connected piece; indices become -1.
+  // Untextured parts: one patch per part and per connected region; indices become -1.
   auto parts = testmesh::SplitGrid(2, 2);
   parts->parts.AddPart();
   parts->parts.AddPart();
