@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-struct WinWindow {
+struct HWND__ {
     std::string className;
     UINT classStyle = 0;
     WNDPROC proc = nullptr;
@@ -24,7 +24,7 @@ struct WinWindow {
     zel::ListBoxState* listBox = nullptr;
 };
 
-struct WinDC {
+struct HDC__ {
     HWND window;
 };
 
@@ -227,7 +227,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     auto it = s.classes.find(Fold(className));
     if (it == s.classes.end() || (parent && !Live(parent)))
         return nullptr;
-    HWND w = new WinWindow;
+    HWND w = new HWND__;
     w->className = it->second.name;
     w->classStyle = it->second.style;
     w->proc = it->second.proc;
@@ -418,7 +418,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (!Live(window) || !paint)
         return nullptr;
     window->needsPaint = false;
-    HDC dc = new WinDC{window};
+    HDC dc = new HDC__{window};
     S().dcs.insert(dc);
     std::memset(paint, 0, sizeof *paint);
     paint->hdc = dc;
@@ -437,7 +437,7 @@ BOOL EndPaint(HWND, PAINTSTRUCT const* paint) {
 HDC GetDC(HWND window) {
     if (window && !Live(window))
         return nullptr;
-    HDC dc = new WinDC{window};
+    HDC dc = new HDC__{window};
     S().dcs.insert(dc);
     return dc;
 }

@@ -28,10 +28,10 @@
 #include "platform/win/Modules.h"
 #include "platform/win/WinTypes.h"
 
-struct WinWindow;
-typedef WinWindow* HWND;
-struct WinDC;
-typedef WinDC* HDC;
+struct HWND__;
+typedef HWND__* HWND;
+struct HDC__;
+typedef HDC__* HDC;
 struct HMENU__;
 typedef HMENU__* HMENU;
 struct HCURSOR__;
