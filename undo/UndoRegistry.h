@@ -10,14 +10,13 @@
 // Instance") appends the built-in entries when the subsystem manager initialises it, in this order:
 //    1 OBJ_TRANSFORM            Transform record        8 "Fit To Screen"        fit-to-screen record
 //    2 "Render"                 none                    9 OBJ_SURFACE_PROPERTIES Surface Properties
-//    3 "TextureType"            none                   10 OBJ_TEXTURE_PARAMS     none (see below)
+//    3 "TextureType"            none                   10 OBJ_TEXTURE_PARAMS     Texture Params record
 //    4 OBJ_RESOLUTION           none                   11 OBJ_IMAGE_NAME         Image Name record
 //    5 OBJ_SELECT               Select record          12 OBJ_MATERIAL_ID        Material ID record
 //    6 OBJ_NORMALS              Normals record         13 OBJ_TEXTURE_SELECT     Texture Select record
 //    7 OBJ_REPLACE              replace record
 // then runs the custom-undo chain once, whose links (pushed at load by the record files outside
-// this one) register the further records. Entry 10 has no creator while the core's textures carry
-// no parameters to save.
+// this one) register the further records.
 //
 // One thread; no lock. Entries are never removed; one registered at run time takes effect from the
 // next CreateSmartUndo.
