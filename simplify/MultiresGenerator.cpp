@@ -110,13 +110,19 @@ VertexRemoveInfo* MultiresGeneratorImpl::PopUsable() {
   return nullptr;
 }
 
+// Collapses `removed` into the entry's kept vertex with the entry's flops. The flops are copied
+// first: the collapse renews the keeper's entries, the entry's own among them.
+bool MultiresGeneratorImpl::CollapseEntry(DuVert* removed, VertexRemoveInfo* e) {
+  DuVert* kept = e->kept;
+  flops_.Empty();
+  for (DuEFace* f : e->flops) flops_.Add(f);
+  return Collapse(removed, kept, flops_.View());
+}
+
 bool MultiresGeneratorImpl::RemoveBest() {
   if (!prepared_ || ~keeper_ == 0) return false;
-  while (VertexRemoveInfo* e = PopUsable()) {
-    flops_.Empty();
-    for (DuEFace* f : e->flops) flops_.Add(f);
-    if (Collapse(e->removed, e->kept, flops_.View())) return true;
-  }
+  while (VertexRemoveInfo* e = PopUsable())
+    if (CollapseEntry(e->removed, e)) return true;
   return false;
 }
 
@@ -124,11 +130,7 @@ void MultiresGeneratorImpl::RemoveVertex(DuVert* v) {
   if (!prepared_ || !v || (v->flags & VERT_REMOVED)) return;
   keeper_.RemoveAll(v);
   method_->RecomputeVertex(v);
-  if (VertexRemoveInfo* e = keeper_.GetEntry(v->id)) {
-    flops_.Empty();
-    for (DuEFace* f : e->flops) flops_.Add(f);
-    Collapse(v, e->kept, flops_.View());
-  }
+  if (VertexRemoveInfo* e = keeper_.GetEntry(v->id)) CollapseEntry(v, e);
 }
 
 void MultiresGeneratorImpl::RemovePair(DuVert* removed, DuVert* kept, DuEFace** flops, int flopCount) {
@@ -160,11 +162,8 @@ void MultiresGeneratorImpl::Generate(DuTrans* object, DuMultiresProgress* progre
   double since = AbsRealTimer::Now();
   int done = 0;
   while (prepared_ && ~keeper_) {
-    if (VertexRemoveInfo* e = PopUsable()) {
-      flops_.Empty();
-      for (DuEFace* f : e->flops) flops_.Add(f);
-      if (Collapse(e->removed, e->kept, flops_.View())) done++;
-    }
+    if (VertexRemoveInfo* e = PopUsable())
+      if (CollapseEntry(e->removed, e)) done++;
     if (progress && ((done & 255) == 0 || AbsRealTimer::Now() - since > 0.5)) {
       float f = float(n0 - ~keeper_) * step;
       if (!progress->EdgeReport(object, offset + (f > 0.0f ? f : 0.0f))) break;

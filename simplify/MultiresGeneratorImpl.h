@@ -61,12 +61,12 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   bool TakeObject(DuTrans* object);
   void BuildCornerTable();
   VertexRemoveInfo* PopUsable();
+  bool CollapseEntry(DuVert* removed, VertexRemoveInfo* e);
   void ReleaseRun();
   // ---- Finishing stages ----
   void TurnRecordsAndFaces();
   void RelinkLists(int remainingFaces, int remainingVerts);
   void Renumber(TAry<int>& faceRemap, TAry<int>& vertRemap);
-  void DropRemoved(int remainingFaces, int remainingVerts);
 
   // ---- One collapse (PairCollapse.cpp) ----
   // False (nothing changed) when R has faces outside the fan of its corner table entry.
@@ -78,7 +78,8 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   int TexUpdate(DuVert* K, DuEFace* start, DuEFace* end);
   void WriteRegularUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs, DuEFace* Ks, int lost,
                           int removedBefore);
-  bool TryTwoFaceUpdate(DuVert* R, int normFlags, DuEFace* Rs, DuEFace* Ks, int removedBefore);
+  bool TryTwoFaceUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs, DuEFace* Ks,
+                        int removedBefore);
   void RenewCandidates(DuVert* R, DuVert* K);
 
   int refCount_ = 0;
@@ -97,8 +98,6 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   std::unique_ptr<DefaultQuadricMethod> ownMethod_;
   DuMultiresParams params_;
   VertexRemoveInfoKeeper keeper_;
-  DuVert* curRemoved_ = nullptr;
-  DuVert* curKept_ = nullptr;
   // Scratch of one collapse.
   TAry<DuEFace*> fan_;
   TAry<DuFace*> normFaces_;

@@ -173,8 +173,8 @@ void MultiresGeneratorImpl::WriteRegularUpdate(DuVert* R, DuVert* K, int normFla
 // The two-face record: when the collapse removed exactly the two faces A and B around the edge
 // and their four outer neighbours link back to them, those neighbours are linked to each other
 // directly and the record needs no triples. False when the case does not apply.
-bool MultiresGeneratorImpl::TryTwoFaceUpdate(DuVert* R, int normFlags, DuEFace* Rs, DuEFace* Ks,
-                                             int removedBefore) {
+bool MultiresGeneratorImpl::TryTwoFaceUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs,
+                                             DuEFace* Ks, int removedBefore) {
   DuEFace* T = Ks;
   DuEFace* S = Rs;
   DuEFace* A = SlotOf(T);
@@ -194,7 +194,7 @@ bool MultiresGeneratorImpl::TryTwoFaceUpdate(DuVert* R, int normFlags, DuEFace* 
   if (SlotOf(C) != MakeEFace(fa, Next3(a)) || SlotOf(D) != MakeEFace(fb, Next3(b))) return false;
   if (FaceOf(C) == FaceOf(S) || FaceOf(D) == FaceOf(T)) return false;
 
-  int tex = TexUpdate(curKept_, C, B);
+  int tex = TexUpdate(K, C, B);
   SlotOf(T) = C;
   SlotOf(C) = T;
   SlotOf(S) = D;
@@ -218,8 +218,6 @@ void MultiresGeneratorImpl::RenewCandidates(DuVert* R, DuVert* K) {
 }
 
 bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops) {
-  curRemoved_ = R;
-  curKept_ = K;
   const bool moved = method_->VertsMovedQ();
 
   // Fans and ring. A vertex with faces in several fans cannot go: the faces outside the fan of
@@ -309,7 +307,7 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
   vertCorners_[R->id] = nullptr;
 
   bool twoFace = lost == 0 && removedFaces_.Count() - removedBefore == 2 && Rs && Ks &&
-                 TryTwoFaceUpdate(R, normFlags, Rs, Ks, removedBefore);
+                 TryTwoFaceUpdate(R, K, normFlags, Rs, Ks, removedBefore);
   if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
   RenewCandidates(R, K);
   return true;
