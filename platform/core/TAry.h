@@ -410,7 +410,9 @@ public:
 
 // An array of counted pointers: every entry holds one reference of its (non-null) object.
 // T has AddRef and Release as its first two virtual operations. Null entries are allowed.
-// Entries of a borrowed buffer hold no references of ours: forgetting it releases nothing.
+// Entries of a borrowed buffer hold no references of ours: forgetting it releases nothing. Any
+// change of a borrowed array first copies the entries into an own buffer and takes a reference for
+// each, so that later releases match.
 template <class T> class RefTAry {
 public:
     using zel_relocatable = void;
@@ -447,11 +449,13 @@ public:
 
     // Appends `p` (null allowed) and takes a reference.
     void Add(T* p) {
+        Own();
         a_.Add(p);
         if (p)
             p->AddRef();
     }
     void Insert(int at, T* p) {
+        Own();
         a_.Insert(at, p);
         if (p)
             p->AddRef();
@@ -460,20 +464,22 @@ public:
     // released after the new one takes its reference (so setting an entry to itself is safe).
     void SetAt(int i, T* p) {
         assert(i >= 0);
+        Own();
         if (i >= a_.Count())
             a_.SetCount(i + 1);
         if (p)
             p->AddRef();
         T* old = a_[i];
         a_[i] = p;
-        if (old && !a_.BorrowedQ())
+        if (old)
             old->Release();
     }
     // Removes entry i (later entries move down) and releases it.
     void RemoveAt(int i) {
+        Own();
         T* old = a_[i];
         a_.RemoveAt(i);
-        if (old && !a_.BorrowedQ())
+        if (old)
             old->Release();
     }
     // Removes the first entry equal to `p`; answers whether one was found.
@@ -514,7 +520,10 @@ public:
             if (p)
                 p->Release();
     }
-    void Reserve(int n) { a_.Reserve(n); }
+    void Reserve(int n) {
+        Own();
+        a_.Reserve(n);
+    }
     void Swap(RefTAry& other) noexcept { a_.Swap(other.a_); }
     // Uses a buffer of entries without owning it or their references.
     void Borrow(T** items, int count) {
@@ -527,6 +536,15 @@ private:
         for (T* p : a_)
             if (p)
                 p->AddRef();
+    }
+    // A borrowed buffer becomes an own copy whose entries hold references.
+    void Own() {
+        if (!a_.BorrowedQ())
+            return;
+        TAry<T*> own(a_);  // copies into an own buffer
+        a_.Free();         // forgets the borrowed one
+        a_.Swap(own);
+        AddRefAll();
     }
     TAry<T*> a_;
 };

@@ -322,6 +322,25 @@ TEST_F(RefTAryTest, BorrowedEntriesAreNotReleased) {
     x->Release();
 }
 
+TEST_F(RefTAryTest, ChangingABorrowedArrayTakesItsOwnReferences) {
+    Counted* x = new Counted;
+    x->AddRef();  // the lender's reference
+    Counted* buffer[2] = {x, nullptr};
+    {
+        RefTAry<Counted> a;
+        a.Borrow(buffer, 2);
+        a.Add(x);  // the array copies the entries and now holds references for them
+        EXPECT_FALSE(a.BorrowedQ());
+        EXPECT_EQ(x->refs, 3);
+        a.RemoveAt(0);
+        EXPECT_EQ(x->refs, 2);
+        EXPECT_EQ(buffer[0], x);  // the lender's buffer is untouched
+    }
+    EXPECT_EQ(x->refs, 1);
+    EXPECT_EQ(Counted::deleted, 0);
+    x->Release();
+}
+
 // A Release that empties its own array again must find it empty (no double release).
 struct SelfClearing : Counted {
     RefTAry<Counted>* owner = nullptr;
