@@ -32,8 +32,8 @@ void GenMultiresWithProgress(aryptr<DuTrans*> objects) {
   if (!any) return;
   DuMultiresGenerator* g = CreateMultiresGenerator();
   g->AddRef();
-  MultiresListProgress reporter(1.0f / (float(objects.Count()) + FLT_MIN));
   const float step = 1.0f / (float(objects.Count()) + FLT_MIN);
+  MultiresListProgress reporter(step);
   for (int i = 0; i < objects.Count(); i++) {
     DuTrans* o = objects[i];
     if (!o || o->HasHistoryQ()) continue;

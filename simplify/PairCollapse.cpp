@@ -106,7 +106,6 @@ int MultiresGeneratorImpl::TexUpdate(DuVert* K, DuEFace* start, DuEFace* end) {
           now = prevNew;
         } else {
           // K's corner in the first face of K's fan (removed ones included) of the same patch.
-          now = old;
           DuEFace* k0 = vertCorners_[K->id];
           DuEFace* x = k0;
           for (int i = 0; x && i < limit; i++) {
