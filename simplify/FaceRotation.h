@@ -1,5 +1,5 @@
 #pragma once
-// Face rotation of the finishing step, and the texture patches of an object.
+// Face rotation of the finishing step.
 //
 // A face's rotation is a two-bit value r in its flag word at a given bit index: r = 1 or 2 turns
 // the face so that its new corner i is its old corner (i + r) mod 3; 0 and 3 leave it. The
@@ -11,7 +11,6 @@
 
 namespace zel {
 
-class DuTrans;
 struct DuFace;
 struct DuEFace;
 
@@ -22,10 +21,5 @@ void RotateEFace(DuEFace*& ref, int bitIndex);
 // then its own vertex slots, neighbour slots and, when `txtIndices` is not empty, its three
 // texture-coordinate indices (by face id). The rotation bits must still be set on every face.
 void RotateFaces(aryptr<DuFace*> faces, int bitIndex, aryptr<IVector> txtIndices);
-
-// Groups the faces into texture patches: faces joined across edges, of one part, and not across a
-// texture seam. `patches` gets one number per face id; an object without parts is left alone.
-// Every texture-coordinate index of a face whose part has no texture becomes -1.
-void FindTexturePatches(TAry<int>& patches, DuTrans* object);
 
 } // namespace zel

@@ -9,6 +9,7 @@
 #include "platform/file/HXMHistory.h"
 #include "simplify/FaceRotation.h"
 #include "simplify/MultiresGeneratorImpl.h"
+#include "simplify/TexturePatches.h"
 
 #include <cassert>
 #include <cfloat>

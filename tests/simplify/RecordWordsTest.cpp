@@ -8,6 +8,7 @@
 #include "simplify/FaceRotation.h"
 #include "simplify/HXMHistoryCreator.h"
 #include "simplify/MultiresGeneratorImpl.h"
+#include "simplify/TexturePatches.h"
 #include "tests/support/StubHistory.h"
 
 #include <gtest/gtest.h>
