@@ -65,9 +65,7 @@ VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* k
     if (rec->kept != kept) continue;
     rec->key = key;
     if (rec->heapPos < 0) {
-      GrowHeap(count_ + 1);
-      heap_[count_] = rec;
-      Heap::SiftUp(heap_, count_++);
+      PushOnHeap(rec);
     } else if (rec->heapPos == 0) {
       Heap::SiftDown(heap_, count_, 0);
     } else {
@@ -80,10 +78,14 @@ VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* k
   rec->removed = removed;
   rec->kept = kept;
   rec->key = key;
+  PushOnHeap(rec);
+  return *rec;
+}
+
+void VertexRemoveInfoKeeper::PushOnHeap(VertexRemoveInfo* rec) {
   GrowHeap(count_ + 1);
   heap_[count_] = rec;
   Heap::SiftUp(heap_, count_++);
-  return *rec;
 }
 
 VertexRemoveInfo* VertexRemoveInfoKeeper::Remove() {

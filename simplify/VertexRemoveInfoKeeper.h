@@ -86,6 +86,7 @@ public:
 
 private:
   VertexRemoveInfo* NewRecord();
+  void PushOnHeap(VertexRemoveInfo* rec);
   void TakeFromHeap(VertexRemoveInfo* rec);
   void GrowHeap(int needed);
 
