@@ -21,8 +21,6 @@ namespace {
 
 enum Keyword { KW_CATEGORY, KW_COMMAND, KW_LARGE_BUTTONS };
 
-[[noreturn]] void Raise(TokenParser& p, cstring const& message) { p.ErrorAt(message); }
-
 // Rounds to the nearest integer; numbers beyond the int range are an error, not a conversion.
 int RoundToInt(TokenParser& p, double v) {
     if (!(v > double(std::numeric_limits<int>::min()) - 0.5 && v < double(std::numeric_limits<int>::max()) + 0.5))
@@ -53,7 +51,7 @@ void ReadGuidList(TokenParser& p, char const* listName, cstring const& text, TAr
         if (!ParseGuid(item, guid)) {
             cstring message("Invalid GUID in ");
             message << listName << " list";
-            Raise(p, message);
+            p.ErrorAt(message);
         }
         list.Add(guid);
         if (cut < 0)
@@ -126,7 +124,7 @@ void Namespace::ReadVar(TokenParser& p, Var& out) {
     if (!v) {
         cstring message("Unknown variable ");
         message << p.TokenText();
-        Raise(p, message);
+        p.ErrorAt(message);
     }
     out = *v;
     p.Next();
@@ -148,7 +146,7 @@ void Namespace::ReadExpr(TokenParser& p, cstring& name, Var& out) {
     if (vars_.Find(name)) {
         cstring message("Symbol ");
         message << name << " already exists";
-        Raise(p, message);
+        p.ErrorAt(message);
     }
     vars_.Add(name, out);
 }
@@ -231,29 +229,31 @@ void ToolDB::Read(int module, strptr text) {
                 p->Next();
                 ReadCommand(*p, commandScope, path);
                 continue;
-            case KW_LARGE_BUTTONS:
+            case KW_LARGE_BUTTONS: {
+                // One number of a pair; a text is warned about and skipped with the token after it.
+                auto readNumber = [&](Namespace::Var& v) {
+                    ns_.ReadVar(*p, v);
+                    if (!v.is_string)
+                        return true;
+                    AddWarning("Integer expected", true);
+                    SkipToken(*p);
+                    return false;
+                };
                 p->Next();
                 p->Expect("{");
                 while (!p->IsOp("}")) {
                     Namespace::Var first, second;
-                    ns_.ReadVar(*p, first);
-                    if (first.is_string) {
-                        AddWarning("Integer expected", true);
-                        SkipToken(*p);
+                    if (!readNumber(first))
                         continue;
-                    }
                     p->Expect(",");
-                    ns_.ReadVar(*p, second);
-                    if (second.is_string) {
-                        AddWarning("Integer expected", true); // the pair is dropped with its ";"
-                        SkipToken(*p);
-                        continue;
-                    }
+                    if (!readNumber(second))
+                        continue; // the pair is dropped with its ";"
                     p->Expect(";");
                     largeButtons_.Add(RoundToInt(*p, first.number), RoundToInt(*p, second.number));
                 }
                 p->Next();
                 continue;
+            }
             default:
                 break;
             }
@@ -395,7 +395,7 @@ Namespace::Var* ToolDB::GetStr(TokenParser& p, StrMap<Namespace::Var>& vars, cha
     if (v && !v->is_string) {
         cstring message(key);
         message << " must be a string";
-        Raise(p, message);
+        p.ErrorAt(message);
     }
     return v;
 }
