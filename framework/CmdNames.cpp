@@ -69,13 +69,12 @@ public:
 
     CmdInfo* AddCommand(int id, cstring const& name, GUID module) override {
         CmdInfo* rec = FindOrMake(id);
+        rec->module_guid = module;
         cstring key;
         if (IsGuid(name)) {
             ParseGuid(name, rec->cmd_guid);
             key = PrintGuid(rec->cmd_guid, 1);
-            rec->module_guid = module;
         } else {
-            rec->module_guid = module;
             key = MangleKey(id >> 16, name);
             rec->name = name;
         }
@@ -84,12 +83,12 @@ public:
     }
 
     void AddAccelTable(HACCEL table) override {
-        int n = table ? CopyAcceleratorTableA(table, nullptr, 0) : 0;
         if (!table) {
             if (LogEnabledQ())
                 LogLine("CmdNames::AddAccelTable: no accelerator table present");
             return;
         }
+        int n = CopyAcceleratorTableA(table, nullptr, 0);
         TAry<ACCEL> entries;
         entries.SetCount(n);
         n = CopyAcceleratorTableA(table, entries.Items(), n);
