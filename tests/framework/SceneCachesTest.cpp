@@ -13,6 +13,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostScene.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/SmallMeshes.h"
 #include "undo/UndoRegistry.h"
 
 namespace zel::test {
@@ -40,10 +41,7 @@ int GetObjsCalls(host::HostScene const& scene) {
 class SceneCacheTest : public CommandTest {
 protected:
     DuTrans* AddObj(bool selected, int parts = 1) {
-        auto obj = std::make_unique<DuTrans>();
-        FVector const pos[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        uint32_t const idx[3] = {0, 1, 2};
-        obj->BuildFromTriangles(aryptr<FVector const>(pos, 3), aryptr<uint32_t const>(idx, 3));
+        std::unique_ptr<DuTrans> obj = MakeUnitTriangle();
         for (int p = 0; p < parts; ++p)
             obj->parts.AddPart();
         obj->selected = selected ? 1 : 0;

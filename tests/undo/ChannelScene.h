@@ -13,6 +13,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/core/mesh/TxtInfo.h"
 #include "platform/host/HostScene.h"
+#include "tests/support/SmallMeshes.h"
 #include "undo/IUndoHost.h"
 
 namespace zel::test {
@@ -26,10 +27,7 @@ inline void InitSubsystemsOnce() {
 // A quad of two triangles (face ids 0 and 1) with `parts` parts named "p0", "p1", ...; face i
 // uses part i % parts.
 inline std::unique_ptr<DuTrans> MakeQuad(int parts) {
-    auto obj = std::make_unique<DuTrans>();
-    FVector const pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    uint32_t const idx[6] = {0, 1, 2, 0, 2, 3};
-    obj->BuildFromTriangles(aryptr<FVector const>(pos, 4), aryptr<uint32_t const>(idx, 6));
+    std::unique_ptr<DuTrans> obj = MakeUnitQuad();
     for (int p = 0; p < parts; ++p)
         obj->parts.AddPart().name = cstring("p" + std::to_string(p));
     if (parts > 0)
