@@ -57,6 +57,20 @@ struct HeldStep {
         for (int i = 0; i < step.attached.Count(); ++i)
             attached.Add(step.attached[i]);
     }
+
+    // The step's own record first, then the attached ones, latest first.
+    void Undo() {
+        main->Undo();
+        for (int i = attached.Count() - 1; i >= 0; --i)
+            attached[i]->Undo();
+    }
+
+    // The reverse of Undo: the attached records in order, then the step's own.
+    void Redo() {
+        for (int i = 0; i < attached.Count(); ++i)
+            attached[i]->Redo();
+        main->Redo();
+    }
 };
 
 class UndoHost;
@@ -196,10 +210,7 @@ bool UndoHost::Undo() {
     CounterRaise raise(busy);
     if (pos == 0) return false;
     --pos;
-    HeldStep held(steps[pos]);
-    held.main->Undo();
-    for (int i = held.attached.Count() - 1; i >= 0; --i)
-        held.attached[i]->Undo();
+    HeldStep(steps[pos]).Undo();
     Validate();
     SendEvent();
     return true;
@@ -210,9 +221,7 @@ bool UndoHost::Redo() {
     CounterRaise raise(busy);
     HeldStep held(steps[pos]);
     ++pos;
-    for (int i = 0; i < held.attached.Count(); ++i)
-        held.attached[i]->Redo();
-    held.main->Redo();
+    held.Redo();
     Validate();
     SendEvent();
     return true;
@@ -275,10 +284,7 @@ void UndoHost::EndToken(UndoHostTokenImpl* token) {
             if (!token->keep) {
                 // The whole step is taken back, its attached records too, as Undo does: the records
                 // leave the list and could not be undone later.
-                HeldStep held(steps[i]);
-                held.main->Undo();
-                for (int k = held.attached.Count() - 1; k >= 0; --k)
-                    held.attached[k]->Undo();
+                HeldStep(steps[i]).Undo();
             }
         }
     }
