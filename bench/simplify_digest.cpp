@@ -1,0 +1,155 @@
+// simplify_digest: prints a checksum of everything a simplification run decides, so that a faster
+// build can be compared with a slower one bit for bit. Per mesh: the words of every history record
+// (corner and face words as (face id, corner)), the mesh at a few history positions (ids, list order,
+// vertex and neighbour slots, positions, face normals), and the mesh a run without history leaves.
+//
+//   simplify_digest [--large]    --large adds a 1M-triangle terrain
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/MeshGen.h"
+#include "platform/core/mesh/DuTrans.h"
+#include "platform/file/HXMHistory.h"
+#include "simplify/MultiresGenerator.h"
+
+namespace {
+
+// FNV-1a over 64-bit values.
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void Add(uint64_t v) {
+    for (int i = 0; i < 8; i++) {
+      h ^= (v >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  }
+  void AddFloat(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    Add(b);
+  }
+};
+
+uint64_t CornerValue(const zel::DuEFace* e) {
+  if (!e) return ~0ull;
+  return (uint64_t(uint32_t(zel::FaceOf(e)->id)) << 2) | uint64_t(zel::CornerOf(e));
+}
+
+std::unique_ptr<zel::DuTrans> Build(const orvbench::TriMesh& mesh) {
+  auto object = std::make_unique<zel::DuTrans>();
+  std::vector<zel::FVector> positions(mesh.VertexCount());
+  for (std::size_t v = 0; v < positions.size(); ++v)
+    positions[v] = zel::FVector(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
+  object->BuildFromTriangles(zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
+                             zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
+  return object;
+}
+
+void AddMesh(Digest& d, zel::DuTrans& o) {
+  d.Add(uint64_t(o.GetNumFaces()));
+  d.Add(uint64_t(o.GetNumVerts()));
+  for (zel::DuVert* v = o.GetVertList(); v; v = v->next) {
+    d.Add(uint64_t(v->id));
+    d.Add(v->flags);
+    const zel::FVector& p = o.verts[v->id];
+    d.AddFloat(p.x);
+    d.AddFloat(p.y);
+    d.AddFloat(p.z);
+  }
+  const auto& normals = o.norms.faceNormals;
+  for (zel::DuFace* f = o.GetFaceList(); f; f = f->next) {
+    d.Add(uint64_t(f->id));
+    d.Add(f->flags);
+    for (int k = 0; k < 3; k++) {
+      d.Add(uint64_t(f->v[k]->id));
+      d.Add(CornerValue(f->n[k]));
+    }
+    if (f->id < normals.Count()) {
+      d.AddFloat(normals[f->id].x);
+      d.AddFloat(normals[f->id].y);
+      d.AddFloat(normals[f->id].z);
+    }
+  }
+}
+
+void AddRecords(Digest& d, const zel::HXMHistory& h) {
+  for (int i = 0; i < h.GetMaxPos(); i++) {
+    int n = 0;
+    const zel::HXMWord* w = h.GetRecord(i, n);
+    std::vector<zel::HXMWord> words(w, w + n);
+    zel::HXMRecordLayout l;
+    if (!zel::HXMParseRecord(words.data(), n, l)) {
+      d.Add(0xbadull);
+      continue;
+    }
+    std::vector<bool> corner(std::size_t(n), false);
+    zel::HXMForEachCornerWord(words.data(), l, [&](zel::HXMWord& x) { corner[std::size_t(&x - words.data())] = true; });
+    for (int k = 0; k < n; k++) {
+      bool face = l.normals >= 0 && k >= l.normals && k < l.normals + 4 * l.normalCount && (k - l.normals) % 4 == 0;
+      if (corner[std::size_t(k)])
+        d.Add(CornerValue(zel::HXMWordCorner(words[std::size_t(k)])));
+      else if (face)
+        d.Add(uint64_t(zel::HXMWordFace(words[std::size_t(k)])->id));
+      else
+        d.Add(words[std::size_t(k)]);
+    }
+  }
+}
+
+void Run(const orvbench::TriMesh& mesh, int percent) {
+  int target = int(mesh.FaceCount() * std::size_t(percent) / 100);
+  Digest rec, levels, plain;
+  {
+    auto o = Build(mesh);
+    zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
+    g->AddRef();
+    zel::DuMultiresParams p;
+    p.numFaces = target;
+    p.writeHistory = true;
+    g->SetParams(p);
+    g->Generate(o.get(), nullptr);
+    g->Release();
+    auto* h = static_cast<zel::HXMHistory*>(o->GetHistory());
+    int maxPos = h ? h->GetMaxPos() : 0;
+    if (h) AddRecords(rec, *h);
+    for (int pos : {maxPos, 0, maxPos / 2, maxPos / 4, maxPos}) {
+      o->SetPos(pos);
+      AddMesh(levels, *o);
+    }
+  }
+  {
+    auto o = Build(mesh);
+    zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
+    g->AddRef();
+    zel::DuMultiresParams p;
+    p.numFaces = target;
+    p.writeHistory = false;
+    g->SetParams(p);
+    g->Generate(o.get(), nullptr);
+    g->Release();
+    AddMesh(plain, *o);
+  }
+  std::printf("%-22s %3d%%  records %016llx  levels %016llx  plain %016llx\n", mesh.name.c_str(), percent,
+              (unsigned long long)rec.h, (unsigned long long)levels.h, (unsigned long long)plain.h);
+  std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  bool large = argc > 1 && std::strcmp(argv[1], "--large") == 0;
+  std::vector<orvbench::TriMesh> meshes;
+  meshes.push_back(orvbench::MakeTorus(60, 40));
+  meshes.push_back(orvbench::MakeTorusWithFaces(20000));
+  meshes.push_back(orvbench::MakeBumpySphere(5));
+  meshes.push_back(orvbench::MakeTerrain(120, 80));
+  meshes.push_back(orvbench::MakeDefaultMesh());
+  if (large) meshes.push_back(orvbench::MakeTerrain(1000, 500));
+  for (orvbench::TriMesh& m : meshes)
+    for (int percent : {50, 10, 1}) Run(m, percent);
+  return 0;
+}
