@@ -24,7 +24,37 @@ struct KeepTable {
   bool Kept(const T* r) const {
     return r->id >= 0 && size_t(r->id) < byId.size() && byId[size_t(r->id)] == r;
   }
+  // The kept records in id order, and the old id of each.
+  void List(TAry<T*>& list, TAry<int>& oldIds) const {
+    list.Empty();
+    oldIds.Empty();
+    for (size_t i = 0; i < byId.size(); i++)
+      if (T* r = byId[i]) {
+        list.Add(r);
+        oldIds.Add(int(i));
+      }
+  }
 };
+
+// Unlinks from the chain at `head` every record for which `drop` answers true, keeping the order of
+// the others; `count` becomes the number left. True when a record was dropped.
+template <class T, class Drop>
+bool Unlink(T*& head, int& count, Drop drop) {
+  bool dropped = false;
+  T** link = &head;
+  count = 0;
+  for (T* r = head; r; r = r->next) {
+    if (drop(r)) {
+      dropped = true;
+      continue;
+    }
+    *link = r;
+    link = &r->next;
+    count++;
+  }
+  *link = nullptr;
+  return dropped;
+}
 
 } // namespace
 
@@ -34,19 +64,9 @@ bool DuShrink(DuTrans* obj) {
 
   // 1. Faces of the list flagged removed leave it.
   {
-    DuFace* head = nullptr;
-    DuFace** link = &head;
-    int n = 0;
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-      if (f->flags & FACE_REMOVED) {
-        changed = true;
-        continue;
-      }
-      *link = f;
-      link = &f->next;
-      n++;
-    }
-    *link = nullptr;
+    DuFace* head = obj->GetFaceList();
+    int n;
+    changed |= Unlink(head, n, [](DuFace* f) { return (f->flags & FACE_REMOVED) != 0; });
     obj->SetFaceList(head, n);
   }
   KeepTable<DuFace> faces;
@@ -63,20 +83,12 @@ bool DuShrink(DuTrans* obj) {
           used[size_t(v->id)] = 1;
         }
   {
-    DuVert* head = nullptr;
-    DuVert** link = &head;
-    int n = 0;
-    for (DuVert* v = obj->GetVertList(); v; v = v->next) {
+    DuVert* head = obj->GetVertList();
+    int n;
+    changed |= Unlink(head, n, [&](DuVert* v) {
       bool inUse = v->id >= 0 && size_t(v->id) < used.size() && used[size_t(v->id)];
-      if ((v->flags & VERT_REMOVED) && !inUse) {
-        changed = true;
-        continue;
-      }
-      *link = v;
-      link = &v->next;
-      n++;
-    }
-    *link = nullptr;
+      return (v->flags & VERT_REMOVED) && !inUse;
+    });
     obj->SetVertList(head, n);
   }
   KeepTable<DuVert> verts;
@@ -86,18 +98,10 @@ bool DuShrink(DuTrans* obj) {
   // 3. New ids in the order of the old ones.
   TAry<DuFace*> flist;
   TAry<int> fremap;
-  for (size_t i = 0; i < faces.byId.size(); i++)
-    if (DuFace* f = faces.byId[i]) {
-      flist.Add(f);
-      fremap.Add(int(i));
-    }
+  faces.List(flist, fremap);
   TAry<DuVert*> vlist;
   TAry<int> vremap;
-  for (size_t i = 0; i < verts.byId.size(); i++)
-    if (DuVert* v = verts.byId[i]) {
-      vlist.Add(v);
-      vremap.Add(int(i));
-    }
+  verts.List(vlist, vremap);
 
   // 4. Does a kept live face lean on a face that goes?
   bool relink = faces.clash || verts.clash;
@@ -107,30 +111,16 @@ bool DuShrink(DuTrans* obj) {
 
   // A face whose vertex goes cannot stay: it leaves the list before the relink.
   if (relink) {
-    DuFace* head = nullptr;
-    DuFace** link = &head;
-    int n = 0;
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+    DuFace* head = obj->GetFaceList();
+    int n;
+    changed |= Unlink(head, n, [&](DuFace* f) {
       bool ok = true;
       for (DuVert* v : f->v) ok = ok && v && verts.Kept(v);
-      if (!ok) {
-        faces.byId[size_t(f->id)] = nullptr;
-        changed = true;
-        continue;
-      }
-      *link = f;
-      link = &f->next;
-      n++;
-    }
-    *link = nullptr;
+      if (!ok) faces.byId[size_t(f->id)] = nullptr;
+      return !ok;
+    });
     obj->SetFaceList(head, n);
-    flist.Empty();
-    fremap.Empty();
-    for (size_t i = 0; i < faces.byId.size(); i++)
-      if (DuFace* f = faces.byId[i]) {
-        flist.Add(f);
-        fremap.Add(int(i));
-      }
+    faces.List(flist, fremap);
   }
 
   // 5. Records in no list go back to the pools.
