@@ -40,6 +40,18 @@ void AppendCopies(TAry<T>& a, aryptr<int> src) {
   for (int s : src) a.Add(s >= 0 && s < a.Count() ? T(a[s]) : T());
 }
 
+// Every per-face array of the object, listed once, so that renumbering, resizing and duplicating
+// treat the same arrays.
+template <class Fn>
+void ForEachFaceArray(DuTrans& o, Fn&& fn) {
+  fn(o.tcIdx);
+  fn(o.faceColors);
+  fn(o.parts.faceParts);
+  fn(o.norms.smoothIds);
+  fn(o.norms.normIdx);
+  fn(o.norms.faceNormals);
+}
+
 FVector Blend(const TAry<FVector>& a, const PropDupInfo& d) {
   auto at = [&](int i) { return i >= 0 && i < a.Count() ? a[i] : FVector(); };
   return at(d.i0) * d.t0 + at(d.i1) * d.t1 + at(d.i2) * d.t2;
@@ -180,12 +192,7 @@ void DuTrans::RemapVertProps(aryptr<DuVert*> vlist, aryptr<int> remap, ObjAction
 }
 
 void DuTrans::RemapFaceProps(aryptr<DuFace*> flist, aryptr<int> remap, ObjActionRecorder* rec) {
-  Permute(tcIdx, remap);
-  Permute(faceColors, remap);
-  Permute(parts.faceParts, remap);
-  Permute(norms.smoothIds, remap);
-  Permute(norms.normIdx, remap);
-  Permute(norms.faceNormals, remap);
+  ForEachFaceArray(*this, [&](auto& a) { Permute(a, remap); });
   FOR_EACH_AGG(RemapFaceProps(flist, remap, rec));
 }
 
@@ -197,12 +204,7 @@ void DuTrans::SetNumVertProps(int n, bool keep, ObjActionRecorder* rec) {
 }
 
 void DuTrans::SetNumFaceProps(int n, bool keep, ObjActionRecorder* rec) {
-  Resize(tcIdx, n, keep);
-  Resize(faceColors, n, keep);
-  Resize(parts.faceParts, n, keep);
-  Resize(norms.smoothIds, n, keep);
-  Resize(norms.normIdx, n, keep);
-  Resize(norms.faceNormals, n, keep);
+  ForEachFaceArray(*this, [&](auto& a) { Resize(a, n, keep); });
   FOR_EACH_AGG(SetNumFaceProps(n, keep, rec));
 }
 
@@ -224,12 +226,7 @@ void DuTrans::DupVertProps(aryptr<int> src, ObjActionRecorder* rec) {
 }
 
 void DuTrans::DupFaceProps(aryptr<int> src, ObjActionRecorder* rec) {
-  AppendCopies(tcIdx, src);
-  AppendCopies(faceColors, src);
-  AppendCopies(parts.faceParts, src);
-  AppendCopies(norms.smoothIds, src);
-  AppendCopies(norms.normIdx, src);
-  AppendCopies(norms.faceNormals, src);
+  ForEachFaceArray(*this, [&](auto& a) { AppendCopies(a, src); });
   FOR_EACH_AGG(DupFaceProps(src, rec));
 }
 
