@@ -40,7 +40,7 @@ public:
     void AddInputTool(InputTool* tool) override {
         if (!tool)
             return;
-        if (autoGrow_ && count_ > 2 * buckets_.Count())
+        if (count_ > 2 * buckets_.Count())
             Rehash(int(FindNextHashPrime(uint32_t(buckets_.Count()))));
         int key = tool->GetInputToolID();
         Node*& head = buckets_[Slot(key)];
@@ -122,7 +122,6 @@ private:
 
     MemMgrBase pool_;
     int count_ = 0;
-    bool autoGrow_ = true;
     TAry<Node*> buckets_;
 };
 
