@@ -83,12 +83,7 @@ void ObjReplaceUndo::Undo(bool notify) {
     if (!done)
         return;
     done = false;
-    if (host) {
-        if (notify)
-            host->PrepareChannels(OBJ_REPLACE);
-        host->ReplaceSceneObjs(after, before);
-    }
-    FlushRendererInfo(after, before);
+    Exchange(after, before, notify);
 }
 
 void ObjReplaceUndo::Redo(bool notify) {
@@ -97,12 +92,16 @@ void ObjReplaceUndo::Redo(bool notify) {
     if (!finalized || done)
         return;
     done = true;
+    Exchange(before, after, notify);
+}
+
+void ObjReplaceUndo::Exchange(TAry<DuTrans*>& out, TAry<DuTrans*>& in, bool notify) {
     if (host) {
         if (notify)
             host->PrepareChannels(OBJ_REPLACE);
-        host->ReplaceSceneObjs(before, after);
+        host->ReplaceSceneObjs(out, in);
     }
-    FlushRendererInfo(before, after);
+    FlushRendererInfo(out, in);
 }
 
 void ObjReplaceUndo::Restore(bool notify) {

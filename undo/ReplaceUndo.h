@@ -54,6 +54,9 @@ public:
 
 private:
     ~ObjReplaceUndo() override;
+    // Takes `out` out of the scene and puts `in` into it, then flushes the renderer data of the
+    // textures only `out` uses.
+    void Exchange(TAry<DuTrans*>& out, TAry<DuTrans*>& in, bool notify);
 
     TAry<DuTrans*> before;
     TAry<DuTrans*> after;
