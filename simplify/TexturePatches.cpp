@@ -11,19 +11,12 @@ bool TexturedQ(const DuTrans* o, const DuFace* f) {
   return p && p->GetTxt(TXT_TEXTURE);
 }
 
-// Per-corner texture indices from per-vertex texture coordinates.
-void MakeTxtCoordsPerCorner(DuTrans* o) {
-  if (!o->tcIdx.EmptyQ() || o->tcoords.EmptyQ()) return;
-  o->tcIdx.SetCount(o->GetFIndSpan());
-  for (DuFace* f = o->GetFaceList(); f; f = f->next)
-    o->tcIdx[f->id] = IVector(f->v[0]->id, f->v[1]->id, f->v[2]->id);
-}
-
 } // namespace
 
 void FindTexturePatches(TAry<int>& patches, DuTrans* o) {
   if (o->parts.Count() == 0) return;
-  MakeTxtCoordsPerCorner(o);
+  // Per-corner indices from per-vertex coordinates; indices already there are kept as they are.
+  if (o->tcIdx.EmptyQ()) o->parts.MakeTxtCoordsPerCorner();
   TAry<IVector>& tc = o->tcIdx;
   const bool perCorner = !tc.EmptyQ();
   patches.SetCount(o->GetFIndSpan());

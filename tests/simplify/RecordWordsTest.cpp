@@ -3,7 +3,9 @@
 #include "TestGenerator.h"
 #include "TestMeshes.h"
 
+#include "platform/core/RefPtr.h"
 #include "platform/core/mesh/MeshCheck.h"
+#include "platform/core/mesh/TxtInfo.h"
 #include "platform/file/HXMHistory.h"
 #include "simplify/FaceRotation.h"
 #include "simplify/HXMHistoryCreator.h"
@@ -321,6 +323,20 @@ TEST(TexturePatches, SeamsAndPartsSeparatePatches) {
   TAry<int> untouched = {5};
   FindTexturePatches(untouched, plain.get());
   EXPECT_EQ(untouched.Count(), 1);
+}
+
+TEST(TexturePatches, PerVertexCoordinatesBecomePerCornerIndices) {
+  refptr<TxtInfo> texture(new TxtInfo);
+  auto obj = testmesh::Grid(2, 2);
+  obj->parts.AddPart().SetTexture(texture.get());
+  obj->tcoords.SetCount(obj->GetVIndSpan());
+  TAry<int> patches;
+  FindTexturePatches(patches, obj.get());
+  ASSERT_EQ(obj->tcIdx.Count(), obj->GetFIndSpan());
+  for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+    EXPECT_EQ(obj->tcIdx[f->id], IVector(f->v[0]->id, f->v[1]->id, f->v[2]->id)) << f->id;
+    EXPECT_EQ(patches[f->id], 0) << f->id;  // one textured part and no seam: one patch
+  }
 }
 
 } // namespace
