@@ -40,21 +40,11 @@ public:
     using ObjUndo::Undo;
 
     void Undo(bool notify) override {
-        if (!done) return;
-        done = false;
-        Prepare(notify);
-        for (int i = 0; i < objects.Count(); ++i)
-            Swap(objects[i], &values[i], true);
-        if (notify) NotifyHost();
+        if (done) Exchange(notify, true);
     }
 
     void Redo(bool notify) override {
-        if (done) return;
-        done = true;
-        Prepare(notify);
-        for (int i = 0; i < objects.Count(); ++i)
-            Swap(objects[i], &values[i], false);
-        if (notify) NotifyHost();
+        if (!done) Exchange(notify, false);
     }
 
     void Restore(bool notify) override {
@@ -119,6 +109,15 @@ protected:
 
     void Prepare(bool notify) {
         if (notify) PrepareObjs(host, GetChannels());
+    }
+
+    // Every object exchanges its state with its saved value; the record is done after a Redo.
+    void Exchange(bool notify, bool undoing) {
+        done = !undoing;
+        Prepare(notify);
+        for (int i = 0; i < objects.Count(); ++i)
+            Swap(objects[i], &values[i], undoing);
+        if (notify) NotifyHost();
     }
 
     bool done = false;
