@@ -13,11 +13,72 @@ void NormalFlipHeuristic::Init(DuMultiresGenerator* generator) {
   minCos2_ = 1e-6;
 }
 
+namespace {
+
+// The same products as Normal(a, b, c), here so that the inner loops need no call.
+inline FVector FaceNormal(const FVector& a, const FVector& b, const FVector& c) { return (b - a) ^ (c - a); }
+
+// The size of the cycle through `start`, counted no further than `limit`.
+inline int SpotSizeUpTo(DuEFace* start, int limit) {
+  if (!start) return 0;
+  int n = 0;
+  DuEFace* e = start;
+  do {
+    n++;
+    e = FanNext(e);
+  } while (e && e != start && n < limit);
+  return n;
+}
+
+} // namespace
+
 bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, DuEFace* start) const {
   aryptr<DuEFace*> corners = generator_->GetVertCorners();
+  if (R == prepared_ && start == preparedStart_ && corners[R->id] == start) {
+    if (preparedSize_ > kMaxFaces) return false;
+    // Only whether the sum passes the limit matters, so K's fan is counted no further.
+    int limit = kMaxFaces + 1 - preparedSize_;
+    if (SpotSizeUpTo(corners[K->id], limit) >= limit) return false;
+    return PreparedKeepTheirSideQ(K, coords_[K->id]);
+  }
   int faces = GetSpotSize(corners[R->id]) + GetSpotSize(corners[K->id]);
-  if (faces > 18) return false;
+  if (faces > kMaxFaces) return false;
   return FacesKeepTheirSideQ(R, K, coords_[K->id], start);
+}
+
+void NormalFlipHeuristic::PrepareRemoved(DuVert* R, DuEFace* start) {
+  prepared_ = R;
+  preparedStart_ = start;
+  preparedSize_ = GetSpotSize(start);
+  preparedCount_ = 0;
+  // Beyond the limit every answer is false: no faces needed.
+  if (!start || preparedSize_ > kMaxFaces) return;
+  DuEFace* e = start;
+  do {
+    DuFace* f = FaceOf(e);
+    int c = CornerOf(e);
+    FanFace& x = preparedFaces_[preparedCount_++];
+    x.a = f->v[c];
+    x.b = f->v[Prev3(c)];
+    x.nOld = FaceNormal(coords_[f->v[0]->id], coords_[f->v[1]->id], coords_[f->v[2]->id]);
+    x.aOld = x.nOld.Length2();
+    e = FanNext(e);
+  } while (e && e != start && preparedCount_ < kMaxFaces);
+}
+
+// FacesKeepTheirSideQ over the remembered faces, in the same order with the same arithmetic.
+bool NormalFlipHeuristic::PreparedKeepTheirSideQ(DuVert* K, const FVector& position) const {
+  for (int i = 0; i < preparedCount_; i++) {
+    const FanFace& x = preparedFaces_[i];
+    if (x.a == K || x.b == K || !(x.aOld >= minNormal2_)) continue;
+    FVector nNew = FaceNormal(position, coords_[x.b->id], coords_[x.a->id]);
+    double aNew = nNew.Length2();
+    if (aNew < minNormal2_) return false;
+    double dot = x.nOld * nNew;
+    if (dot < 0) return false;
+    if (dot * dot < minCos2_ * aNew * x.aOld) return false;
+  }
+  return true;
 }
 
 bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, const FVector& position,

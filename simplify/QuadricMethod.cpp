@@ -164,6 +164,13 @@ void DuQuadricMethod::OnBeforeRemoval(DuVert* R, DuVert* K, aryptr<DuEFace*>) {
 }
 
 void DuQuadricMethod::RecomputeVertex(DuVert* v) {
+  // Every penalty asked for here removes v, and nothing changes the mesh meanwhile: the veto may
+  // keep what depends on v alone.
+  struct Forget {
+    NormalFlipHeuristic* veto;
+    ~Forget() { veto->ForgetRemoved(); }
+  } forget{veto_.get()};
+  veto_->PrepareRemoved(v, generator_->GetVertCorners()[v->id]);
   if (spatial_->SpacialInfoEnabledQ()) spatial_->RecomputeVertex(v);
   EdgeBasedMethod::RecomputeVertex(v);
 }
