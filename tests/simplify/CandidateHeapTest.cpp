@@ -179,8 +179,7 @@ TEST(CandidateHeap, RemoveSpotEmptiesTheFanAndItsCentre) {
   auto obj = testmesh::FromTriangles(
       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {5, 5, 0}, {6, 5, 0}, {5, 6, 0}},
       {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 6, 7});
-  DuVert* v[8];
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   VertexRemoveInfoKeeper k;
   k.Init(8);
   for (int i = 0; i < 8; i++) k.AddCollapse(v[i], v[(i + 1) % 8], double(i));

@@ -250,8 +250,7 @@ TEST_P(FlipVeto, RefusesTurnedAndDegenerateFaces) {
   NoMethod none;
   g->SetMethod(&none);
   g->Prepare(obj.get());
-  DuVert* v[32] = {};
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   NormalFlipHeuristic veto;
   veto.Init(g.g);
   DuEFace* start = g->GetVertCorners()[c.removed];

@@ -391,8 +391,7 @@ TEST(MultiresRemoval, RemovePairOnDeadVerticesLogsOneLineEach) {
   NoMethod none;
   g->SetMethod(&none);
   g->Prepare(obj.get());
-  DuVert* v[16];
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   g->RemovePair(v[5], v[6], nullptr, 0);  // an interior edge
   EXPECT_TRUE(v[5]->flags & VERT_REMOVED);
   EnableLog(true);
@@ -416,8 +415,7 @@ TEST(MultiresRemoval, APairWithoutACommonFaceMovesTheFacesToTheKeptVertex) {
   NoMethod none;
   g->SetMethod(&none);
   g->Prepare(obj.get());
-  DuVert* v[16];
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   // Corner vertex 0 onto the far corner 15: no face holds both.
   g->RemovePair(v[0], v[15], nullptr, 0);
   EXPECT_EQ(g->NumRemainingFaces(), 18);
@@ -491,8 +489,7 @@ TEST(MultiresRemoval, RemoveVertexCollapsesThatVertexOnly) {
   EXPECT_EQ(g->BestKey(), 0.0);
   EXPECT_EQ(g->NumCandidates(), 0);
   g->Prepare(obj.get());
-  DuVert* v[16];
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   g->RemoveVertex(v[9]);
   EXPECT_TRUE(v[9]->flags & VERT_REMOVED);
   EXPECT_EQ(g->Writer().NumRecords(), 1);

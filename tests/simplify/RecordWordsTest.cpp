@@ -147,8 +147,7 @@ TEST_P(KnownCollapse, WritesTheExpectedRecordAndUndoesExactly) {
   NoMethod none;
   g->SetMethod(&none);
   g->Prepare(obj.get());
-  DuVert* v[128] = {};
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   const int faces0 = obj->GetNumFaces();
   g->RemovePair(v[c.removed], v[c.kept], nullptr, 0);
   ASSERT_EQ(g->Writer().NumRecords(), 1);
@@ -230,8 +229,7 @@ TEST(KnownCollapse, FlopsBeforeACollapseAreRecordedAndFlippedBack) {
   NoMethod none;
   g->SetMethod(&none);
   g->Prepare(obj.get());
-  DuVert* v[16] = {};
-  for (DuVert* x = obj->GetVertList(); x; x = x->next) v[x->id] = x;
+  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
   DuFace* f8 = nullptr;  // (5, 6, 10): its diagonal 5-10 lies opposite corner 1
   for (DuFace* f = obj->GetFaceList(); f; f = f->next)
     if (f->id == 8) f8 = f;

@@ -118,6 +118,12 @@ std::unique_ptr<DuTrans> SplitGrid(int nx, int ny) {
   return Build(p, idx);
 }
 
+std::vector<DuVert*> VertsById(const DuTrans& o) {
+  std::vector<DuVert*> v(size_t(o.GetVIndSpan()), nullptr);
+  for (DuVert* x = o.GetVertList(); x; x = x->next) v.at(size_t(x->id)) = x;
+  return v;
+}
+
 std::vector<int64_t> Snapshot(const DuTrans& o) {
   std::vector<int64_t> s;
   auto corner = [](const DuEFace* e) -> int64_t { return e ? int64_t(FaceOf(e)->id) * 4 + CornerOf(e) : -1; };

@@ -28,6 +28,9 @@ std::unique_ptr<DuTrans> Book(int nx, int ny);
 // Two grids side by side whose facing borders have coincident vertices (not joined by edges).
 std::unique_ptr<DuTrans> SplitGrid(int nx, int ny);
 
+// The live vertices by id, sized by the id span; null for an id no live vertex has.
+std::vector<DuVert*> VertsById(const DuTrans& o);
+
 // Every field the history must restore, flattened: lists, ids, flags, vertex and neighbour slots
 // (as face id and corner), next links, texture indices, face normals, positions.
 std::vector<int64_t> Snapshot(const DuTrans& o);
