@@ -1,5 +1,6 @@
 #include "undo/UndoArrays.h"
 
+#include <cfloat>
 #include <unordered_set>
 
 #include "framework/SceneHost.h"
@@ -11,7 +12,7 @@ double UndoShare(IUndoInfo* rec) {
     rec->AddRef();
     int r = rec->Release();
     // The tiny addend keeps the share finite for a record whose count reads 0.
-    return 1.0 / (double(r) + 2.2250738585072014e-308);
+    return 1.0 / (double(r) + DBL_MIN);
 }
 
 int MarkHeldObjs(aryptr<DuTrans*> held, DuTrans* const* objs, int count, IBitSet& skip) {
