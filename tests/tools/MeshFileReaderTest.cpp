@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "not a finite number"},
         BadFile{"inf.off", "OFF\n3 1 0\ninf 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "not a finite number"},
         BadFile{"huge.off", "OFF\n1000000000 1000000000 0\n0 0 0\n", "declares more elements than the file holds"},
-        BadFile{"nokeyword.off", "\n2 1055555555555\xed55\n", "declares more elements than the file holds"},
+        BadFile{"nokeyword.off", "\n2 1055555555555\xed" "55\n", "declares more elements than the file holds"},
         BadFile{"digitsfirst.off", "OFF\n9999999999junk 1 0\n", "declares more elements than the file holds"},
         BadFile{"huge.ply",
                 "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\n"
