@@ -55,6 +55,9 @@ void MultiresGeneratorImpl::BuildCornerTable() {
   vertCorners_.SetCount(object_->GetVIndSpan());
   faceUses_.Empty();
   faceUses_.SetCount(object_->GetVIndSpan());
+  spotSizes_.Empty();
+  spotSizes_.SetCount(object_->GetVIndSpan());
+  for (int& n : spotSizes_) n = -1;
   for (DuVert* v = object_->GetVertList(); v; v = v->next) v->flags &= ~uint32_t(VERT_BORDER);
   for (DuFace* f = object_->GetFaceList(); f; f = f->next) {
     vertCorners_[f->v[0]->id] = MakeEFace(f, 2);
@@ -321,6 +324,7 @@ void MultiresGeneratorImpl::ReleaseRun() {
   prepared_ = false;
   vertCorners_.Free();
   faceUses_.Free();
+  spotSizes_.Free();
   keeper_.Flush();
   removedFaces_.Free();
   removedVerts_.Free();

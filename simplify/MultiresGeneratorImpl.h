@@ -3,6 +3,7 @@
 // run (preparation, removal loop, finishing step); PairCollapse.cpp one collapse.
 
 #include "platform/core/TAry.h"
+#include "platform/core/mesh/MeshTopology.h"
 #include "simplify/HXMHistoryCreator.h"
 #include "simplify/MultiresGenerator.h"
 #include "simplify/MultiresMethod.h"
@@ -10,6 +11,7 @@
 #include "simplify/SpatialInfo.h"
 #include "simplify/VertexRemoveInfoKeeper.h"
 
+#include <cassert>
 #include <memory>
 
 namespace zel {
@@ -50,6 +52,15 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
 
   // One object with a progress window [offset, offset + scale].
   void Generate(DuTrans* object, DuMultiresProgress* progress, float offset, float scale);
+
+  // The number of corners in the cycle through v's corner table entry (GetSpotSize), remembered
+  // until a collapse changes that cycle. Only during a run.
+  int SpotSize(const DuVert* v) {
+    int& n = spotSizes_[v->id];
+    if (n < 0) n = GetSpotSize(vertCorners_[v->id]);
+    assert(n == GetSpotSize(vertCorners_[v->id]));  // a collapse that left it stale
+    return n;
+  }
 
   // For tests: the history writer of the run and the removal order so far.
   HXMHistoryCreator& Writer() { return writer_; }
@@ -92,6 +103,7 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
   int rotBit_ = 0;
   TAry<DuEFace*> vertCorners_;
   TAry<int> faceUses_;  // live faces per vertex id (a non-manifold vertex has several fans)
+  TAry<int> spotSizes_;  // SpotSize per vertex id, -1 when not known
   DuTrans* object_ = nullptr;
   bool prepared_ = false;
   DuMultiresMethod* method_ = nullptr;

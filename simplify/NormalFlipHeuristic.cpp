@@ -3,11 +3,14 @@
 #include "platform/core/geom/Geometry.h"
 #include "platform/core/mesh/MeshTopology.h"
 #include "simplify/MultiresGenerator.h"
+#include "simplify/MultiresGeneratorImpl.h"
 
 namespace zel {
 
 void NormalFlipHeuristic::Init(DuMultiresGenerator* generator) {
   generator_ = generator;
+  impl_ = dynamic_cast<MultiresGeneratorImpl*>(generator);
+  prepared_ = nullptr;
   coords_ = generator->GetNormalizedCoords();
   minNormal2_ = 1.0000000000000004e-20;
   minCos2_ = 1e-6;
@@ -37,11 +40,16 @@ bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, DuEFace* start) co
   if (R == prepared_ && start == preparedStart_ && corners[R->id] == start) {
     if (preparedSize_ > kMaxFaces) return false;
     // Only whether the sum passes the limit matters, so K's fan is counted no further.
-    int limit = kMaxFaces + 1 - preparedSize_;
-    if (SpotSizeUpTo(corners[K->id], limit) >= limit) return false;
+    if (impl_) {
+      if (preparedSize_ + impl_->SpotSize(K) > kMaxFaces) return false;
+    } else {
+      int limit = kMaxFaces + 1 - preparedSize_;
+      if (SpotSizeUpTo(corners[K->id], limit) >= limit) return false;
+    }
     return PreparedKeepTheirSideQ(K, coords_[K->id]);
   }
-  int faces = GetSpotSize(corners[R->id]) + GetSpotSize(corners[K->id]);
+  int faces = impl_ ? impl_->SpotSize(R) + impl_->SpotSize(K)
+                    : GetSpotSize(corners[R->id]) + GetSpotSize(corners[K->id]);
   if (faces > kMaxFaces) return false;
   return FacesKeepTheirSideQ(R, K, coords_[K->id], start);
 }
@@ -49,7 +57,8 @@ bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, DuEFace* start) co
 void NormalFlipHeuristic::PrepareRemoved(DuVert* R, DuEFace* start) {
   prepared_ = R;
   preparedStart_ = start;
-  preparedSize_ = GetSpotSize(start);
+  aryptr<DuEFace*> corners = generator_->GetVertCorners();
+  preparedSize_ = impl_ && start == corners[R->id] ? impl_->SpotSize(R) : GetSpotSize(start);
   preparedCount_ = 0;
   // Beyond the limit every answer is false: no faces needed.
   if (!start || preparedSize_ > kMaxFaces) return;

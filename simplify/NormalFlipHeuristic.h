@@ -11,6 +11,7 @@
 namespace zel {
 
 class DuMultiresGenerator;
+class MultiresGeneratorImpl;
 struct DuVert;
 struct DuEFace;
 
@@ -47,6 +48,7 @@ class NormalFlipHeuristic {
   double minCos2_ = 1e-6;                       // smallest admissible squared cosine factor
   aryptr<FVector> coords_;
   DuMultiresGenerator* generator_ = nullptr;
+  MultiresGeneratorImpl* impl_ = nullptr;  // the generator, when it is this library's: fan sizes it keeps
   // The prepared vertex (null when none), its entry, its fan size and (when at most kMaxFaces) its faces.
   DuVert* prepared_ = nullptr;
   DuEFace* preparedStart_ = nullptr;

@@ -254,7 +254,10 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
         for (DuVert* v : x->v) faceUses_[v->id]--;
       NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
       for (DuFace* x : pair)
-        for (DuVert* v : x->v) faceUses_[v->id]++;
+        for (DuVert* v : x->v) {
+          faceUses_[v->id]++;
+          spotSizes_[v->id] = -1;
+        }
     }
   }
 
@@ -308,6 +311,11 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
   bool twoFace = lost == 0 && removedFaces_.Count() - removedBefore == 2 && Rs && Ks &&
                  TryTwoFaceUpdate(R, K, normFlags, Rs, Ks, removedBefore);
   if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
+  // The cycles changed are those of the vertices of R's faces (the ring, K among them) and of the
+  // flopped faces.
+  spotSizes_[R->id] = -1;
+  spotSizes_[K->id] = -1;
+  for (DuVert* w : ring_) spotSizes_[w->id] = -1;
   RenewCandidates(R, K);
   return true;
 }
