@@ -4,10 +4,7 @@
 // A table is an in-process copy of the entries it was created with. Implemented: creating,
 // copying out (CopyAcceleratorTableA) and destroying tables. Left out: translating key messages.
 
-#include <cstdint>
-
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
+#include "platform/win/WinTypes.h"
 
 struct HACCEL__;
 typedef HACCEL__* HACCEL;

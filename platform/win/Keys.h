@@ -4,9 +4,7 @@
 // 0 otherwise. Virtual-key numbers are the Win32 ones (letters are their upper-case codes).
 // Thread-safe.
 
-#include <cstdint>
-
-typedef int16_t SHORT;
+#include "platform/win/WinTypes.h"
 
 inline constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
                      VK_MENU = 0x12, VK_ESCAPE = 0x1B;

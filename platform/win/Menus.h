@@ -12,15 +12,11 @@
 // Left out: bitmaps beyond keeping their handles, owner drawing, menu bars of windows, tracking.
 // User-interface thread only.
 
-#include <cstdint>
-
 #include "platform/win/WinTypes.h"
 #include "platform/win/Windows.h"
 
 struct HBITMAP__;
 typedef HBITMAP__* HBITMAP;
-typedef uintptr_t ULONG_PTR;
-typedef uintptr_t UINT_PTR;
 
 struct MENUITEMINFOA {
     UINT cbSize;

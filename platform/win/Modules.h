@@ -10,14 +10,13 @@
 // (run-time loading is AutoLib's business), resource types other than text.
 
 #include "platform/core/CString.h"
+#include "platform/win/WinTypes.h"
 
-#include <cstdint>
 #include <string>
 
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
-typedef uint32_t DWORD;
 
 // The executable's module for a null name; otherwise the registered module whose file name
 // without folders equals `name` (compared without regard to case), or null.

@@ -10,6 +10,8 @@ inline constexpr BOOL FALSE = 0;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef unsigned int UINT;
+typedef uint8_t BYTE;
+typedef int16_t SHORT;
 typedef uint16_t WORD;
 typedef uint16_t ATOM;
 typedef char const* LPCSTR;
@@ -19,6 +21,8 @@ typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t UINT_PTR;
 
 struct WinKernelObject;
 typedef WinKernelObject* HANDLE;
