@@ -18,11 +18,11 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/DuTrans.h"
-#include "platform/core/mesh/VirtHistory.h"
 #include "platform/host/HostScene.h"
 #include "platform/renderers/AnimHost.h"
 #include "tests/framework/CommandTestSupport.h"
 #include "tests/support/RegistryScope.h"
+#include "tests/support/StubHistory.h"
 #include "undo/IUndoHost.h"
 #include "undo/ObjUndo.h"
 #include "undo/ReplaceObjs.h"
@@ -562,26 +562,12 @@ TEST_F(ModToolTest, TextureHostObjectIsOfferedLast) {
     scene_.SetTxtHost(nullptr);
 }
 
-class StubHistory final : public VirtHistory {
-public:
-    uint32_t GetHistoryType() const override { return 0x74657374; }
-    int GetPos() const override { return 0; }
-    int GetMaxPos() const override { return 0; }
-    DuEFace* Insert() override { return nullptr; }
-    void Remove() override {}
-    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-    int GetHiddenFaces() const override { return 0; }
-    DuFace* GetFirstHiddenFace() const override { return nullptr; }
-    int GetHiddenVerts() const override { return 0; }
-    DuVert* GetFirstHiddenVert() const override { return nullptr; }
-};
-
 // A geometry tool first replaces the selected objects that carry a history by copies without it
 // (its own undo step), then works on the copies.
 TEST_F(ModToolTest, GeometryToolWorksOnCopiesWithoutHistory) {
     scene_.SetPropertyTest([](DuTrans* o, QFlags<_PropMaskEnum, unsigned int>) { return o->GetHistory() != nullptr; });
     DuTrans* original = meshes_[0].get();
-    original->SetHistory(new StubHistory, true);
+    original->SetHistory(new test::StubHistory, true);
     oneShot_.mod = OBJ_GEOMETRY | OBJ_TRANSFORM;
     oneShot_.perObj = Shift;
     ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));

@@ -11,28 +11,14 @@
 #include "framework/ModTool.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/core/mesh/ObjParts.h"
-#include "platform/core/mesh/VirtHistory.h"
 #include "platform/host/HostScene.h"
+#include "tests/support/StubHistory.h"
 #include "undo/IUndoHost.h"
 #include "undo/ReplaceObjs.h"
 #include "undo/UndoRegistry.h"
 
 namespace zel {
 namespace {
-
-class StubHistory final : public VirtHistory {
-public:
-    uint32_t GetHistoryType() const override { return 0x74657374; }
-    int GetPos() const override { return 0; }
-    int GetMaxPos() const override { return 0; }
-    DuEFace* Insert() override { return nullptr; }
-    void Remove() override {}
-    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-    int GetHiddenFaces() const override { return 0; }
-    DuFace* GetFirstHiddenFace() const override { return nullptr; }
-    int GetHiddenVerts() const override { return 0; }
-    DuVert* GetFirstHiddenVert() const override { return nullptr; }
-};
 
 // A one-shot tool over the texture coordinates with smart undo.
 class ShiftTool final : public OneShotModTool {
@@ -103,7 +89,7 @@ TEST_F(NoUndoRegistryTest, ReplaceAndInsertChangeNothing) {
 }
 
 TEST_F(NoUndoRegistryTest, DeleteHistoriesKeepsTheObjectsAndDropsItsCopies) {
-    objs[0]->SetHistory(new StubHistory, true);
+    objs[0]->SetHistory(new test::StubHistory, true);
     std::vector<DuTrans*> const before = Now();
     EXPECT_FALSE(DeleteHistories(&scene, true));
     EXPECT_EQ(Now(), before);
