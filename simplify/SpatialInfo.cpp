@@ -16,8 +16,8 @@ namespace zel {
 
 bool WithNormalizedCoords::InitVList(aryptr<const FVector> positions) {
   if (positions.EmptyQ()) return false;
-  FVector lo(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
-  FVector hi(-3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
+  FVector lo(FLT_MAX, FLT_MAX, FLT_MAX);
+  FVector hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
   for (const FVector& p : positions)
     for (int a = 0; a < 3; a++) {
       if (p[a] < lo[a]) lo[a] = p[a];
@@ -198,11 +198,7 @@ void WithSpacialInfo::Dealloc() {
 
 void WithSpacialInfo::RecomputeVertices(double d) {
   if (d == 0.0 || std::isnan(d)) {
-    info_.grid.RemoveAll(info_.grid.Buckets());
-    info_.grid.Rehash(4);
-    info_.links.clear();
-    info_.links.shrink_to_fit();
-    info_.enabled = false;
+    info_.Dealloc();
     return;
   }
   DuTriang& mesh = *object_;
