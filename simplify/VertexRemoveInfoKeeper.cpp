@@ -24,7 +24,7 @@ void VertexRemoveInfoKeeper::GrowHeap(int needed) {
   if (needed <= capacity_) return;
   // The system's growth rule: the larger of the needed count and twice the capacity.
   int cap = capacity_ * 2 > needed ? capacity_ * 2 : needed;
-  heap_ = static_cast<VertexRemoveInfo**>(realloc_chk(heap_, sizeof(VertexRemoveInfo*) * cap));
+  heap_ = static_cast<HeapSlot*>(realloc_chk(heap_, sizeof(HeapSlot) * cap));
   capacity_ = cap;
 }
 
@@ -66,7 +66,10 @@ VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* k
     rec->key = key;
     if (rec->heapPos < 0) {
       PushOnHeap(rec);
-    } else if (rec->heapPos == 0) {
+      return *rec;
+    }
+    heap_[rec->heapPos].key = key;
+    if (rec->heapPos == 0) {
       Heap::SiftDown(heap_, count_, 0);
     } else {
       Heap::Update(heap_, count_, rec->heapPos);
@@ -84,13 +87,13 @@ VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* k
 
 void VertexRemoveInfoKeeper::PushOnHeap(VertexRemoveInfo* rec) {
   GrowHeap(count_ + 1);
-  heap_[count_] = rec;
+  heap_[count_] = HeapSlot{rec->key, rec};
   Heap::SiftUp(heap_, count_++);
 }
 
 VertexRemoveInfo* VertexRemoveInfoKeeper::Remove() {
   if (count_ == 0) return nullptr;
-  VertexRemoveInfo* top = heap_[0];
+  VertexRemoveInfo* top = heap_[0].rec;
   count_ = Heap::Take(heap_, count_, 0);
   return top;
 }
@@ -138,7 +141,7 @@ void VertexRemoveInfoKeeper::RemoveSpot(DuEFace* start) {
 }
 
 void VertexRemoveInfoKeeper::Flush() {
-  for (int i = 0; i < count_; i++) heap_[i]->heapPos = -1;
+  for (int i = 0; i < count_; i++) heap_[i].rec->heapPos = -1;
   count_ = 0;
   for (std::vector<VertexRemoveInfo*>& list : lists_) {
     for (VertexRemoveInfo* rec : list) Delete(rec);

@@ -13,6 +13,8 @@
 // until the record's vertex list is emptied (`RemoveAll`, `Flush`) or the record is `Delete`d.
 // Nothing here throws except on exhausted memory. Not thread-safe.
 
+#include "simplify/PtrHeap.h"
+
 #include <vector>
 
 namespace zel {
@@ -21,7 +23,7 @@ struct DuVert;
 struct DuEFace;
 
 struct VertexRemoveInfo {
-  double key = 0.0;     // the penalty; never NaN
+  double key = 0.0;     // the penalty; never NaN; changed only through AddCollapse (the heap keeps a copy)
   int heapPos = -1;     // index in the heap array, -1 outside the heap
   DuVert* removed = nullptr;
   DuVert* kept = nullptr;
@@ -46,13 +48,13 @@ public:
   VertexRemoveInfo* Remove();
 
   // Key of the heap's top; only for a heap that is not empty.
-  double BestKey() const { return heap_[0]->key; }
+  double BestKey() const { return heap_[0].key; }
 
   // Number of records in the heap.
   int operator~() const { return count_; }
 
   // The record at heap position i (0 <= i < ~*this).
-  VertexRemoveInfo* GetUnsorted(int i) const { return heap_[i]; }
+  VertexRemoveInfo* GetUnsorted(int i) const { return heap_[i].rec; }
 
   // Length of the vertex's list (records whose removed vertex it is, in or out of the heap).
   int GetNumEntries(DuVert* v) const;
@@ -85,6 +87,8 @@ public:
   int HeapCapacity() const { return capacity_; }
 
 private:
+  using HeapSlot = PtrHeap<VertexRemoveInfo>::Slot;
+
   VertexRemoveInfo* NewRecord();
   void PushOnHeap(VertexRemoveInfo* rec);
   void TakeFromHeap(VertexRemoveInfo* rec);
@@ -94,7 +98,7 @@ private:
   std::vector<VertexRemoveInfo*> blocks_;    // pool blocks of kPoolBlock records
   std::vector<VertexRemoveInfo*> freeList_;  // records ready for reuse
   std::vector<std::vector<VertexRemoveInfo*>> lists_;  // per removed-vertex id
-  VertexRemoveInfo** heap_ = nullptr;
+  HeapSlot* heap_ = nullptr;  // the record pointers with their keys (PtrHeap)
   int count_ = 0;
   int capacity_ = 0;
 };
