@@ -26,7 +26,8 @@ namespace zel {
 
 class TokenParser;
 
-// A scope of variables, searched outwards through its parents.
+// A scope of variables, searched outwards through its parents. "Raises" below means ErrorX with the
+// message as given, thrown through the parser's ErrorAt where a parser is at hand.
 class Namespace {
 public:
     struct Var {

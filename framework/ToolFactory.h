@@ -48,7 +48,9 @@ public:
     ~VirtToolFactory();
 
     // The tool, made on first call in checked memory of the record's size; the factory keeps a
-    // reference, the caller gets none. Never null.
+    // reference, the caller gets none. Never null: a record without a constructor (or with a size
+    // below a tool's) raises ErrorX "Tool factory without a tool constructor", and an exception
+    // of the constructor passes through with the memory freed.
     VirtTool* GetOrCreate();
     // The tool if one was made, else null.
     VirtTool* GetTool() const { return tool_.get(); }
