@@ -96,7 +96,7 @@ void NodeMap::AssignValue(Node* n, void const* src) {
         std::memcpy(ValueOf(n), src, std::size_t(valueInfo_.size));
 }
 
-void NodeMap::RemoveNode(Node* n) {
+void NodeMap::RemoveNode(Node* n, bool valueBuilt) {
     Node** link = &buckets_[n->hash & (bucketCount_ - 1)];
     while (*link != n)
         link = &(*link)->chain;
@@ -104,7 +104,7 @@ void NodeMap::RemoveNode(Node* n) {
     (n->prev ? n->prev->next : first_) = n->next;
     (n->next ? n->next->prev : last_) = n->prev;
     --count_;
-    if (valueInfo_.destroy)
+    if (valueBuilt && valueInfo_.destroy)
         valueInfo_.destroy(ValueOf(n));
     destroyKey_(KeyOf(n));
     pool_.Delete(n);
@@ -144,16 +144,16 @@ void* IntMapBase::Add(Key key, void const* value) {
             AssignValue(n, value);
         return ValueOf(n);
     }
-    Node* n = NewNode(h);
+    return AddNew(key, h, value);
+}
+
+void* IntMapBase::AddNew(Key key, uint32_t hash, void const* value) {
+    Node* n = NewNode(hash);
     *static_cast<Key*>(KeyOf(n)) = key;
     try {
         ConstructValue(n, value);
     } catch (...) {
-        // Undo the half-made entry without destroying a value that never was.
-        CtorInfo saved = valueInfo_;
-        valueInfo_.destroy = nullptr;
-        RemoveNode(n);
-        valueInfo_ = saved;
+        RemoveNode(n, false);  // the half-made entry goes; no value to destroy
         throw;
     }
     return ValueOf(n);
@@ -166,7 +166,7 @@ void* IntMapBase::AddNoValue(Key key, bool& isNew) {
         return ValueOf(n);
     }
     isNew = true;
-    return Add(key, nullptr);
+    return AddNew(key, h, nullptr);
 }
 
 bool IntMapBase::Remove(Key key) {
@@ -208,16 +208,17 @@ void* StrMapBase::Add(strptr key, void const* value) {
             AssignValue(n, value);
         return ValueOf(n);
     }
-    Node* n = NewNode(h);
+    return AddNew(key, h, value);
+}
+
+void* StrMapBase::AddNew(strptr key, uint32_t hash, void const* value) {
+    Node* n = NewNode(hash);
     new (KeyOf(n)) cstring();
     try {
         static_cast<cstring*>(KeyOf(n))->Set(key);
         ConstructValue(n, value);
     } catch (...) {
-        CtorInfo saved = valueInfo_;
-        valueInfo_.destroy = nullptr;
-        RemoveNode(n);
-        valueInfo_ = saved;
+        RemoveNode(n, false);  // the half-made entry goes; no value to destroy
         throw;
     }
     return ValueOf(n);
@@ -230,7 +231,7 @@ void* StrMapBase::AddNoValue(strptr key, bool& isNew) {
         return ValueOf(n);
     }
     isNew = true;
-    return Add(key, nullptr);
+    return AddNew(key, h, nullptr);
 }
 
 void* StrMapBase::Find(strptr key) const {

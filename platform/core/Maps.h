@@ -85,7 +85,9 @@ protected:
     // Builds the value of a new node: default, or a copy of `src`.
     void ConstructValue(Node* n, void const* src);
     void AssignValue(Node* n, void const* src);
-    void RemoveNode(Node* n);
+    // Unlinks and frees a node with its key; its value too unless `valueBuilt` is false (a node
+    // whose value construction threw).
+    void RemoveNode(Node* n, bool valueBuilt = true);
     void FlushNodes();
 
     CtorInfo valueInfo_;
@@ -139,6 +141,8 @@ public:
     }
 
 private:
+    // A new entry for a key known to be absent; `hash` is HashKey(key).
+    void* AddNew(Key key, uint32_t hash, void const* value);
     // Inline: lookups are the hot path of every map user.
     map_detail::Node* FindNode(Key key, uint32_t hash) const {
         for (map_detail::Node* n = Bucket(hash); n; n = n->chain)
@@ -171,6 +175,8 @@ public:
     };
 
 private:
+    // A new entry for a key known to be absent; `hash` is the key's mixed text hash.
+    void* AddNew(strptr key, uint32_t hash, void const* value);
     map_detail::Node* FindNode(strptr key, uint32_t hash) const;
     bool caseSensitive_;
 };

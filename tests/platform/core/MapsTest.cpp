@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/platform/core/Counted.h"
@@ -120,6 +121,45 @@ TEST(IntMap, ValuesAreDestroyedOnRemoveFlushAndDestruction) {
         m.Add(1, Tracked(1));
         m.AddNoValue(2);
         EXPECT_EQ(Tracked::live, 2);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+// A tracked value whose copy throws when the source holds -1.
+struct ThrowingCopy : Tracked {
+    using Tracked::Tracked;
+    ThrowingCopy(ThrowingCopy const& o) : Tracked(o) {
+        if (o.value == -1)
+            throw std::runtime_error("copy refused");
+    }
+    ThrowingCopy& operator=(ThrowingCopy const&) = default;
+};
+
+// A value copy that throws leaves no entry behind and destroys no value that was never built; the
+// map goes on working.
+TEST(IntMap, ThrowingValueCopyLeavesTheMapAsItWas) {
+    Tracked::live = 0;
+    {
+        IntMap<ThrowingCopy> ints;
+        StrMap<ThrowingCopy> texts;
+        ints.Add(1, ThrowingCopy(10));
+        texts.Add("one", ThrowingCopy(10));
+        EXPECT_THROW(ints.Add(2, ThrowingCopy(-1)), std::runtime_error);
+        EXPECT_THROW(texts.Add("two", ThrowingCopy(-1)), std::runtime_error);
+        EXPECT_EQ(Tracked::live, 2);
+        EXPECT_EQ(ints.Count(), 1);
+        EXPECT_EQ(texts.Count(), 1);
+        EXPECT_EQ(ints.Find(2), nullptr);
+        EXPECT_EQ(texts.Find("two"), nullptr);
+        ints.Add(2, ThrowingCopy(20));
+        texts.Add("two", ThrowingCopy(20));
+        std::vector<int> order;
+        for (IntMap<ThrowingCopy>::Iter it(ints); it; ++it)
+            order.push_back(it.GetValue().value);
+        for (StrMap<ThrowingCopy>::Iter it(texts); it; ++it)
+            order.push_back(it.GetValue().value);
+        EXPECT_EQ(order, (std::vector<int>{10, 20, 10, 20}));
+        EXPECT_EQ(Tracked::live, 4);
     }
     EXPECT_EQ(Tracked::live, 0);
 }
