@@ -33,6 +33,18 @@ inline int SpotSizeUpTo(DuEFace* start, int limit) {
   return n;
 }
 
+// Whether a face with normal nOld (squared length aOld) keeps its side with the new normal nNew:
+// the new normal is long enough, does not point away, and turns by no more than the cosine limit.
+// One predicate for both walks, so that the remembered faces answer exactly as the fan does.
+inline bool KeepsSideQ(const FVector& nOld, double aOld, const FVector& nNew, double minNormal2,
+                       double minCos2) {
+  double aNew = nNew.Length2();
+  if (aNew < minNormal2) return false;
+  double dot = nOld * nNew;
+  if (dot < 0) return false;
+  return !(dot * dot < minCos2 * aNew * aOld);
+}
+
 } // namespace
 
 bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, DuEFace* start) const {
@@ -81,11 +93,7 @@ bool NormalFlipHeuristic::PreparedKeepTheirSideQ(DuVert* K, const FVector& posit
     const FanFace& x = preparedFaces_[i];
     if (x.a == K || x.b == K || !(x.aOld >= minNormal2_)) continue;
     FVector nNew = FaceNormal(position, coords_[x.b->id], coords_[x.a->id]);
-    double aNew = nNew.Length2();
-    if (aNew < minNormal2_) return false;
-    double dot = x.nOld * nNew;
-    if (dot < 0) return false;
-    if (dot * dot < minCos2_ * aNew * x.aOld) return false;
+    if (!KeepsSideQ(x.nOld, x.aOld, nNew, minNormal2_, minCos2_)) return false;
   }
   return true;
 }
@@ -112,11 +120,7 @@ bool NormalFlipHeuristic::FacesKeepTheirSideQ(DuVert* /*R*/, DuVert* K, const FV
       if (aOld >= minNormal2_) {
         // The face with K in R's place: R stands at next(c), so the corners run K, prev(c), c.
         FVector nNew = Normal(position, coords_[b->id], coords_[a->id]);
-        double aNew = nNew.Length2();
-        if (aNew < minNormal2_) return false;
-        double dot = nOld * nNew;
-        if (dot < 0) return false;
-        if (dot * dot < minCos2_ * aNew * aOld) return false;
+        if (!KeepsSideQ(nOld, aOld, nNew, minNormal2_, minCos2_)) return false;
       }
     }
     e = FanNext(e);
