@@ -22,6 +22,7 @@
 #include "platform/renderers/AnimHost.h"
 #include "tests/framework/CommandTestSupport.h"
 #include "tests/support/RegistryScope.h"
+#include "tests/support/SmallMeshes.h"
 #include "tests/support/StubHistory.h"
 #include "undo/IUndoHost.h"
 #include "undo/ObjUndo.h"
@@ -162,10 +163,7 @@ protected:
     }
 
     DuTrans* AddMesh(bool selected) {
-        auto obj = std::make_unique<DuTrans>();
-        FVector const pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-        uint32_t const idx[6] = {0, 1, 2, 0, 2, 3};
-        obj->BuildFromTriangles(aryptr<FVector const>(pos, 4), aryptr<uint32_t const>(idx, 6));
+        std::unique_ptr<DuTrans> obj = test::MakeUnitQuad();
         float const k = float(meshes_.size());
         for (FPoint p : {FPoint(0, 0), FPoint(1, 0), FPoint(1, 1), FPoint(0, 1)})
             obj->tcoords.Add(FPoint(p.x + k, p.y));

@@ -12,6 +12,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/core/mesh/ObjParts.h"
 #include "platform/host/HostScene.h"
+#include "tests/support/SmallMeshes.h"
 #include "tests/support/StubHistory.h"
 #include "undo/IUndoHost.h"
 #include "undo/ReplaceObjs.h"
@@ -46,10 +47,7 @@ protected:
         undoHost->AddRef();
         scene.SetUndoHost(undoHost);
         for (int i = 0; i < 2; ++i) {
-            auto obj = std::make_unique<DuTrans>();
-            FVector const pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-            uint32_t const idx[6] = {0, 1, 2, 0, 2, 3};
-            obj->BuildFromTriangles(aryptr<FVector const>(pos, 4), aryptr<uint32_t const>(idx, 6));
+            std::unique_ptr<DuTrans> obj = test::MakeUnitQuad();
             obj->parts.AddPart();
             obj->parts.AddPart();
             obj->parts.faceParts.Add(0);
