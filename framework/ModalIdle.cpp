@@ -31,11 +31,21 @@ void SettlePass(ModalIdleRegistry& r) {
     r.pendingRelease.Free();
 }
 
-void EndPass(ModalIdleRegistry& r) {
-    if (--r.depth > 0)
-        return;
-    SettlePass(r);
-}
+// One idle pass: raises the depth for its scope; the outermost pass settles the lists when it ends,
+// also when a client throws, so that later changes do not stay pending for good.
+class Pass {
+public:
+    explicit Pass(ModalIdleRegistry& r) : r_(r) { ++r_.depth; }
+    ~Pass() {
+        if (--r_.depth == 0)
+            SettlePass(r_);
+    }
+    Pass(Pass const&) = delete;
+    Pass& operator=(Pass const&) = delete;
+
+private:
+    ModalIdleRegistry& r_;
+};
 
 } // namespace
 
@@ -73,20 +83,12 @@ void RemoveModalIdleClient(zel::ModalIdleClient* client) {
 
 void ModalIdle(int n) {
     ModalIdleRegistry& r = Idle();
-    ++r.depth;
-    try {
-        // The list neither grows nor shifts while depth > 0: additions wait in pendingAdd and
-        // removals leave a null entry.
-        for (int i = 0; i < r.clients.Count(); ++i)
-            if (zel::ModalIdleClient* c = r.clients[i])
-                c->OnModalIdle(n);
-    } catch (...) {
-        // A throwing client must not leave the depth raised, or every later change would stay
-        // pending for good.
-        EndPass(r);
-        throw;
-    }
-    EndPass(r);
+    Pass pass(r);
+    // The list neither grows nor shifts while depth > 0: additions wait in pendingAdd and removals
+    // leave a null entry.
+    for (int i = 0; i < r.clients.Count(); ++i)
+        if (zel::ModalIdleClient* c = r.clients[i])
+            c->OnModalIdle(n);
 }
 
 int GetModalIdleDepth() { return Idle().depth; }
