@@ -151,6 +151,32 @@ void WriteKey(std::string& out, Key const& k, std::string const& path) {
         WriteKey(out, sub, path.empty() ? sub.name : path + "\\" + sub.name);
 }
 
+// The whole hive below `root` in the file format.
+std::string FileText(Key const& root) {
+    std::string out = std::string(kMagic) + "\n";
+    WriteKey(out, root, std::string());
+    return out;
+}
+
+// The key at `path` below `root`; with `create`, missing keys are made with the spelling given.
+Key* FindKey(Key& root, strptr path, bool create) {
+    Key* k = &root;
+    for (std::string const& part : SplitPath(path)) {
+        std::string fold = Fold(part);
+        auto it = k->keys.find(fold);
+        if (it == k->keys.end()) {
+            if (!create)
+                return nullptr;
+            Key& n = k->keys[fold];
+            n.name = part;
+            k = &n;
+        } else {
+            k = &it->second;
+        }
+    }
+    return k;
+}
+
 std::vector<std::string> SplitTabs(std::string const& line) {
     std::vector<std::string> f;
     std::size_t start = 0;
@@ -208,9 +234,7 @@ public:
     }
     std::string Dump() {
         EnsureLoaded();
-        std::string out = std::string(kMagic) + "\n";
-        WriteKey(out, root_, std::string());
-        return out;
+        return FileText(root_);
     }
 
 private:
@@ -272,13 +296,7 @@ public:
                 std::string p;
                 if (!Unescape(fields[1], p))
                     return fail("bad escape");
-                current = &root;
-                for (std::string const& part : SplitPath(p)) {
-                    Key& k = current->keys[Fold(part)];
-                    if (k.name.empty())
-                        k.name = part;
-                    current = &k;
-                }
+                current = FindKey(root, p, true);
             } else if (fields[0] == "V" && fields.size() == 4 && current) {
                 Value v;
                 if (!Unescape(fields[1], v.name) || fields[2].size() != 1)
@@ -327,23 +345,7 @@ Hive& TheHive() {
     return *h;
 }
 
-Key* FindKey(strptr path, bool create) {
-    Key* k = &TheHive().Root();
-    for (std::string const& part : SplitPath(path)) {
-        std::string fold = Fold(part);
-        auto it = k->keys.find(fold);
-        if (it == k->keys.end()) {
-            if (!create)
-                return nullptr;
-            Key& n = k->keys[fold];
-            n.name = part;
-            k = &n;
-        } else {
-            k = &it->second;
-        }
-    }
-    return k;
-}
+Key* FindKey(strptr path, bool create) { return FindKey(TheHive().Root(), path, create); }
 
 Value const* FindValue(strptr path, strptr name) {
     Key* k = FindKey(path, false);
@@ -527,9 +529,7 @@ bool RewriteRegistryText(strptr text, cstring& rewritten, cstring& error) {
         error = cstring(strptr(why));
         return false;
     }
-    std::string out = std::string(kMagic) + "\n";
-    WriteKey(out, root, std::string());
-    rewritten = cstring(strptr(out));
+    rewritten = cstring(strptr(FileText(root)));
     return true;
 }
 

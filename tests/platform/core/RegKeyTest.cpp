@@ -130,6 +130,19 @@ TEST_F(RegKeyTest, RegistryTextRewritesToTheDumpAndRefusesBadText) {
     EXPECT_NE(error.Find("line 3"), -1) << error.c_str();
 }
 
+// Key lines name a path; lines that differ from an earlier one only in case (or in doubled
+// separators) reach the same key, which keeps its first spelling.
+TEST_F(RegKeyTest, RegistryTextMergesKeysThatDifferInCase) {
+    RegKey("Soft\\App").SetInt("x", 1);
+    RegKey("Soft\\App\\Sub").SetInt("y", 2);
+    cstring rewritten, error;
+    ASSERT_TRUE(RewriteRegistryText("ORV-REGISTRY\t1\nK\tSoft\\\\App\nV\tx\ti\t1\n"
+                                    "K\tSOFT\\\\\\\\app\\\\Sub\\\\\nV\ty\ti\t2\n",
+                                    rewritten, error))
+        << error.c_str();
+    EXPECT_EQ(rewritten, DumpRegistry());
+}
+
 class RegistryFile : public RegKeyTest {
 protected:
     void SetUp() override {
