@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 
 namespace zel {
 
@@ -56,6 +57,8 @@ void DuQuadricMethod::SetParams(DuMultiresParams& params) { vertWeights_ = param
 
 void DuQuadricMethod::Init(DuMultiresGenerator* generator) {
   EdgeBasedMethod::Init(generator);
+  // A subclass may compute penalties its own way: then every one goes through GetPenalty.
+  ownPenalty_ = typeid(*this) == typeid(DuQuadricMethod) || typeid(*this) == typeid(DefaultQuadricMethod);
   spatial_->Dealloc();
   veto_->Init(generator);
   spatial_->SetGenerator(generator);
@@ -139,22 +142,28 @@ double DuQuadricMethod::QuadricValue(int vertexId, const FVector& p) const {
   return quadrics_[size_t(vertexId)].Eval(p.x, p.y, p.z);
 }
 
-double DuQuadricMethod::GetPenalty(DuVert* R, DuVert* K) {
+bool DuQuadricMethod::PenaltyBeforeVeto(DuVert* R, DuVert* K, double& err) {
   aryptr<FVector> coords = generator_->GetNormalizedCoords();
   const FVector& pr = coords[R->id];
   const FVector& pk = coords[K->id];
   if (distanceLimited) {
     double dx = double(pr.x) - pk.x, dy = double(pr.y) - pk.y, dz = double(pr.z) - pk.z;
-    if (!(dx * dx + dy * dy + dz * dz <= distLimit2_)) return DBL_MAX;
+    if (!(dx * dx + dy * dy + dz * dz <= distLimit2_)) return false;
   }
-  if (vertWeights_ && R->id < vertWeights_->Count() && (*vertWeights_)[R->id] == 0.0f) return DBL_MAX;
+  if (vertWeights_ && R->id < vertWeights_->Count() && (*vertWeights_)[R->id] == 0.0f) return false;
   Quadric q = quadrics_[R->id] + quadrics_[K->id];
-  double err = q.Eval(pk.x, pk.y, pk.z);
+  err = q.Eval(pk.x, pk.y, pk.z);
   if (zeroErrorOnly && err > 1e-12)
     err = DBL_MAX;
   else if (err < 0)
     err = 0;
   err += NextJitter() * 1e-9;
+  return true;
+}
+
+double DuQuadricMethod::GetPenalty(DuVert* R, DuVert* K) {
+  double err;
+  if (!PenaltyBeforeVeto(R, K, err)) return DBL_MAX;
   if (!veto_->GoodCollapseQ(R, K, generator_->GetVertCorners()[R->id])) err *= 1e6;
   return err;
 }
@@ -170,9 +179,39 @@ void DuQuadricMethod::RecomputeVertex(DuVert* v) {
     NormalFlipHeuristic* veto;
     ~Forget() { veto->ForgetRemoved(); }
   } forget{veto_.get()};
-  veto_->PrepareRemoved(v, generator_->GetVertCorners()[v->id]);
+  aryptr<DuEFace*> corners = generator_->GetVertCorners();
+  veto_->PrepareRemoved(v, corners[v->id]);
   if (spatial_->SpacialInfoEnabledQ()) spatial_->RecomputeVertex(v);
-  EdgeBasedMethod::RecomputeVertex(v);
+  if (!ownPenalty_) {
+    EdgeBasedMethod::RecomputeVertex(v);
+    return;
+  }
+  // EdgeBasedMethod::RecomputeVertex with GetPenalty spelled out. The veto can only multiply a
+  // penalty (never negative: the error is clamped, the jitter is in [0, 1)) by 1e6, so a neighbour
+  // whose penalty before the veto does not beat the best so far cannot win: its veto is skipped.
+  // Every neighbour still draws its jitter, in the same order.
+  GetSpotVerts(corners[v->id], neighbours_);
+  for (DuVert* w : neighbours_) {
+    const Quadric* q = &quadrics_[size_t(w->id)];
+    __builtin_prefetch(q);
+    __builtin_prefetch(reinterpret_cast<const char*>(q) + sizeof(Quadric) - 1);
+  }
+  double best = DBL_MAX;
+  DuVert* winner = nullptr;
+  for (DuVert* w : neighbours_) {
+    double p;
+    if (!PenaltyBeforeVeto(v, w, p)) {
+      p = DBL_MAX;
+    } else {
+      if (!(p < best)) continue;
+      if (!veto_->GoodCollapseQ(v, w, corners[v->id])) p *= 1e6;
+    }
+    if (p < best) {  // strictly: the earlier neighbour stays on ties; NaN never wins
+      best = p;
+      winner = w;
+    }
+  }
+  if (winner) generator_->GetKeeper()->AddCollapse(v, winner, best);
 }
 
 void DuQuadricMethod::RecomputeVertices() {

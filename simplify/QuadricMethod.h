@@ -58,6 +58,8 @@ class DuQuadricMethod : public EdgeBasedMethod, public SpacialInfoHost {
  private:
   double NextJitter();
   void BuildQuadrics();
+  // GetPenalty up to the veto: false for the refusals that answer DBL_MAX at once (no jitter drawn).
+  bool PenaltyBeforeVeto(DuVert* R, DuVert* K, double& err);
 
   std::unique_ptr<KnuthRandom> random_;
   double buffer_[200];
@@ -67,6 +69,7 @@ class DuQuadricMethod : public EdgeBasedMethod, public SpacialInfoHost {
   TAry<float>* vertWeights_ = nullptr;
   std::unique_ptr<NormalFlipHeuristic> veto_;
   std::vector<Quadric> quadrics_;
+  bool ownPenalty_ = false;  // GetPenalty is this class's own (not overridden)
 };
 
 class DefaultQuadricMethod : public DuQuadricMethod {
