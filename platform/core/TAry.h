@@ -503,10 +503,8 @@ public:
             if (p)
                 p->Release();
         old.Empty();
-        a_.Swap(old);  // keep the buffer for reuse unless something was added meanwhile
-        if (old.Count() != 0) {
-            a_.Swap(old);
-        }
+        if (a_.EmptyQ())
+            a_.Swap(old);  // keep the buffer for reuse unless something was added meanwhile
     }
     // Releases every entry and gives the buffer back (a borrowed one is forgotten).
     void Free() {

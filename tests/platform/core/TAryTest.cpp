@@ -361,5 +361,39 @@ TEST_F(RefTAryTest, EmptyTakesEntriesOutBeforeReleasing) {
     EXPECT_EQ(Counted::deleted, 2);
 }
 
+// A Release that adds to its own array.
+struct AddingOnDelete : Counted {
+    RefTAry<Counted>* owner = nullptr;
+    Counted* add = nullptr;
+    ~AddingOnDelete() override { owner->Add(add); }
+};
+
+// Empty keeps its buffer for reuse, and an entry that a Release adds meanwhile stays in the array.
+TEST_F(RefTAryTest, EmptyKeepsTheBufferAndWhatAReleaseAdds) {
+    RefTAry<Counted> a;
+    for (int i = 0; i < 3; ++i)
+        a.Add(new Counted);
+    int const capacity = a.Capacity();
+    Counted* const* buffer = a.Items();
+    a.Empty();
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(a.Capacity(), capacity);
+    EXPECT_EQ(a.Items(), buffer);
+    Counted* late = new Counted;
+    late->AddRef();  // the test's own reference
+    auto* adder = new AddingOnDelete;
+    adder->owner = &a;
+    adder->add = late;
+    a.Add(adder);
+    a.Empty();
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_EQ(a[0], late);
+    EXPECT_EQ(late->refs, 2);
+    a.Free();
+    EXPECT_EQ(late->refs, 1);
+    late->Release();
+    EXPECT_EQ(Counted::deleted, 5);
+}
+
 }  // namespace
 }  // namespace zel
