@@ -60,7 +60,7 @@ void VertexRemoveInfoKeeper::Init(int n) {
 
 VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* kept, double key) {
   if (std::isnan(key)) key = DBL_MAX;
-  std::vector<VertexRemoveInfo*>& list = lists_[removed->id];
+  RecList& list = lists_[removed->id];
   for (VertexRemoveInfo* rec : list) {
     if (rec->kept != kept) continue;
     rec->key = key;
@@ -120,7 +120,7 @@ VertexRemoveInfo* VertexRemoveInfoKeeper::GetEntry(int vertexId) const {
 void VertexRemoveInfoKeeper::RemoveAll(DuVert* v) {
   int id = v->id;
   if (id < 0 || id >= int(lists_.size())) return;
-  std::vector<VertexRemoveInfo*>& list = lists_[id];
+  RecList& list = lists_[id];
   for (VertexRemoveInfo* rec : list) {
     if (rec->heapPos >= 0) TakeFromHeap(rec);
     Delete(rec);
@@ -143,7 +143,7 @@ void VertexRemoveInfoKeeper::RemoveSpot(DuEFace* start) {
 void VertexRemoveInfoKeeper::Flush() {
   for (int i = 0; i < count_; i++) heap_[i].rec->heapPos = -1;
   count_ = 0;
-  for (std::vector<VertexRemoveInfo*>& list : lists_) {
+  for (RecList& list : lists_) {
     for (VertexRemoveInfo* rec : list) Delete(rec);
     list.clear();
   }

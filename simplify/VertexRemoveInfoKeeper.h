@@ -15,6 +15,7 @@
 
 #include "simplify/PtrHeap.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace zel {
@@ -89,6 +90,40 @@ public:
 private:
   using HeapSlot = PtrHeap<VertexRemoveInfo>::Slot;
 
+  // The records of one removed vertex in the order they came: the first in place (most vertices
+  // have one), the others in a vector.
+  class RecList {
+   public:
+    int size() const { return first_ ? 1 + int(more_.size()) : 0; }
+    VertexRemoveInfo* operator[](int i) const { return i == 0 ? first_ : more_[std::size_t(i - 1)]; }
+    void push_back(VertexRemoveInfo* rec) {
+      if (!first_)
+        first_ = rec;
+      else
+        more_.push_back(rec);
+    }
+    void clear() {
+      first_ = nullptr;
+      more_.clear();
+    }
+    struct Iter {
+      const RecList* list;
+      int i;
+      VertexRemoveInfo* operator*() const { return (*list)[i]; }
+      Iter& operator++() {
+        ++i;
+        return *this;
+      }
+      bool operator!=(const Iter& o) const { return i != o.i; }
+    };
+    Iter begin() const { return {this, 0}; }
+    Iter end() const { return {this, size()}; }
+
+   private:
+    VertexRemoveInfo* first_ = nullptr;
+    std::vector<VertexRemoveInfo*> more_;
+  };
+
   VertexRemoveInfo* NewRecord();
   void PushOnHeap(VertexRemoveInfo* rec);
   void TakeFromHeap(VertexRemoveInfo* rec);
@@ -97,7 +132,7 @@ private:
   static constexpr int kPoolBlock = 204;
   std::vector<VertexRemoveInfo*> blocks_;    // pool blocks of kPoolBlock records
   std::vector<VertexRemoveInfo*> freeList_;  // records ready for reuse
-  std::vector<std::vector<VertexRemoveInfo*>> lists_;  // per removed-vertex id
+  std::vector<RecList> lists_;  // per removed-vertex id
   HeapSlot* heap_ = nullptr;  // the record pointers with their keys (PtrHeap)
   int count_ = 0;
   int capacity_ = 0;
