@@ -37,6 +37,9 @@ struct WinClass {
 };
 
 constexpr std::size_t kTraceLimit = 4096;
+// Text metrics and dialog base units at start and after ResetWinForTest.
+constexpr int kCharWidth = 7, kLineHeight = 16;
+constexpr int kBaseX = 8, kBaseY = 16;
 
 std::string Fold(char const* s) {
     std::string out(s ? s : "");
@@ -53,8 +56,8 @@ struct WinState {
     std::set<HWND> windows;
     std::set<HDC> dcs;
     std::deque<zel::WinMessage> trace;
-    int charWidth = 7, lineHeight = 16;
-    int baseX = 8, baseY = 16;
+    int charWidth = kCharWidth, lineHeight = kLineHeight;
+    int baseX = kBaseX, baseY = kBaseY;
     ATOM nextAtom = 0xC000;
 
     WinState() { classes["listbox"] = WinClass{"LISTBOX", CS_DBLCLKS, &ListBoxProc}; }
@@ -101,6 +104,21 @@ void Destroy(HWND w) {
     S().windows.erase(w);
     delete w->listBox;
     delete w;
+}
+
+// A device context of `window` (null: the screen), live until FreeDC.
+HDC NewDC(HWND window) {
+    HDC dc = new HDC__{window};
+    S().dcs.insert(dc);
+    return dc;
+}
+
+// Frees a device context from NewDC; false for one that is not live.
+bool FreeDC(HDC dc) {
+    if (S().dcs.erase(dc) == 0)
+        return false;
+    delete dc;
+    return true;
 }
 
 int CopyText(std::string const& text, char* buffer, std::size_t size) {
@@ -418,37 +436,22 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (!Live(window) || !paint)
         return nullptr;
     window->needsPaint = false;
-    HDC dc = new HDC__{window};
-    S().dcs.insert(dc);
+    HDC dc = NewDC(window);
     std::memset(paint, 0, sizeof *paint);
     paint->hdc = dc;
     paint->rcPaint = RECT{0, 0, window->width, window->height};
     return dc;
 }
 
-BOOL EndPaint(HWND, PAINTSTRUCT const* paint) {
-    if (!paint || !S().dcs.count(paint->hdc))
-        return FALSE;
-    S().dcs.erase(paint->hdc);
-    delete paint->hdc;
-    return TRUE;
-}
+BOOL EndPaint(HWND, PAINTSTRUCT const* paint) { return paint && FreeDC(paint->hdc) ? TRUE : FALSE; }
 
 HDC GetDC(HWND window) {
     if (window && !Live(window))
         return nullptr;
-    HDC dc = new HDC__{window};
-    S().dcs.insert(dc);
-    return dc;
+    return NewDC(window);
 }
 
-int ReleaseDC(HWND, HDC dc) {
-    if (!S().dcs.count(dc))
-        return 0;
-    S().dcs.erase(dc);
-    delete dc;
-    return 1;
-}
+int ReleaseDC(HWND, HDC dc) { return FreeDC(dc) ? 1 : 0; }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
     if (!S().dcs.count(dc) || !size || length < 0 || (length > 0 && !text))
@@ -489,8 +492,8 @@ void SetDialogBaseUnits(int x, int y) {
 void ResetWinForTest() {
     ClearMessageTrace();
     ReleaseAllKeys();
-    SetTextMetrics(7, 16);
-    SetDialogBaseUnits(8, 16);
+    SetTextMetrics(kCharWidth, kLineHeight);
+    SetDialogBaseUnits(kBaseX, kBaseY);
 }
 
 bool NeedsPaintQ(HWND window) { return Live(window) && window->needsPaint; }

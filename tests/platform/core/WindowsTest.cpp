@@ -131,6 +131,7 @@ TEST_F(WindowsTest, TextPaintingAndContextMenus) {
     EXPECT_FALSE(zel::NeedsPaintQ(child));
     EXPECT_EQ(ps.rcPaint.right, 10);
     EXPECT_TRUE(EndPaint(child, &ps));
+    EXPECT_FALSE(EndPaint(child, &ps));  // already ended
     DestroyWindow(top);
 }
 
@@ -179,6 +180,7 @@ TEST(WinGdi, FixedTextMetricsAndDialogUnits) {
     EXPECT_EQ(s.cy, 12);
     zel::SetTextMetrics(7, 16);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
     EXPECT_FALSE(GetTextExtentPoint32A(dc, "x", 1, &s));  // released
     EXPECT_EQ(LOWORD(uint32_t(GetDialogBaseUnits())), 8);
     EXPECT_EQ(HIWORD(uint32_t(GetDialogBaseUnits())), 16);
