@@ -75,24 +75,31 @@ void NormalFlipHeuristic::PrepareRemoved(DuVert* R, DuEFace* start) {
   // Beyond the limit every answer is false: no faces needed.
   if (!start || preparedSize_ > kMaxFaces) return;
   DuEFace* e = start;
+  int seen = 0;
   do {
     DuFace* f = FaceOf(e);
     int c = CornerOf(e);
-    FanFace& x = preparedFaces_[preparedCount_++];
-    x.a = f->v[c];
-    x.b = f->v[Prev3(c)];
+    FanFace& x = preparedFaces_[preparedCount_];
     x.nOld = FaceNormal(coords_[f->v[0]->id], coords_[f->v[1]->id], coords_[f->v[2]->id]);
     x.aOld = x.nOld.Length2();
+    // A face this small is never looked at, whatever K is.
+    if (x.aOld >= minNormal2_) {
+      x.a = f->v[c];
+      x.b = f->v[Prev3(c)];
+      x.pa = coords_[x.a->id];
+      x.pb = coords_[x.b->id];
+      preparedCount_++;
+    }
     e = FanNext(e);
-  } while (e && e != start && preparedCount_ < kMaxFaces);
+  } while (e && e != start && ++seen < kMaxFaces);
 }
 
 // FacesKeepTheirSideQ over the remembered faces, in the same order with the same arithmetic.
 bool NormalFlipHeuristic::PreparedKeepTheirSideQ(DuVert* K, const FVector& position) const {
   for (int i = 0; i < preparedCount_; i++) {
     const FanFace& x = preparedFaces_[i];
-    if (x.a == K || x.b == K || !(x.aOld >= minNormal2_)) continue;
-    FVector nNew = FaceNormal(position, coords_[x.b->id], coords_[x.a->id]);
+    if (x.a == K || x.b == K) continue;
+    FVector nNew = FaceNormal(position, x.pb, x.pa);
     if (!KeepsSideQ(x.nOld, x.aOld, nNew, minNormal2_, minCos2_)) return false;
   }
   return true;

@@ -33,10 +33,11 @@ class NormalFlipHeuristic {
  private:
   static constexpr int kMaxFaces = 18;  // the face limit of the two fans together
 
-  // One face of R's fan as FacesKeepTheirSideQ sees it.
+  // One face of R's fan as FacesKeepTheirSideQ sees it (faces too small to turn are left out).
   struct FanFace {
     DuVert* a;       // the fan corner's vertex
     DuVert* b;       // the vertex before it
+    FVector pa, pb;  // their positions
     FVector nOld;    // the face's normal now
     double aOld;     // its squared length
   };
