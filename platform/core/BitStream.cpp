@@ -270,7 +270,8 @@ void ReadString(BitStream& stream, cstring& text, int mode) {
     std::size_t start = stream.GetBitPos();
     cstring s;
     for (;;) {
-        if (stream.BitsLeft() < 8) {
+        // Underflow, not BitsLeft: a stream over a source fetches the next byte on demand.
+        if (!stream.Underflow(8)) {
             stream.SetBitPos(start);
             throw ErrorX("Unexpected end of bit stream while reading a zero-terminated string");
         }

@@ -185,6 +185,27 @@ TEST(IOBitStream, RefillsOnDemandAndFailsOnlyWhenTheSourceEnds) {
     EXPECT_THROW(in.GetBits(8), ErrorX);
 }
 
+// Zero-terminated texts are read byte by byte as the source delivers them; a source that ends
+// before the zero byte raises ErrorX.
+TEST(IOBitStream, ReadsZeroTerminatedTextsFromTheSource) {
+    BitStream m;
+    WriteString(m, "first");
+    WriteString(m, "");
+    WriteString(m, "cut");
+    std::vector<uint8_t> bytes(m.GetData(), m.GetData() + m.GetByteCount() - 1);  // no last zero
+    ChunkedStream in(bytes, 1);
+    in.Reset(BitStream::kReadMode);
+    cstring text;
+    ReadString(in, text);
+    EXPECT_EQ(text, "first");
+    ReadString(in, text);
+    EXPECT_EQ(text, "");
+    std::size_t before = in.GetBitPos();
+    EXPECT_THROW(ReadString(in, text), ErrorX);
+    EXPECT_EQ(in.GetBitPos(), before);
+    EXPECT_EQ(text, "");
+}
+
 TEST(IOBitStream, SyncHandsOutEachByteOnceAndReportsAShortWrite) {
     ChunkedStream out({}, 1);
     out.Reset(BitStream::kWriteMode);
