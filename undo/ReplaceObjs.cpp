@@ -20,13 +20,11 @@ namespace zel {
 
 namespace {
 
-// Whether the address-sorted `removed` holds `x`: the upper-bound search the callers rely on.
+// Whether the address-sorted, non-empty `removed` holds `x`: the upper-bound search the callers rely
+// on.
 template <class T>
 bool InSorted(aryptr<T*> removed, T* x) {
-    int const n = removed.Count();
-    if (n == 1)
-        return removed[0] == x;
-    int lo = 0, hi = n;
+    int lo = 0, hi = removed.Count();
     auto const key = reinterpret_cast<std::uintptr_t>(x);
     while (hi > lo + 1) {
         int const mid = (lo + hi) / 2;
