@@ -8,26 +8,28 @@ namespace zel {
 
 namespace {
 
-bool SameCoords(TAry<FPoint> const& a, TAry<FPoint> const& b) {
+// Equal counts and every pair of items the same by `same`; one buffer is the same as itself.
+template <class T, class Same>
+bool SameItems(TAry<T> const& a, TAry<T> const& b, Same same) {
     if (a.Count() != b.Count())
         return false;
     if (a.Items() == b.Items())
         return true;
     for (int i = 0; i < a.Count(); ++i)
-        if (a[i].x < b[i].x || a[i].x > b[i].x || a[i].y < b[i].y || a[i].y > b[i].y)
+        if (!same(a[i], b[i]))
             return false;
     return true;
 }
 
+// Coordinates differ only where one is less or greater than the other: -0 and 0 are the same.
+bool SameCoords(TAry<FPoint> const& a, TAry<FPoint> const& b) {
+    return SameItems(a, b, [](FPoint const& p, FPoint const& q) {
+        return !(p.x < q.x || p.x > q.x || p.y < q.y || p.y > q.y);
+    });
+}
+
 bool SameIndices(TAry<IVector> const& a, TAry<IVector> const& b) {
-    if (a.Count() != b.Count())
-        return false;
-    if (a.Items() == b.Items())
-        return true;
-    for (int i = 0; i < a.Count(); ++i)
-        if (!(a[i] == b[i]))
-            return false;
-    return true;
+    return SameItems(a, b, [](IVector const& p, IVector const& q) { return p == q; });
 }
 
 class TxtCoordUndoImpl final : public AnimObjUndo<TxtCoordState, TxtCoordUndo> {

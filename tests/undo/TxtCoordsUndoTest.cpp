@@ -340,6 +340,26 @@ TEST_F(TxtCoordUndoTest, UnchangedRecordIsDropped) {
     EXPECT_EQ(undoHost->GetNumUndos(), 0);
 }
 
+// Coordinates written again, with -0 for 0, are no change; one changed coordinate is.
+TEST_F(TxtCoordUndoTest, EqualValuesAreNoChange) {
+    Capture();
+    Coords negZero = kOrigA;
+    for (auto& p : negZero) {
+        p.first = p.first == 0 ? -0.0f : p.first;
+        p.second = p.second == 0 ? -0.0f : p.second;
+    }
+    SetCoords(a, negZero);
+    EXPECT_FALSE(rec->RemoveUnchanged());
+    Capture();
+    Coords moved = kOrigB;
+    moved[3].second = 2.5f;
+    SetCoords(b, moved);
+    ASSERT_TRUE(rec->AddIt(true, 77));
+    ASSERT_TRUE(undoHost->Undo());
+    StepAt(11.5);  // past the glide
+    ExpectCoords(negZero, kOrigB);
+}
+
 TEST_F(TxtCoordUndoTest, ObjectsGivenTwiceAreCapturedOnce) {
     refptr<TxtCoordUndo> r(CreateTxtCoordUndo(&scene));
     DuTrans* twice[3] = {a, a, b};
