@@ -76,8 +76,7 @@ struct Checker {
     };
     if (auto s = walkVerts(m.GetVertList(), m.GetNumVerts(), 1, "The"); !s.empty()) return s;
     if (auto s = walkFaces(m.GetFaceList(), m.GetNumFaces(), 1, "The"); !s.empty()) return s;
-    if (VirtHistory* h = m.GetHistory()) {
-      (void)h;
+    if (m.GetHistory()) {
       if (auto s = walkVerts(m.GetFirstHiddenVert(), -1, 2, "The hidden"); !s.empty()) return s;
       if (auto s = walkFaces(m.GetFirstHiddenFace(), -1, 2, "The hidden"); !s.empty()) return s;
     }
