@@ -262,8 +262,7 @@ private:
         listening = true;
         // Start states only now: the animation host never steps from inside Connect or
         // StartAnimating, so nothing reads them before they exist.
-        if (start.Count() < objects.Count() && start.Capacity() < objects.Count())
-            start.Reserve(objects.Count());
+        start.Reserve(objects.Count());  // exactly: no growth rule for a list that never grows
         start.SetCount(objects.Count());
         for (int i = 0; i < objects.Count(); ++i)
             GetStartState(objects[i], &start[i], &saved[i]);
