@@ -261,8 +261,8 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
     }
   }
 
-  // Faces holding both leave; R's other corners become K.
-  GetSpotFaces(vertCorners_[R->id], fan_);
+  // Faces holding both leave; R's other corners become K. Flops change R's fan: list it again.
+  if (!flops.EmptyQ()) GetSpotFaces(vertCorners_[R->id], fan_);
   const int removedBefore = removedFaces_.Count();
   if (adjacent) RemoveFacesWith(K);
   for (DuEFace* e : fan_) {
