@@ -53,6 +53,23 @@ protected:
     }
 };
 
+// The counting of the counted test objects: the count starts at 0 and the Release that brings it
+// to 0 deletes the object.
+template <class Base> class SelfCounted : public Base {
+public:
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    int Refs() const { return refs_; }
+
+private:
+    int refs_ = 0;
+};
+
 // What the next tools made by ToolCtor<TestTool>() do, and what they did.
 struct ToolScript {
     bool canRun = true;
@@ -66,7 +83,7 @@ struct ToolScript {
 };
 
 // A counted tool that follows the current script (TestTool::script, set by each test).
-class TestTool final : public VirtTool {
+class TestTool final : public SelfCounted<VirtTool> {
 public:
     static inline ToolScript* script = nullptr;
 
@@ -82,13 +99,6 @@ public:
             s_->log.push_back("destroyed");
         }
     }
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     void OnAttachHost() override {
         Log("attach");
         if (s_ && s_->onAttach)
@@ -103,7 +113,6 @@ public:
     void OnAttachChange(bool) override {}
     bool CanRun(SceneHost*) override { return !s_ || s_->canRun; }
     bool IsCheckedQ(SceneHost*) override { return s_ && s_->checked; }
-    int Refs() const { return refs_; }
     using VirtTool::SetHost;
     using VirtTool::TryInitTool;
 
@@ -113,7 +122,6 @@ private:
             s_->log.push_back(what);
     }
     ToolScript* s_;
-    int refs_ = 0;
 };
 
 // A construction record whose construct function answers the tool as a VirtTool.
@@ -158,16 +166,9 @@ public:
 };
 
 // A counted input tool that logs its connection notices.
-class TestInputTool final : public InputTool {
+class TestInputTool final : public SelfCounted<InputTool> {
 public:
     explicit TestInputTool(int id, std::vector<std::string>* log = nullptr) : log_(log) { SetInputToolID(id); }
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     void OnConnectInputTool() override { Log("connect"); }
     void OnDisconnectInputTool() override {
         Log("disconnect");
@@ -175,7 +176,6 @@ public:
             onDisconnect(*this);
     }
     bool MaybeSelectObjects() override { return selectOnPress; }
-    int Refs() const { return refs_; }
     using InputTool::GetWindow;
     using InputTool::SetInputToolID;
 
@@ -188,7 +188,6 @@ private:
             log_->push_back(what);
     }
     std::vector<std::string>* log_;
-    int refs_ = 0;
 };
 
 } // namespace zel::test
