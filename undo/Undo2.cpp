@@ -24,10 +24,7 @@ public:
     void* CastTo(GUID const&) override { return nullptr; }
 
 private:
-    ~Undo2() override {
-        second = refptr<IUndoInfo>();
-        first = refptr<IUndoInfo>();
-    }
+    ~Undo2() override = default;  // members go in reverse order: the second record first
 
     refptr<IUndoInfo> first;
     refptr<IUndoInfo> second;
