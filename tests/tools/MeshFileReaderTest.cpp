@@ -4,34 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tests/tools/TempFolder.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class MeshFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("orv-reader-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-
-  fs::path dir_;
-};
+using MeshFileTest = test::TempFolder;
 
 struct GoodFile {
   const char* name;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "bench/MeshGen.h"
@@ -15,6 +14,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostExe.h"
 #include "platform/host/MeshFileReader.h"
+#include "tests/tools/TempFolder.h"
 #include "tools/SimplifyRun.h"
 
 namespace orvtools {
@@ -112,15 +112,8 @@ TEST_F(SimplifyRunTest, RefusesAnObjectThatHasAHistory) {
 }
 
 // The program, run as a user runs it.
-class ProgramTest : public testing::Test {
+class ProgramTest : public zel::test::TempFolder {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("orv-tool-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   struct Outcome {
     int status;
     std::string out, err;
@@ -140,14 +133,6 @@ class ProgramTest : public testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    fs::path p = dir_ / name;
-    std::ofstream(p) << text;
-    return p.string();
-  }
-
-  fs::path dir_;
 };
 
 TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
