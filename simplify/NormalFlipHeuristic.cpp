@@ -48,7 +48,8 @@ inline bool KeepsSideQ(const FVector& nOld, double aOld, const FVector& nNew, do
 } // namespace
 
 bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, DuEFace* start) const {
-  aryptr<DuEFace*> corners = generator_->GetVertCorners();
+  // Through impl_ the call is resolved at compile time (the class is final).
+  aryptr<DuEFace*> corners = impl_ ? impl_->GetVertCorners() : generator_->GetVertCorners();
   if (R == prepared_ && start == preparedStart_ && corners[R->id] == start) {
     if (preparedSize_ > kMaxFaces) return false;
     // Only whether the sum passes the limit matters, so K's fan is counted no further.

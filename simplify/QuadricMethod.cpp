@@ -142,8 +142,7 @@ double DuQuadricMethod::QuadricValue(int vertexId, const FVector& p) const {
   return quadrics_[size_t(vertexId)].Eval(p.x, p.y, p.z);
 }
 
-bool DuQuadricMethod::PenaltyBeforeVeto(DuVert* R, DuVert* K, double& err) {
-  aryptr<FVector> coords = generator_->GetNormalizedCoords();
+bool DuQuadricMethod::PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> coords, double& err) {
   const FVector& pr = coords[R->id];
   const FVector& pk = coords[K->id];
   if (distanceLimited) {
@@ -163,7 +162,7 @@ bool DuQuadricMethod::PenaltyBeforeVeto(DuVert* R, DuVert* K, double& err) {
 
 double DuQuadricMethod::GetPenalty(DuVert* R, DuVert* K) {
   double err;
-  if (!PenaltyBeforeVeto(R, K, err)) return DBL_MAX;
+  if (!PenaltyBeforeVeto(R, K, generator_->GetNormalizedCoords(), err)) return DBL_MAX;
   if (!veto_->GoodCollapseQ(R, K, generator_->GetVertCorners()[R->id])) err *= 1e6;
   return err;
 }
@@ -191,6 +190,7 @@ void DuQuadricMethod::RecomputeVertex(DuVert* v) {
   // whose penalty before the veto does not beat the best so far cannot win: its veto is skipped.
   // Every neighbour still draws its jitter, in the same order.
   GetSpotVerts(corners[v->id], neighbours_);
+  const aryptr<FVector> coords = generator_->GetNormalizedCoords();
   for (DuVert* w : neighbours_) {
     const Quadric* q = &quadrics_[size_t(w->id)];
     __builtin_prefetch(q);
@@ -200,7 +200,7 @@ void DuQuadricMethod::RecomputeVertex(DuVert* v) {
   DuVert* winner = nullptr;
   for (DuVert* w : neighbours_) {
     double p;
-    if (!PenaltyBeforeVeto(v, w, p)) {
+    if (!PenaltyBeforeVeto(v, w, coords, p)) {
       p = DBL_MAX;
     } else {
       if (!(p < best)) continue;

@@ -59,7 +59,8 @@ class DuQuadricMethod : public EdgeBasedMethod, public SpacialInfoHost {
   double NextJitter();
   void BuildQuadrics();
   // GetPenalty up to the veto: false for the refusals that answer DBL_MAX at once (no jitter drawn).
-  bool PenaltyBeforeVeto(DuVert* R, DuVert* K, double& err);
+  // `coords` are the generator's normalised coordinates.
+  bool PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> coords, double& err);
 
   std::unique_ptr<KnuthRandom> random_;
   double buffer_[200];
