@@ -103,20 +103,16 @@ void TokenParser::Expect(char const* op) {
     Next();
 }
 
-cstring TokenParser::ReadIdent() {
-    if (kind_ != TOK_IDENT)
-        ErrorAt("Identifier expected");
-    cstring word = text_;
+cstring TokenParser::Take(TokenKind kind, char const* missing) {
+    if (kind_ != kind)
+        ErrorAt(missing);
+    cstring text = text_;
     Next();
-    return word;
+    return text;
 }
 
-cstring TokenParser::ReadString() {
-    if (kind_ != TOK_STRING)
-        ErrorAt("String expected");
-    cstring s = text_;
-    Next();
-    return s;
-}
+cstring TokenParser::ReadIdent() { return Take(TOK_IDENT, "Identifier expected"); }
+
+cstring TokenParser::ReadString() { return Take(TOK_STRING, "String expected"); }
 
 } // namespace zel

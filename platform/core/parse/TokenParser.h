@@ -61,6 +61,9 @@ public:
     int GetLineNumber() const override { return tokenLine_; }
 
 private:
+    // Consumes a token of `kind` and answers its text, or raises `missing`.
+    cstring Take(TokenKind kind, char const* missing);
+
     std::vector<std::string> operators_;
     bool caseSensitive_;
     TokenKind kind_ = TOK_END;
