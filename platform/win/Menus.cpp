@@ -230,26 +230,34 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text) {
     return InsertMenuA(menu, 0xFFFFFFFFu, flags | MF_BYPOSITION, idOrSubmenu, text);
 }
 
-BOOL RemoveMenu(HMENU menu, UINT item, UINT flags) {
+namespace {
+
+// Takes the item out of a live menu; false when there is no such item. `submenu` receives the
+// item's submenu, which lives on.
+bool TakeItem(HMENU menu, UINT item, UINT flags, HMENU& submenu) {
     if (!Live(menu))
-        return FALSE;
+        return false;
     int i = Find(menu, item, (flags & MF_BYPOSITION) != 0);
     if (i < 0)
-        return FALSE;
+        return false;
+    submenu = menu->items[std::size_t(i)].submenu;
     menu->items.erase(menu->items.begin() + i);
-    return TRUE;
+    return true;
+}
+
+}  // namespace
+
+BOOL RemoveMenu(HMENU menu, UINT item, UINT flags) {
+    HMENU submenu = nullptr;
+    return TakeItem(menu, item, flags, submenu) ? TRUE : FALSE;
 }
 
 BOOL DeleteMenu(HMENU menu, UINT item, UINT flags) {
-    if (!Live(menu))
+    HMENU submenu = nullptr;
+    if (!TakeItem(menu, item, flags, submenu))
         return FALSE;
-    int i = Find(menu, item, (flags & MF_BYPOSITION) != 0);
-    if (i < 0)
-        return FALSE;
-    HMENU sub = menu->items[std::size_t(i)].submenu;
-    menu->items.erase(menu->items.begin() + i);
-    if (Live(sub))
-        Destroy(sub);
+    if (Live(submenu))
+        Destroy(submenu);
     return TRUE;
 }
 

@@ -95,7 +95,14 @@ TEST(WinMenus, SharedSubmenuDiesWithTheFirstParentAndRemoveKeepsIt) {
     EXPECT_FALSE(IsMenu(gone));
     EXPECT_EQ(GetMenuItemCount(parent), 0);
     EXPECT_FALSE(AppendMenuA(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(gone), "Dead"));
+    EXPECT_FALSE(RemoveMenu(parent, 0, MF_BYPOSITION));  // no such item
+    EXPECT_FALSE(DeleteMenu(parent, 0, MF_BYPOSITION));
     DestroyMenu(parent);
+    EXPECT_FALSE(RemoveMenu(parent, 0, MF_BYPOSITION));  // a dead menu is refused
+    AppendMenuA(kept, MF_STRING, 5, "Five");
+    EXPECT_FALSE(DeleteMenu(kept, 6, 0));
+    EXPECT_TRUE(DeleteMenu(kept, 5, 0));  // by command id
+    EXPECT_EQ(GetMenuItemCount(kept), 0);
     DestroyMenu(kept);
 }
 
