@@ -29,25 +29,22 @@ private:
     VirtTool& tool_;
 };
 
-// The wait cursor around the tool's start: lowered by End or, whatever leaves the scope, by the
-// destructor.
+// The wait cursor around the tool's start, lowered whatever leaves the scope.
 class WaitScope {
 public:
     explicit WaitScope(bool raise) : raised_(raise) {
         if (raised_)
             GetOrvExe()->WaitCursor(+1);
     }
-    ~WaitScope() { End(); }
-    void End() {
+    ~WaitScope() {
         if (raised_)
             GetOrvExe()->WaitCursor(-1);
-        raised_ = false;
     }
     WaitScope(WaitScope const&) = delete;
     WaitScope& operator=(WaitScope const&) = delete;
 
 private:
-    bool raised_;
+    bool const raised_;
 };
 
 // A reference to the tool for the length of a stop: the host may drop its own meanwhile.
@@ -123,7 +120,6 @@ void ModTool::Run(SceneHost* host) {
         if (SmartUndoQ())
             undo = CreateSmartUndo(host, aryptr<DuTrans*>(objects), modChannels);
         ok = TryInitTool();
-        wait.End();
     }
     if (!ok) {
         undo = nullptr;
