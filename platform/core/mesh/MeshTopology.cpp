@@ -53,9 +53,42 @@ bool InsertUniqueVert(PtrTAry<DuVert>& list, DuVert* v) {
   return true;
 }
 
+namespace {
+
+// GetSpotVerts for fans of up to kMax neighbours, gathered on the stack: the usual case, and one
+// that runs for every vertex a simplification recomputes. False (out untouched) for a larger fan.
+bool SmallSpotVerts(DuEFace* start, PtrTAry<DuVert>& out) {
+  constexpr int kMax = 32;
+  DuVert* buf[kMax];
+  int n = 0;
+  auto insert = [&](DuVert* v) {
+    for (int i = 0; i < n; i++)
+      if (buf[i] == v) return true;
+    if (n == kMax) return false;
+    buf[n++] = v;
+    return true;
+  };
+  DuEFace* e = start;
+  for (int i = 0; i < kWalkLimit && e; i++) {
+    DuFace* f = FaceOf(e);
+    int c = CornerOf(e);
+    if (!MutualNeighQ(f, c) && !insert(f->v[Prev3(c)])) return false;
+    if (!insert(f->v[c])) return false;
+    e = FanNext(e);
+    if (e == start) break;
+  }
+  out.SetCount(n);
+  DuVert** items = out.Items();
+  for (int i = 0; i < n; i++) items[i] = buf[i];
+  return true;
+}
+
+} // namespace
+
 void GetSpotVerts(DuEFace* start, PtrTAry<DuVert>& out) {
   out.Empty();
   if (!start) return;
+  if (SmallSpotVerts(start, out)) return;
   DuEFace* e = start;
   for (int i = 0; i < kWalkLimit && e; i++) {
     DuFace* f = FaceOf(e);
