@@ -61,6 +61,12 @@ class MultiresGeneratorImpl final : public DuMultiresGenerator {
     assert(n == GetSpotSize(vertCorners_[v->id]));  // a collapse that left it stale
     return n;
   }
+  // SpotSize when it is known, else -1; SetSpotSize tells it (the caller counted the cycle).
+  int KnownSpotSize(const DuVert* v) const { return spotSizes_[v->id]; }
+  void SetSpotSize(const DuVert* v, int n) {
+    assert(n == GetSpotSize(vertCorners_[v->id]));
+    spotSizes_[v->id] = n;
+  }
 
   // For tests: the history writer of the run and the removal order so far.
   HXMHistoryCreator& Writer() { return writer_; }

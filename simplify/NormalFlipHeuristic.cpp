@@ -70,14 +70,30 @@ bool NormalFlipHeuristic::GoodCollapseQ(DuVert* R, DuVert* K, DuEFace* start) co
 void NormalFlipHeuristic::PrepareRemoved(DuVert* R, DuEFace* start) {
   prepared_ = R;
   preparedStart_ = start;
-  aryptr<DuEFace*> corners = generator_->GetVertCorners();
-  preparedSize_ = impl_ && start == corners[R->id] ? impl_->SpotSize(R) : GetSpotSize(start);
   preparedCount_ = 0;
+  aryptr<DuEFace*> corners = impl_ ? impl_->GetVertCorners() : generator_->GetVertCorners();
+  const bool ownEntry = impl_ && start == corners[R->id];
+  int known = ownEntry ? impl_->KnownSpotSize(R) : -1;
+  if (!start) {
+    preparedSize_ = 0;
+    return;
+  }
   // Beyond the limit every answer is false: no faces needed.
-  if (!start || preparedSize_ > kMaxFaces) return;
+  if (known > kMaxFaces) {
+    preparedSize_ = known;
+    return;
+  }
+  // One walk lists the faces and counts the fan (the count GetSpotSize gives, for up to kMaxFaces).
   DuEFace* e = start;
   int seen = 0;
   do {
+    if (seen == kMaxFaces) {
+      // More faces than the limit: the exact count comes from the full walk.
+      preparedSize_ = ownEntry ? impl_->SpotSize(R) : GetSpotSize(start);
+      preparedCount_ = 0;
+      return;
+    }
+    seen++;
     DuFace* f = FaceOf(e);
     int c = CornerOf(e);
     FanFace& x = preparedFaces_[preparedCount_];
@@ -92,7 +108,9 @@ void NormalFlipHeuristic::PrepareRemoved(DuVert* R, DuEFace* start) {
       preparedCount_++;
     }
     e = FanNext(e);
-  } while (e && e != start && ++seen < kMaxFaces);
+  } while (e && e != start);
+  preparedSize_ = seen;
+  if (ownEntry && known < 0) impl_->SetSpotSize(R, seen);
 }
 
 // FacesKeepTheirSideQ over the remembered faces, in the same order with the same arithmetic.
