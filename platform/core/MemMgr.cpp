@@ -200,11 +200,14 @@ void SerialAlloc::CoalesceFreeBlocks() {
 }
 
 void SerialAlloc::Reserve(std::size_t bytes) {
-    std::size_t need = AlignUp(bytes ? bytes : 1) + kHead;
-    for (Chunk* c = chunks_; c; c = c->next)
-        if (c->capacity - c->top >= need)
+    std::size_t const size = AlignUp(bytes ? bytes : 1);
+    // Only where Alloc looks: room in an older chunk would not serve the request.
+    if (chunks_ && chunks_->capacity - chunks_->top >= kHead + size)
+        return;
+    for (std::size_t i = 0; i < freeCount_; ++i)
+        if (free_[i]->size >= size)
             return;
-    NewChunk(need - kHead);
+    NewChunk(size);
 }
 
 void SerialAlloc::Flush() {

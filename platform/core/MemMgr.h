@@ -60,9 +60,9 @@ public:
     void* Alloc(std::size_t size);
     // Gives a block from Alloc back; null is ignored.
     void Free(void* block);
-    // Joins runs of neighbouring free blocks (and hands trailing free room back to its chunk).
+    // Joins runs of neighbouring free blocks into one free block each.
     void CoalesceFreeBlocks();
-    // Makes sure that `bytes` more can be had without a new chunk for a request of that size.
+    // Makes sure that the next request of `bytes` needs no new chunk (making one when it would).
     void Reserve(std::size_t bytes);
     // Drops every block and chunk.
     void Flush();

@@ -96,6 +96,31 @@ TEST(SerialAlloc, EmptiedChunksServeAgainAfterCoalescing) {
     EXPECT_EQ(arena.LiveCount(), 200);
 }
 
+// After Reserve(n) a request of n bytes makes no chunk, also when an older chunk has room: a
+// request looks only at the newest chunk's fresh room and at the free blocks.
+TEST(SerialAlloc, ReserveMakesRoomWhereTheNextRequestLooks) {
+    SerialAlloc arena(1024);
+    auto chunks = [&] {
+        double used = 0, allocated = 0, count = 0;
+        arena.AddMemUsage(used, allocated, count);
+        return count;
+    };
+    arena.Alloc(96);    // the first chunk, with room left
+    arena.Alloc(2000);  // a chunk of its own, newest and full
+    arena.Reserve(96);
+    double const reserved = chunks();
+    arena.Alloc(96);
+    EXPECT_EQ(chunks(), reserved);
+    arena.Reserve(50);  // the newest chunk has room now: nothing is made
+    EXPECT_EQ(chunks(), reserved);
+    void* freed = arena.Alloc(2000);
+    arena.Free(freed);
+    arena.Reserve(1500);  // a free block fits
+    EXPECT_EQ(chunks(), reserved + 1);
+    EXPECT_EQ(arena.Alloc(1500), freed);
+    EXPECT_EQ(chunks(), reserved + 1);
+}
+
 bool PrimeQ(uint32_t n) {
     if (n < 2)
         return false;
