@@ -164,6 +164,10 @@ void HostScene::FitToScreen() {
 
 IUndoHost* HostScene::GetUndoHost() {
     Record(Call("GetUndoHost"));
+    if (!undoHost_) {
+        ownUndoHost_ = CreateUndoHost();
+        undoHost_ = ownUndoHost_.get();
+    }
     return undoHost_;
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "framework/SceneHost.h"
+#include "platform/core/RefPtr.h"
+#include "undo/IUndoHost.h"
 
 namespace zel::host {
 
@@ -45,6 +47,8 @@ public:
     std::vector<DuTrans*> Objects() const;
     void AddView(SceneView* view);
     void SetActiveView(SceneView* view) { activeView_ = view; }
+    // The undo host GetUndoHost hands out; without one set, the scene makes its own on first use
+    // (the interface promises a host, never null).
     void SetUndoHost(IUndoHost* host) { undoHost_ = host; }
     void SetInputToolHost(InputToolHost* host) { inputToolHost_ = host; }
     void SetTxtHost(ITxtHost* host) { txtHost_ = host; }
@@ -117,6 +121,7 @@ private:
     TAry<SceneView*> views_;
     SceneView* activeView_ = nullptr;
     IUndoHost* undoHost_ = nullptr;
+    refptr<IUndoHost> ownUndoHost_;
     InputToolHost* inputToolHost_ = nullptr;
     ITxtHost* txtHost_ = nullptr;
     SceneDocument* document_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "framework/DefaultOrvExe.h"
@@ -11,6 +12,7 @@
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/support/HostFakes.h"
+#include "undo/IUndoHost.h"
 
 namespace zel::host {
 namespace {
@@ -155,6 +157,21 @@ TEST_F(HostSceneTest, ToolNoticesSwitchesAndSlots) {
     auto* inputs = reinterpret_cast<InputToolHost*>(Obj(3));
     scene.SetInputToolHost(inputs);
     EXPECT_EQ(scene.GetInputToolHost(), inputs);
+}
+
+TEST_F(HostSceneTest, UndoHostIsNeverNull) {
+    IUndoHost* own = scene.GetUndoHost();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(scene.GetUndoHost(), own);  // made once
+    EXPECT_EQ(own->GetNumUndos(), 0);
+
+    auto owned = std::make_unique<HostScene>();
+    IUndoHost* set = owned->GetUndoHost();
+    owned->SetUndoHost(own);
+    EXPECT_EQ(owned->GetUndoHost(), own);  // a host set later wins
+    EXPECT_NE(set, own);
+    owned.reset();  // its own undo host goes with it; the one it was lent stays
+    EXPECT_EQ(own->GetNumUndos(), 0);
 }
 
 TEST_F(HostSceneTest, ViewsAndTheirDisplay) {
