@@ -167,6 +167,10 @@ void SerialAlloc::Free(void* block) {
     h->free = 1;
     --live_;
     liveBytes_ -= h->size;
+    PushFree(h);
+}
+
+void SerialAlloc::PushFree(Head* h) {
     if (freeCount_ == freeCap_) {
         freeCap_ = freeCap_ ? freeCap_ * 2 : 16;
         free_ = static_cast<Head**>(realloc_chk(free_, freeCap_ * sizeof(Head*)));
@@ -188,11 +192,7 @@ void SerialAlloc::CoalesceFreeBlocks() {
                 run->size += step;
             } else {
                 run = h;
-                if (freeCount_ == freeCap_) {
-                    freeCap_ = freeCap_ ? freeCap_ * 2 : 16;
-                    free_ = static_cast<Head**>(realloc_chk(free_, freeCap_ * sizeof(Head*)));
-                }
-                free_[freeCount_++] = h;
+                PushFree(h);
             }
             off += step;
         }

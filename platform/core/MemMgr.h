@@ -79,6 +79,8 @@ private:
     struct Chunk;
     struct Head;
     Head* FindFree(std::size_t size);
+    // Appends a free block to the free list, growing the list as needed.
+    void PushFree(Head* h);
     Chunk* NewChunk(std::size_t payload);
 
     int blockSize_;
