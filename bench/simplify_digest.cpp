@@ -3,6 +3,10 @@
 // (corner and face words as (face id, corner)), the mesh at a few history positions (ids, list order,
 // vertex and neighbour slots, positions, face normals), and the mesh a run without history leaves.
 //
+// Each mesh is also run with a method that only forwards GetPenalty to the default one: the generic
+// path, on which every penalty goes through the virtual call. Its checksums must be the same
+// ("generic differs" otherwise; exit status 1).
+//
 //   simplify_digest [--large]    --large adds a 1M-triangle terrain
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/file/HXMHistory.h"
 #include "simplify/MultiresGenerator.h"
+#include "simplify/QuadricMethod.h"
 
 namespace {
 
@@ -100,13 +105,28 @@ void AddRecords(Digest& d, const zel::HXMHistory& h) {
   }
 }
 
-void Run(const orvbench::TriMesh& mesh, int percent) {
+// The default method with GetPenalty overridden (to the same thing): the generic path.
+class ForwardingMethod final : public zel::DefaultQuadricMethod {
+ public:
+  double GetPenalty(zel::DuVert* removed, zel::DuVert* kept) override {
+    return DuQuadricMethod::GetPenalty(removed, kept);
+  }
+};
+
+struct Sums {
+  uint64_t rec, levels, plain;
+  bool operator==(const Sums& o) const { return rec == o.rec && levels == o.levels && plain == o.plain; }
+};
+
+Sums Run(const orvbench::TriMesh& mesh, int percent, bool generic) {
   int target = int(mesh.FaceCount() * std::size_t(percent) / 100);
   Digest rec, levels, plain;
   {
     auto o = Build(mesh);
     zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
     g->AddRef();
+    ForwardingMethod method;
+    if (generic) g->SetMethod(&method);
     zel::DuMultiresParams p;
     p.numFaces = target;
     p.writeHistory = true;
@@ -125,6 +145,8 @@ void Run(const orvbench::TriMesh& mesh, int percent) {
     auto o = Build(mesh);
     zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
     g->AddRef();
+    ForwardingMethod method;
+    if (generic) g->SetMethod(&method);
     zel::DuMultiresParams p;
     p.numFaces = target;
     p.writeHistory = false;
@@ -133,9 +155,7 @@ void Run(const orvbench::TriMesh& mesh, int percent) {
     g->Release();
     AddMesh(plain, *o);
   }
-  std::printf("%-22s %3d%%  records %016llx  levels %016llx  plain %016llx\n", mesh.name.c_str(), percent,
-              (unsigned long long)rec.h, (unsigned long long)levels.h, (unsigned long long)plain.h);
-  std::fflush(stdout);
+  return {rec.h, levels.h, plain.h};
 }
 
 } // namespace
@@ -149,7 +169,16 @@ int main(int argc, char** argv) {
   meshes.push_back(orvbench::MakeTerrain(120, 80));
   meshes.push_back(orvbench::MakeDefaultMesh());
   if (large) meshes.push_back(orvbench::MakeTerrain(1000, 500));
+  int status = 0;
   for (orvbench::TriMesh& m : meshes)
-    for (int percent : {50, 10, 1}) Run(m, percent);
-  return 0;
+    for (int percent : {50, 10, 1}) {
+      Sums s = Run(m, percent, false);
+      bool same = Run(m, percent, true) == s;
+      if (!same) status = 1;
+      std::printf("%-22s %3d%%  records %016llx  levels %016llx  plain %016llx%s\n", m.name.c_str(), percent,
+                  (unsigned long long)s.rec, (unsigned long long)s.levels, (unsigned long long)s.plain,
+                  same ? "" : "  generic differs");
+      std::fflush(stdout);
+    }
+  return status;
 }
