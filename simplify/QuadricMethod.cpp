@@ -185,10 +185,12 @@ void DuQuadricMethod::RecomputeVertex(DuVert* v) {
     EdgeBasedMethod::RecomputeVertex(v);
     return;
   }
-  // EdgeBasedMethod::RecomputeVertex with GetPenalty spelled out. The veto can only multiply a
-  // penalty (never negative: the error is clamped, the jitter is in [0, 1)) by 1e6, so a neighbour
-  // whose penalty before the veto does not beat the best so far cannot win: its veto is skipped.
-  // Every neighbour still draws its jitter, in the same order.
+  // EdgeBasedMethod::RecomputeVertex with GetPenalty spelled out; the answer is the same: the
+  // neighbour of the smallest penalty, the earliest on ties, none when every penalty is DBL_MAX or
+  // more (or NaN). Every neighbour draws its jitter first, in list order. The veto can only
+  // multiply a penalty by 1e6 (penalties are never negative: the error is clamped, the jitter is in
+  // [0, 1)), so the vetoes are asked in the order of the penalties before them, and once that
+  // penalty is above the best found no later neighbour can win: their vetoes are skipped.
   GetSpotVerts(corners[v->id], neighbours_);
   const aryptr<FVector> coords = generator_->GetNormalizedCoords();
   for (DuVert* w : neighbours_) {
@@ -196,22 +198,30 @@ void DuQuadricMethod::RecomputeVertex(DuVert* v) {
     __builtin_prefetch(q);
     __builtin_prefetch(reinterpret_cast<const char*>(q) + sizeof(Quadric) - 1);
   }
-  double best = DBL_MAX;
-  DuVert* winner = nullptr;
-  for (DuVert* w : neighbours_) {
+  candidates_.clear();
+  for (int i = 0; i < neighbours_.Count(); i++) {
     double p;
-    if (!PenaltyBeforeVeto(v, w, coords, p)) {
-      p = DBL_MAX;
-    } else {
-      if (!(p < best)) continue;
-      if (!veto_->GoodCollapseQ(v, w, corners[v->id])) p *= 1e6;
-    }
-    if (p < best) {  // strictly: the earlier neighbour stays on ties; NaN never wins
-      best = p;
-      winner = w;
+    // DBL_MAX and NaN never win; a refusal before the veto answers DBL_MAX.
+    if (PenaltyBeforeVeto(v, neighbours_[i], coords, p) && p < DBL_MAX) {
+      // Insertion by (penalty, list position): lists are short.
+      std::size_t j = candidates_.size();
+      candidates_.push_back({p, i});
+      for (; j > 0 && p < candidates_[j - 1].base; j--) candidates_[j] = candidates_[j - 1];
+      candidates_[j] = {p, i};
     }
   }
-  if (winner) generator_->GetKeeper()->AddCollapse(v, winner, best);
+  double best = DBL_MAX;
+  int winner = -1;
+  for (const Candidate& c : candidates_) {
+    if (c.base > best) break;
+    double p = c.base;
+    if (!veto_->GoodCollapseQ(v, neighbours_[c.index], corners[v->id])) p *= 1e6;
+    if (p < best || (p == best && c.index < winner)) {
+      best = p;
+      winner = c.index;
+    }
+  }
+  if (winner >= 0) generator_->GetKeeper()->AddCollapse(v, neighbours_[winner], best);
 }
 
 void DuQuadricMethod::RecomputeVertices() {

@@ -71,6 +71,12 @@ class DuQuadricMethod : public EdgeBasedMethod, public SpacialInfoHost {
   std::unique_ptr<NormalFlipHeuristic> veto_;
   std::vector<Quadric> quadrics_;
   bool ownPenalty_ = false;  // GetPenalty is this class's own (not overridden)
+  // Scratch of RecomputeVertex: neighbours by penalty before the veto.
+  struct Candidate {
+    double base;
+    int index;  // in neighbours_
+  };
+  std::vector<Candidate> candidates_;
 };
 
 class DefaultQuadricMethod : public DuQuadricMethod {
