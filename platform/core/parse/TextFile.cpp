@@ -12,13 +12,17 @@ bool StringToFile(char const* path, strptr text) {
         return false;
     std::string target(path);
     std::string temp = target + ".tmp~";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    // What stands at the temporary's name is a leftover: a file or link there is removed (a link,
+    // not what it points to), and the exclusive open refuses whatever remains, so nothing already
+    // there is ever written through.
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    std::FILE* f = std::fopen(temp.c_str(), "wbx");
     if (!f)
         return false;
     bool ok = text.size() == 0 || std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = (std::fflush(f) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
     if (ok)
         std::filesystem::rename(temp, target, ec);
     if (!ok || ec) {

@@ -6,9 +6,10 @@
 namespace zel {
 
 // Writes `text` byte for byte (line ends as given) to the file `path`, replacing it. The text is
-// written to a temporary file beside the target first and then renamed over it, so a failed write
-// leaves an existing file as it was. Answers false when the file could not be written (the
-// temporary is removed then); true once the new file is in place.
+// written to the temporary file `path` + ".tmp~" first (created exclusively after a leftover file or
+// link of that name is removed, so nothing already there is written through) and then renamed over
+// the target, so a failed write leaves an existing file as it was. Answers false when the file
+// could not be written (the temporary is removed then); true once the new file is in place.
 bool StringToFile(char const* path, strptr text);
 
 } // namespace zel

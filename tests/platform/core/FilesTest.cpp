@@ -1,6 +1,7 @@
 // Path texts, wildcards, folder walks and the Win32 file calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
+#include "platform/core/parse/TextFile.h"
 #include "platform/win/Files.h"
 
 namespace zel {
@@ -109,6 +111,27 @@ TEST_F(TempFolder, FileIteratorListsMatchesSortedWithFolders) {
     EXPECT_FALSE(FileExistsQ(In("nothing")));
     EXPECT_TRUE(DirectoryQ(In("sub.txt")));
     EXPECT_FALSE(DirectoryQ(In("c.dat")));
+}
+
+// The whole-text writer replaces its target through a temporary: a link left where the temporary
+// goes is removed, not written through, and nothing is left beside the target.
+TEST_F(TempFolder, StringToFileNeverWritesThroughALeftoverLink) {
+    Touch("victim.txt", "keep");
+    std::filesystem::create_symlink(In("victim.txt"), In("out.txt.tmp~"));
+    Touch("out.txt", "old");
+    ASSERT_TRUE(StringToFile(In("out.txt").c_str(), "new text"));
+    ASSERT_TRUE(StringToFile(In("out.txt").c_str(), "newer text"));
+    auto read = [&](char const* name) {
+        std::ifstream in(In(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("out.txt"), "newer text");
+    EXPECT_EQ(read("victim.txt"), "keep");
+    std::vector<std::string> names;
+    for (auto const& e : std::filesystem::directory_iterator(dir_))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.txt", "victim.txt"}));
 }
 
 TEST_F(TempFolder, CopyAndCreateDirectoryReportFailures) {
