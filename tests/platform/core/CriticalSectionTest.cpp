@@ -8,13 +8,28 @@
 
 namespace {
 
+// Whether another thread could take the section now.
+bool FreeForOthers(CRITICAL_SECTION& cs) {
+    bool free = false;
+    std::thread other([&] {
+        free = cs.mutex->try_lock();
+        if (free)
+            cs.mutex->unlock();
+    });
+    other.join();
+    return free;
+}
+
 TEST(CriticalSection, IsReentrantOnOneThread) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
+    EXPECT_TRUE(FreeForOthers(cs));
     EnterCriticalSection(&cs);
     EnterCriticalSection(&cs);  // a second Enter on the same thread must not block
     LeaveCriticalSection(&cs);
+    EXPECT_FALSE(FreeForOthers(cs));  // held until the last Leave
     LeaveCriticalSection(&cs);
+    EXPECT_TRUE(FreeForOthers(cs));
     DeleteCriticalSection(&cs);
     EXPECT_EQ(cs.mutex, nullptr);
 }
