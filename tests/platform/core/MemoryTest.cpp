@@ -23,9 +23,12 @@ TEST(CheckedAllocation, ReallocKeepsContentsAndZeroSizeIsFreeable) {
 }
 
 TEST(CheckedAllocation, ReallocOfNullAllocates) {
-    void* block = realloc_chk(nullptr, 8);
+    auto* block = static_cast<unsigned char*>(realloc_chk(nullptr, 8));
     ASSERT_NE(block, nullptr);
     std::memset(block, 0xAB, 8);
+    block = static_cast<unsigned char*>(realloc_chk(block, 64));  // a real block, grown like any other
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(block[i], 0xAB);
     free_chk(block);
 }
 
