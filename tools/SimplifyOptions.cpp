@@ -49,30 +49,32 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) Bad("option " + a + " needs a value");
       return args[++i];
     };
-    if (!filesOnly && (a == "-h" || a == "--help")) {
+    // "-" alone, and everything after "--", names a file.
+    const bool option = !filesOnly && a.size() > 1 && a[0] == '-';
+    if (!option) {
+      if (!o.meshFile.empty()) Bad("only one mesh file may be given (got \"" + o.meshFile + "\" and \"" + a + "\")");
+      if (a.empty()) Bad("the mesh file name is empty");
+      o.meshFile = a;
+    } else if (a == "-h" || a == "--help") {
       o.help = true;
-    } else if (!filesOnly && a == "--levels") {
+    } else if (a == "--levels") {
       o.levels = ParseLevels(value());
-    } else if (!filesOnly && a == "--target") {
+    } else if (a == "--target") {
       const std::string& v = value();
       double n = ParseNumber(a, v);
       if (n < 0 || n > double(std::numeric_limits<int>::max()) || n != std::floor(n))
         Bad("invalid face count \"" + v + "\" for --target");
       o.targetFaces = int(n);
-    } else if (!filesOnly && a == "--spatial-dist") {
+    } else if (a == "--spatial-dist") {
       const std::string& v = value();
       o.spatialDist = ParseNumber(a, v);
       if (o.spatialDist < 0.0 || o.spatialDist > 1.0) Bad("--spatial-dist must lie in [0, 1]");
-    } else if (!filesOnly && a == "--no-progress") {
+    } else if (a == "--no-progress") {
       o.progress = false;
-    } else if (!filesOnly && a == "--") {
+    } else if (a == "--") {
       filesOnly = true;
-    } else if (!filesOnly && a.size() > 1 && a[0] == '-') {
-      Bad("unknown option " + a);
     } else {
-      if (!o.meshFile.empty()) Bad("only one mesh file may be given (got \"" + o.meshFile + "\" and \"" + a + "\")");
-      if (a.empty()) Bad("the mesh file name is empty");
-      o.meshFile = a;
+      Bad("unknown option " + a);
     }
   }
   return o;

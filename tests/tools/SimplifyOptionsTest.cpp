@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"target", {"--target", "500", "m.off"}, With([](auto& o) { o.targetFaces = 500, o.meshFile = "m.off"; })},
         GoodCase{"no pairing", {"--spatial-dist", "0"}, With([](auto& o) { o.spatialDist = 0; })},
         GoodCase{"no progress", {"--no-progress"}, With([](auto& o) { o.progress = false; })},
-        GoodCase{"dash file", {"--", "-odd.obj"}, With([](auto& o) { o.meshFile = "-odd.obj"; })}));
+        GoodCase{"dash file", {"--", "-odd.obj"}, With([](auto& o) { o.meshFile = "-odd.obj"; })},
+        GoodCase{"option name after the dashes", {"--", "--help"}, With([](auto& o) { o.meshFile = "--help"; })},
+        GoodCase{"lone dash", {"-", "--no-progress"}, With([](auto& o) { o.meshFile = "-", o.progress = false; })}));
 
 struct BadCase {
   const char* what;
