@@ -13,8 +13,7 @@ thread_local std::vector<std::string> t_prefixes;
 ErrorX::ErrorX(strptr message) {
     if (message.empty())
         return;
-    for (std::string const& p : t_prefixes)
-        message_.Add(strptr(p));
+    message_ = CurrentErrorPrefix();
     message_.Add(message);
 }
 
