@@ -184,13 +184,13 @@ bool MakeTxtCoordsPerPart(SceneHost* host, bool selectedOnly) {
 
     TAry<DuTrans*> objs;
     host->GetObjs(objs, selectedOnly, OBJ_NONE);
-    if (AreTcIdxPerPart(aryptr<DuTrans* const>(objs.Items(), objs.Count()), nullptr))
+    if (AreTcIdxPerPart(aryptr<DuTrans* const>(objs), nullptr))
         return false;
 
     TAry<DuTrans*> list;
     host->GetObjs(list, selectedOnly, OBJ_TEXTURE_COORDS);
     TAry<uint8_t> perPart;
-    if (AreTcIdxPerPart(aryptr<DuTrans* const>(list.Items(), list.Count()), &perPart))
+    if (AreTcIdxPerPart(aryptr<DuTrans* const>(list), &perPart))
         return false;
     int kept = 0;
     for (int i = 0; i < list.Count(); ++i)
