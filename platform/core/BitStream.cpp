@@ -218,8 +218,9 @@ bool IOBitStream::Underflow(std::size_t bits) {
     while (pos_ + bits > end_) {
         // Refilled bytes go after the data, which is whole bytes while reading.
         std::size_t endByte = (end_ + 7) / 8;
-        std::size_t need = (pos_ + bits - endByte * 8 + 7) / 8;
-        std::size_t ask = need > chunk_ ? need : chunk_;
+        // One chunk at a time, however much is wanted: the buffer grows with what the source
+        // delivers, so a corrupt count cannot make it ask for gigabytes of room up front.
+        std::size_t ask = chunk_;
         if (endByte + ask > cap_) {
             std::size_t saved = pos_;
             pos_ = endByte * 8;

@@ -103,8 +103,9 @@ protected:
 using MemBitStream = BitStream;
 
 // IOBitStream: a bit stream over an outside source or sink, which a subclass supplies.
-// Reading asks Refill for more bytes whenever the data runs short (a read fails with ErrorX only
-// when Refill delivers nothing); the bytes read stay in memory, so positions are absolute.
+// Reading asks Refill for more bytes, one chunk (bufferBytes, or 4096) at a time, whenever the data
+// runs short (a read fails with ErrorX only when Refill delivers nothing); the bytes read stay in
+// memory, so positions are absolute, and the buffer grows only with what the source delivered.
 // Writing keeps the data in memory; Sync hands the bytes not yet handed out to WriteOut (call it
 // once writing is done: bytes already handed out are not handed out again, also when changed).
 // Added virtual operations, after those of BitStream: Refill, WriteOut.

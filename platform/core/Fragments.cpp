@@ -120,8 +120,9 @@ WithFragments* ReadDataType(BitStream& stream) {
         FragmentRecord record;
         record.name = stream.GetString();
         uint32_t bits = stream.Get32();
-        // The length is checked before anything is copied: a corrupt length must not run away.
-        if (stream.BitsLeft() < bits)
+        // The length is checked before anything is copied: a corrupt length must not run away. A
+        // stream over a source fetches what it does not hold yet (Underflow, not BitsLeft).
+        if (!stream.Underflow(bits))
             throw ErrorX(cstring("Unexpected end of bit stream while reading data type fragment \"") << record.name
                                                                                                     << "\"");
         MemBitStream data((bits + 7) / 8);

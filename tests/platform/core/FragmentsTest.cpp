@@ -185,6 +185,30 @@ TEST(IOBitStream, RefillsOnDemandAndFailsOnlyWhenTheSourceEnds) {
     EXPECT_THROW(in.GetBits(8), ErrorX);
 }
 
+// Data types and counted texts come through a source that hands out a few bytes at a time; a count
+// that the source cannot back raises ErrorX without room being made for it.
+TEST(IOBitStream, ReadsDataTypesAndRefusesCountsBeyondTheSource) {
+    Pair p;
+    p.number = 77;
+    p.text = "through a source";
+    BitStream m;
+    WriteDataType(m, &p);
+    ChunkedStream in(std::vector<uint8_t>(m.GetData(), m.GetData() + m.GetByteCount()), 3);
+    in.Reset(BitStream::kReadMode);
+    std::unique_ptr<Pair> back(static_cast<Pair*>(ReadDataType(in)));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->number, 77u);
+    EXPECT_EQ(back->text, "through a source");
+
+    BitStream lying;
+    lying.Put32(0xFFFFFFF0u);  // a text of nearly 4 GiB, then 6 bytes
+    lying.PutBytes("short", 6);
+    ChunkedStream src(std::vector<uint8_t>(lying.GetData(), lying.GetData() + lying.GetByteCount()), 3);
+    src.Reset(BitStream::kReadMode);
+    EXPECT_THROW(src.GetString(), ErrorX);
+    EXPECT_LT(src.GetCapacityBytes(), 1024u);
+}
+
 // Zero-terminated texts are read byte by byte as the source delivers them; a source that ends
 // before the zero byte raises ErrorX.
 TEST(IOBitStream, ReadsZeroTerminatedTextsFromTheSource) {
