@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/ChannelChangeListener.h"
+#include "platform/core/mesh/DuTrans.h"
 
 namespace zel::host {
 
@@ -23,19 +24,20 @@ void HostScene::AddObject(DuTrans* obj, bool selected) {
     for (Entry const& e : objects_)
         if (e.obj == obj)
             return;
-    objects_.push_back({obj, selected});
+    objects_.push_back({obj});
+    obj->selected = selected;
 }
 
 void HostScene::SetSelected(DuTrans* obj, bool selected) {
     for (Entry& e : objects_)
         if (e.obj == obj)
-            e.selected = selected;
+            e.obj->selected = selected;
 }
 
 bool HostScene::SelectedQ(DuTrans* obj) const {
     for (Entry const& e : objects_)
         if (e.obj == obj)
-            return e.selected;
+            return e.obj->selected;
     return false;
 }
 
@@ -71,7 +73,7 @@ int HostScene::CountObjs(bool selectedOnly, QFlags<_PropMaskEnum, unsigned int> 
                                  std::to_string(props.Value())));
     int n = 0;
     for (Entry const& e : objects_)
-        if ((!selectedOnly || e.selected) && (!propTest_ || propTest_(e.obj, props)))
+        if ((!selectedOnly || e.obj->selected) && (!propTest_ || propTest_(e.obj, props)))
             ++n;
     return n;
 }
@@ -85,7 +87,7 @@ int HostScene::GetObjCount(bool selectedOnly) {
     Record(Call("GetObjCount", selectedOnly ? "selected" : "all"));
     int n = 0;
     for (Entry const& e : objects_)
-        if (!selectedOnly || e.selected)
+        if (!selectedOnly || e.obj->selected)
             ++n;
     return n;
 }
@@ -93,7 +95,7 @@ int HostScene::GetObjCount(bool selectedOnly) {
 void HostScene::GetObjs(TAry<DuTrans*>& out, bool selectedOnly, ObjMask const& channels) {
     Record(Call("GetObjs", std::string(selectedOnly ? "selected" : "all") + ", " + Hex(channels)));
     for (Entry const& e : objects_)
-        if ((!selectedOnly || e.selected) && out.Find(e.obj) < 0)
+        if ((!selectedOnly || e.obj->selected) && out.Find(e.obj) < 0)
             out.Add(e.obj);
 }
 
@@ -103,8 +105,10 @@ void HostScene::ReplaceSceneObjs(aryptr<DuTrans*> removed, aryptr<DuTrans*> adde
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                       [obj](Entry const& e) { return e.obj == obj; }),
                        objects_.end());
+    // Replaced objects keep the selection they carry.
     for (DuTrans* obj : added)
-        AddObject(obj, false);
+        if (std::none_of(objects_.begin(), objects_.end(), [obj](Entry const& e) { return e.obj == obj; }))
+            objects_.push_back({obj});
 }
 
 void HostScene::NotifyChannelsChanged(void*, ObjMask const& channels) {

@@ -1,9 +1,9 @@
 #pragma once
-// HostScene: the headless host's scene host. It keeps a list of objects with a selection flag each,
-// its change listeners, its views and its service slots, and records every call the library makes
+// HostScene: the headless host's scene host. It keeps a list of objects (an object's selection is
+// its own `DuTrans::selected` flag, which the undo records change too), its change listeners, its views and its service slots, and records every call the library makes
 // so that tests and tools can check them.
 //
-// Ownership: the scene owns nothing it is given. Objects, listeners, views, the undo host, the
+// Ownership: the scene owns nothing it is given but the undo host it makes when none was set. Objects, listeners, views, the undo host, the
 // input-tool host, the texture host and the document belong to the caller and must outlive their
 // registration. Single-threaded.
 //
@@ -41,6 +41,7 @@ public:
     HostScene& operator=(HostScene const&) = delete;
 
     // --- set-up (not part of the interface)
+    // Adds the object once and sets its selected flag.
     void AddObject(DuTrans* obj, bool selected = false);
     void SetSelected(DuTrans* obj, bool selected);
     bool SelectedQ(DuTrans* obj) const;
@@ -110,7 +111,6 @@ public:
 private:
     struct Entry {
         DuTrans* obj;
-        bool selected;
     };
     void Record(std::string call) { calls_.push_back(std::move(call)); }
     void AskListeners(ObjMask channels, ChannelChangeListener* requester);

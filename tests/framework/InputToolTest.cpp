@@ -8,6 +8,7 @@
 #include "framework/RunTool.h"
 #include "framework/ViewPane.h"
 #include "platform/core/Subsystem.h"
+#include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/framework/CommandTestSupport.h"
@@ -267,9 +268,9 @@ TEST_F(InputToolTest, PressSelectsAllObjectsOnlyWhenNoneIsSelected) {
     TestInputTool* t = Tool(5);
     t->selectOnPress = true;
     t->ConnectInputTool(&tools_[0]);
-    int a = 0, b = 0;
-    DuTrans* objA = reinterpret_cast<DuTrans*>(&a);
-    DuTrans* objB = reinterpret_cast<DuTrans*>(&b);
+    DuTrans a, b;
+    DuTrans* objA = &a;
+    DuTrans* objB = &b;
 
     t->MouseDown(IPoint(1, 1)); // no objects
     EXPECT_EQ(script.made, 0);

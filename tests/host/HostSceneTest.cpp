@@ -9,6 +9,7 @@
 #include "framework/DefaultOrvExe.h"
 #include "framework/HostRegistries.h"
 #include "platform/host/HostExe.h"
+#include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/support/HostFakes.h"
@@ -17,17 +18,20 @@
 namespace zel::host {
 namespace {
 
-// The scene never looks into its objects: distinct addresses stand in for them.
+// Distinct addresses stand in for the tools, factories and hosts the scene only hands back; its
+// objects are real, since their selected flag is the selection.
 struct Placeholder {
     int unused;
 };
 
 class HostSceneTest : public ::testing::Test {
 protected:
-    DuTrans* Obj(int i) { return reinterpret_cast<DuTrans*>(&slots_[i]); }
+    DuTrans* Obj(int i) { return &objs_[i]; }
+    template <class T> T* Stand(int i) { return reinterpret_cast<T*>(&slots_[i]); }
     HostScene scene;
 
 private:
+    std::array<DuTrans, 4> objs_;
     std::array<Placeholder, 4> slots_{};
 };
 
@@ -58,6 +62,25 @@ TEST_F(HostSceneTest, ObjectsBySelectionAreAppendedOnce) {
     EXPECT_EQ(scene.Objects(), (std::vector<DuTrans*>{Obj(0), Obj(2), Obj(3)}));
     EXPECT_FALSE(scene.SelectedQ(Obj(3)));
     EXPECT_EQ(scene.Calls().back(), "ReplaceSceneObjs(1, 1)");
+}
+
+TEST_F(HostSceneTest, SelectionIsTheObjectsOwnFlag) {
+    scene.AddObject(Obj(0), false);
+    scene.AddObject(Obj(1), true);
+    EXPECT_EQ(Obj(1)->selected, 1);
+    Obj(0)->selected = 1;  // as a select record's undo writes it
+    Obj(1)->selected = 0;
+    TAry<DuTrans*> out;
+    scene.GetObjs(out, true, OBJ_SELECT);
+    EXPECT_EQ(std::vector<DuTrans*>(out.begin(), out.end()), (std::vector<DuTrans*>{Obj(0)}));
+    EXPECT_EQ(scene.CountObjs(true, {}), 1);
+
+    Obj(2)->selected = 1;  // a replacement enters with the selection it carries
+    DuTrans* removed[] = {Obj(0)};
+    DuTrans* added[] = {Obj(2)};
+    scene.ReplaceSceneObjs(aryptr<DuTrans*>(removed, 1), aryptr<DuTrans*>(added, 1));
+    EXPECT_TRUE(scene.SelectedQ(Obj(2)));
+    EXPECT_EQ(scene.GetObjCount(true), 1);
 }
 
 TEST_F(HostSceneTest, CountObjsAppliesThePropertyTest) {
@@ -129,7 +152,7 @@ TEST_F(HostSceneTest, ChangeNoticesReachListenersOfThoseChannels) {
 }
 
 TEST_F(HostSceneTest, ToolNoticesSwitchesAndSlots) {
-    auto* tool = reinterpret_cast<VirtTool*>(Obj(0));
+    auto* tool = Stand<VirtTool>(0);
     scene.OnToolAttached(tool);
     scene.OnToolAttached(tool);  // a modifying tool sends it twice
     EXPECT_EQ(scene.AttachedTools().size(), 1u);
@@ -146,15 +169,15 @@ TEST_F(HostSceneTest, ToolNoticesSwitchesAndSlots) {
     EXPECT_EQ(scene.AcceptQueries().size(), 2u);
 
     EXPECT_EQ(scene.FindToolFactory(5), nullptr);
-    auto* factory = reinterpret_cast<VirtToolFactory*>(Obj(1));
+    auto* factory = Stand<VirtToolFactory>(1);
     scene.SetToolFactoryLookup([&](int id) { return id == 5 ? factory : nullptr; });
     EXPECT_EQ(scene.FindToolFactory(5), factory);
     EXPECT_EQ(scene.FindToolFactory(6), nullptr);
 
-    auto* undo = reinterpret_cast<IUndoHost*>(Obj(2));
+    auto* undo = Stand<IUndoHost>(2);
     scene.SetUndoHost(undo);
     EXPECT_EQ(scene.GetUndoHost(), undo);
-    auto* inputs = reinterpret_cast<InputToolHost*>(Obj(3));
+    auto* inputs = Stand<InputToolHost>(3);
     scene.SetInputToolHost(inputs);
     EXPECT_EQ(scene.GetInputToolHost(), inputs);
 }
@@ -184,8 +207,8 @@ TEST_F(HostSceneTest, ViewsAndTheirDisplay) {
     EXPECT_EQ(scene.GetViews().Count(), 2);
     EXPECT_EQ(first.GetSceneHost(), &scene);
 
-    auto* tool = reinterpret_cast<InputTool*>(Obj(0));
-    auto* other = reinterpret_cast<InputTool*>(Obj(1));
+    auto* tool = Stand<InputTool>(0);
+    auto* other = Stand<InputTool>(1);
     first.SetInputTool(tool);
     first.DropInputTool(other);
     EXPECT_EQ(first.GetInputTool(), tool);
