@@ -18,6 +18,7 @@ void CleanUpHostRegistries() {
     FreeStatusText();
     FreeModalIdleLists();
     EmptyRegistryKeyCache();
+    ReleaseResourceMgr();
 }
 
 void CleanUpClipboards() { zel::registry_cleanup::DeleteClipboards(); }

@@ -24,6 +24,7 @@ zel::AppConfig* gAppConfig = nullptr;
 zel::IOrvDllMgr* gDllMgr = nullptr;
 bool gOrvExeSet = false;  // until SetOrvExe runs, GetOrvExe answers the built-in object
 zel::IOrvExe* gOrvExe = nullptr;
+zel::IResourceMgr* gResourceMgr = nullptr;  // holds one reference once made
 
 // Made on first use; never destroyed (the static destructors at unload notify nobody).
 zel::TAry<zel::SceneHost*>& SceneHostSet() {
@@ -124,6 +125,14 @@ zel::cstring GetAppRegistryKey() {
     return key;
 }
 
+zel::IResourceMgr* GetResourceMgr() {
+    if (!gResourceMgr) {
+        gResourceMgr = zel::CreateResourceMgr();
+        gResourceMgr->AddRef();
+    }
+    return gResourceMgr;
+}
+
 namespace zel {
 
 void SetDllMgr(IOrvDllMgr* mgr) { gDllMgr = mgr; }
@@ -140,6 +149,14 @@ IOrvExe* GetOrvExe() { return gOrvExeSet ? gOrvExe : &DefaultOrvExe::Instance();
 void registry_cleanup::FreeSceneHostSet() { SceneHostSet().Free(); }
 
 void registry_cleanup::EmptyRegistryKeyCache() { RegistryKeyCache().Free(); }
+
+void registry_cleanup::ReleaseResourceMgr() {
+    // Cleared first, so a release that reaches back finds no manager.
+    IResourceMgr* mgr = gResourceMgr;
+    gResourceMgr = nullptr;
+    if (mgr)
+        mgr->Release();
+}
 
 } // namespace zel
 

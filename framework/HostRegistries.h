@@ -13,6 +13,7 @@
 // or warns. See Chains.h for the clean-up link that empties these registries, CmdLineHandlers.h,
 // Clipboards.h and Shell.h for the remaining registries.
 
+#include "platform/core/ResourceMgr.h"
 #include "framework/HostClients.h"
 #include "platform/core/CString.h"
 #include "platform/core/TAry.h"
@@ -90,6 +91,12 @@ zel::AppConfig* GetAppConfig();
 // empty text without a configuration. Built once and cached: later changes of the configuration
 // are seen only after the clean-up link has emptied the cache.
 zel::cstring GetAppRegistryKey();
+
+// --- Resource manager --------------------------------------------------------------------------
+
+// The core's resource manager, made on the first call with CreateResourceMgr; the registry holds one
+// reference until the clean-up link releases it. Later calls return the same object; never null.
+zel::IResourceMgr* GetResourceMgr();
 
 // --- DLL manager and host-executable services --------------------------------------------------
 

@@ -12,6 +12,8 @@ void FreeStatusText();
 void FreeModalIdleLists();
 // Empties the registry-key cache.
 void EmptyRegistryKeyCache();
+// Clears the resource-manager pointer, then releases the manager.
+void ReleaseResourceMgr();
 // Releases and deletes every registered clipboard; the count becomes 0.
 void DeleteClipboards();
 

@@ -10,6 +10,7 @@
 #include "framework/Clipboards.h"
 #include "framework/CmdLineHandlers.h"
 #include "framework/HostRegistries.h"
+#include "platform/core/ResourceMgr.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/TestHooks.h"
 #include "platform/host/HostExe.h"
@@ -88,8 +89,14 @@ TEST(HostRegistryLink, EmptiesItsRegistriesAndLeavesTheRest) {
     SetStatusText("busy");
     AddModalIdleClient(new test::IdleClientFake("idle", log, idleLife));
     ASSERT_EQ(GetAppRegistryKey(), "Software\\Acme\\Modeler");
+    IResourceMgr* mgr = GetResourceMgr();
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_EQ(GetResourceMgr(), mgr) << "made once";
+    EXPECT_EQ(LiveResourceMgrCount(), 1);
 
     HostRegistryCleanupLink().func();
+
+    EXPECT_EQ(LiveResourceMgrCount(), 0) << "the registry's reference was the last";
 
     EXPECT_EQ(GetSceneHosts().Count(), 0);
     EXPECT_EQ(GetStatusText(), "");
@@ -111,6 +118,8 @@ TEST(HostRegistryLink, EmptiesItsRegistriesAndLeavesTheRest) {
     SetIOHost(nullptr);
     SetAppConfig(nullptr);
     SetOrvExe(nullptr);
+    HostRegistryCleanupLink().func();
+    EXPECT_NE(GetResourceMgr(), nullptr) << "made again after the clean-up";
     HostRegistryCleanupLink().func();
     ResetForTest();
 }
