@@ -118,21 +118,26 @@ struct Sums {
   bool operator==(const Sums& o) const { return rec == o.rec && levels == o.levels && plain == o.plain; }
 };
 
+// Simplifies `o` to `target` faces with the default method, or through the forwarding one.
+void Simplify(zel::DuTrans* o, int target, bool generic, bool writeHistory) {
+  zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
+  g->AddRef();
+  ForwardingMethod method;
+  if (generic) g->SetMethod(&method);
+  zel::DuMultiresParams p;
+  p.numFaces = target;
+  p.writeHistory = writeHistory;
+  g->SetParams(p);
+  g->Generate(o, nullptr);
+  g->Release();
+}
+
 Sums Run(const orvbench::TriMesh& mesh, int percent, bool generic) {
   int target = int(mesh.FaceCount() * std::size_t(percent) / 100);
   Digest rec, levels, plain;
   {
     auto o = Build(mesh);
-    zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
-    g->AddRef();
-    ForwardingMethod method;
-    if (generic) g->SetMethod(&method);
-    zel::DuMultiresParams p;
-    p.numFaces = target;
-    p.writeHistory = true;
-    g->SetParams(p);
-    g->Generate(o.get(), nullptr);
-    g->Release();
+    Simplify(o.get(), target, generic, true);
     auto* h = static_cast<zel::HXMHistory*>(o->GetHistory());
     int maxPos = h ? h->GetMaxPos() : 0;
     if (h) AddRecords(rec, *h);
@@ -143,16 +148,7 @@ Sums Run(const orvbench::TriMesh& mesh, int percent, bool generic) {
   }
   {
     auto o = Build(mesh);
-    zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
-    g->AddRef();
-    ForwardingMethod method;
-    if (generic) g->SetMethod(&method);
-    zel::DuMultiresParams p;
-    p.numFaces = target;
-    p.writeHistory = false;
-    g->SetParams(p);
-    g->Generate(o.get(), nullptr);
-    g->Release();
+    Simplify(o.get(), target, generic, false);
     AddMesh(plain, *o);
   }
   return {rec.h, levels.h, plain.h};
