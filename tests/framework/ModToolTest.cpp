@@ -167,8 +167,7 @@ protected:
         float const k = float(meshes_.size());
         for (FPoint p : {FPoint(0, 0), FPoint(1, 0), FPoint(1, 1), FPoint(0, 1)})
             obj->tcoords.Add(FPoint(p.x + k, p.y));
-        obj->selected = selected ? 1 : 0;
-        scene_.AddObject(obj.get(), selected);
+        scene_.AddObject(obj.get(), selected);  // sets the object's selected flag
         meshes_.push_back(std::move(obj));
         return meshes_.back().get();
     }

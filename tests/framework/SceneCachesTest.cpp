@@ -44,8 +44,7 @@ protected:
         std::unique_ptr<DuTrans> obj = MakeUnitTriangle();
         for (int p = 0; p < parts; ++p)
             obj->parts.AddPart();
-        obj->selected = selected ? 1 : 0;
-        scene.AddObject(obj.get(), selected);
+        scene.AddObject(obj.get(), selected);  // sets the object's selected flag
         objs.push_back(std::move(obj));
         return objs.back().get();
     }
@@ -85,7 +84,6 @@ TEST_F(SceneCacheTest, InfoCacheCountsAndRecountsAfterANotice) {
     EXPECT_TRUE(Listening(scene, &cache));
     EXPECT_EQ(cache.GetNumObjs(false), 3);
     EXPECT_EQ(cache.GetNumObjs(true), 1);
-    b->selected = 1;
     scene.SetSelected(b, true);
     EXPECT_EQ(cache.GetNumObjs(true), 1) << "answered from the cache until a notice";
     NotifyAll(OBJ_TRANSFORM);

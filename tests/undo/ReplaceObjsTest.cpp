@@ -124,8 +124,7 @@ protected:
         ChannelScene::TearDown();
     }
     DuTrans* InScene(DuTrans* o, bool selected = false) {
-        o->selected = selected ? 1 : 0;
-        scene.AddObject(o, selected);
+        scene.AddObject(o, selected);  // sets the object's selected flag
         return o;
     }
     bool InSceneQ(DuTrans* o) {
