@@ -17,38 +17,38 @@
 namespace orvbench {
 
 struct DistanceOptions {
-  std::size_t samplesPerSurface = 200000;  // area samples on each surface (the vertices come on top)
-  uint64_t seed = 1;                       // seed of the sample placement
-  unsigned threads = 0;                    // worker threads; 0 picks the hardware's count
+    std::size_t samplesPerSurface = 200000; // area samples on each surface (the vertices come on top)
+    uint64_t seed = 1;                      // seed of the sample placement
+    unsigned threads = 0;                   // worker threads; 0 picks the hardware's count
 };
 
 struct OneSidedDistance {
-  double max = 0.0;     // largest sample distance
-  double meanSq = 0.0;  // mean squared distance of the area samples
+    double max = 0.0;    // largest sample distance
+    double meanSq = 0.0; // mean squared distance of the area samples
 };
 
 struct DistanceResult {
-  OneSidedDistance ab;  // samples of a, measured to b
-  OneSidedDistance ba;  // samples of b, measured to a
-  double hausdorff = 0.0;
-  double rms = 0.0;
+    OneSidedDistance ab; // samples of a, measured to b
+    OneSidedDistance ba; // samples of b, measured to a
+    double hausdorff = 0.0;
+    double rms = 0.0;
 };
 
 // The nearest-point search over one mesh's triangles. Keeps a reference to `mesh`, which must outlive
 // it and stay unchanged. Queries may run from several threads at once.
 class SurfaceLocator {
- public:
-  explicit SurfaceLocator(const TriMesh& mesh);
-  ~SurfaceLocator();
-  SurfaceLocator(const SurfaceLocator&) = delete;
-  SurfaceLocator& operator=(const SurfaceLocator&) = delete;
+public:
+    explicit SurfaceLocator(const TriMesh& mesh);
+    ~SurfaceLocator();
+    SurfaceLocator(const SurfaceLocator&) = delete;
+    SurfaceLocator& operator=(const SurfaceLocator&) = delete;
 
-  // Distance from p to the nearest point of the surface; +infinity for a mesh without triangles.
-  double Distance(const double p[3]) const;
+    // Distance from p to the nearest point of the surface; +infinity for a mesh without triangles.
+    double Distance(const double p[3]) const;
 
- private:
-  struct Grid;
-  Grid* grid_;
+private:
+    struct Grid;
+    Grid* grid_;
 };
 
 // Squared distance from p to the triangle (a, b, c); degenerate triangles count as their edges.

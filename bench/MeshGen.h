@@ -14,12 +14,12 @@
 namespace orvbench {
 
 struct TriMesh {
-  std::vector<float> positions;   // x, y, z per vertex
-  std::vector<uint32_t> indices;  // three vertex indices per triangle, counter-clockwise seen from outside
-  std::string name;               // label shown in tables
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<uint32_t> indices; // three vertex indices per triangle, counter-clockwise seen from outside
+    std::string name;              // label shown in tables
 
-  std::size_t VertexCount() const { return positions.size() / 3; }
-  std::size_t FaceCount() const { return indices.size() / 3; }
+    std::size_t VertexCount() const { return positions.size() / 3; }
+    std::size_t FaceCount() const { return indices.size() / 3; }
 };
 
 // A closed torus around the z axis: `rings` segments along the main circle, `sides` around the tube;

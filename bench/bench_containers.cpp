@@ -155,10 +155,10 @@ void BM_StrMapInsertFind(benchmark::State& state) {
     std::vector<std::string> names = Names(int(state.range(0)));
     for (auto _ : state) {
         StrMap<int> m;
-        for (std::string const& s : names)
+        for (const std::string& s : names)
             m.Add(s, 1);
         int64_t sum = 0;
-        for (std::string const& s : names)
+        for (const std::string& s : names)
             sum += *m.Find(s);
         benchmark::DoNotOptimize(sum);
     }
@@ -169,10 +169,10 @@ void BM_UnorderedMapStringInsertFind(benchmark::State& state) {
     std::vector<std::string> names = Names(int(state.range(0)));
     for (auto _ : state) {
         std::unordered_map<std::string, int> m;
-        for (std::string const& s : names)
+        for (const std::string& s : names)
             m[s] = 1;
         int64_t sum = 0;
-        for (std::string const& s : names)
+        for (const std::string& s : names)
             sum += m.find(s)->second;
         benchmark::DoNotOptimize(sum);
     }
@@ -200,7 +200,7 @@ void BM_UnorderedMapIterate(benchmark::State& state) {
         m[k] = 1;
     for (auto _ : state) {
         int64_t sum = 0;
-        for (auto const& e : m)
+        for (const auto& e : m)
             sum += e.second;
         benchmark::DoNotOptimize(sum);
     }
@@ -240,6 +240,6 @@ BENCHMARK(BM_IntMapIterate)->Arg(100000);
 BENCHMARK(BM_UnorderedMapIterate)->Arg(100000);
 BENCHMARK(BM_BitStreamWords)->Arg(100000);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

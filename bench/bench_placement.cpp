@@ -9,7 +9,7 @@
 namespace {
 
 void BM_PlaceCubesInARow(benchmark::State& state) {
-    int const n = int(state.range(0));
+    const int n = int(state.range(0));
     zel::TVBBox<float> cube;
     cube.min = zel::FVector(0, 0, 0);
     cube.max = zel::FVector(1, 1, 1);

@@ -30,23 +30,23 @@ namespace orvbench {
 namespace {
 
 struct Contestant {
-  std::string name;
-  std::function<std::unique_ptr<Simplifier>()> make;
+    std::string name;
+    std::function<std::unique_ptr<Simplifier>()> make;
 };
 
 struct Row {
-  std::string mesh;
-  std::size_t inputFaces = 0;
-  int percent = 0;
-  std::size_t target = 0;
-  std::string library;
-  double millis = 0.0;
-  std::size_t faces = 0;
-  std::size_t vertices = 0;
-  std::size_t rejected = 0;
-  double hausdorff = 0.0;  // percent of the largest extent
-  double rms = 0.0;        // percent of the largest extent
-  std::string error;
+    std::string mesh;
+    std::size_t inputFaces = 0;
+    int percent = 0;
+    std::size_t target = 0;
+    std::string library;
+    double millis = 0.0;
+    std::size_t faces = 0;
+    std::size_t vertices = 0;
+    std::size_t rejected = 0;
+    double hausdorff = 0.0; // percent of the largest extent
+    double rms = 0.0;       // percent of the largest extent
+    std::string error;
 };
 
 std::vector<TriMesh> gMeshes;
@@ -54,163 +54,169 @@ std::vector<Row> gRows;
 DistanceOptions gDistance;
 
 TriMesh FromFile(const std::string& path) {
-  zel::MeshFileData data = zel::ReadMeshFile(path);
-  TriMesh m;
-  m.name = std::filesystem::path(path).filename().string();
-  m.positions = std::move(data.positions);
-  m.indices.assign(data.triangles.begin(), data.triangles.end());
-  WeldVertices(m);
-  return m;
+    zel::MeshFileData data = zel::ReadMeshFile(path);
+    TriMesh m;
+    m.name = std::filesystem::path(path).filename().string();
+    m.positions = std::move(data.positions);
+    m.indices.assign(data.triangles.begin(), data.triangles.end());
+    WeldVertices(m);
+    return m;
 }
 
 // The real meshes: models of the Debian package assimp-testmodels, where installed.
 std::vector<std::string> PackagedModels() {
-  const char* roots[] = {"/usr/share/assimp/models", "/usr/share/assimp-testmodels/models"};
-  const char* files[] = {"OFF/Wuson.off", "OBJ/spider.obj", "OBJ/regr01.obj"};
-  std::vector<std::string> found;
-  for (const char* root : roots) {
-    for (const char* file : files) {
-      std::filesystem::path p = std::filesystem::path(root) / file;
-      if (std::filesystem::is_regular_file(p)) found.push_back(p.string());
+    const char* roots[] = {"/usr/share/assimp/models", "/usr/share/assimp-testmodels/models"};
+    const char* files[] = {"OFF/Wuson.off", "OBJ/spider.obj", "OBJ/regr01.obj"};
+    std::vector<std::string> found;
+    for (const char* root : roots) {
+        for (const char* file : files) {
+            std::filesystem::path p = std::filesystem::path(root) / file;
+            if (std::filesystem::is_regular_file(p)) found.push_back(p.string());
+        }
+        if (!found.empty()) break;
     }
-    if (!found.empty()) break;
-  }
-  return found;
+    return found;
 }
 
 void RunOne(benchmark::State& state, const TriMesh* mesh, int percent, const Contestant* who) {
-  Row row;
-  row.mesh = mesh->name;
-  row.inputFaces = mesh->FaceCount();
-  row.percent = percent;
-  row.target = std::max<std::size_t>(1, std::size_t(std::llround(double(mesh->FaceCount()) * percent / 100.0)));
-  row.library = who->name;
-  std::unique_ptr<Simplifier> s = who->make();
-  double seconds = 0.0;
-  try {
-    for (auto _ : state) {
-      state.PauseTiming();
-      s->Load(*mesh);
-      state.ResumeTiming();
-      auto t0 = std::chrono::steady_clock::now();
-      s->Simplify(row.target);
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Row row;
+    row.mesh = mesh->name;
+    row.inputFaces = mesh->FaceCount();
+    row.percent = percent;
+    row.target =
+        std::max<std::size_t>(1, std::size_t(std::llround(double(mesh->FaceCount()) * percent / 100.0)));
+    row.library = who->name;
+    std::unique_ptr<Simplifier> s = who->make();
+    double seconds = 0.0;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            s->Load(*mesh);
+            state.ResumeTiming();
+            auto t0 = std::chrono::steady_clock::now();
+            s->Simplify(row.target);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        row.millis = 1000.0 * seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        TriMesh out = s->Result();
+        CompactVertices(out);
+        row.faces = out.FaceCount();
+        row.vertices = out.VertexCount();
+        row.rejected = s->RejectedFaces();
+        DistanceResult d = MeasureDistance(*mesh, out, gDistance);
+        double extent = LargestExtent(*mesh);
+        row.hausdorff = 100.0 * d.hausdorff / extent;
+        row.rms = 100.0 * d.rms / extent;
+        state.counters["faces"] = double(row.faces);
+        state.counters["hausdorff%"] = row.hausdorff;
+        state.counters["rms%"] = row.rms;
+    } catch (const std::exception& x) {
+        row.error = x.what();
+        state.SkipWithError(row.error.c_str());
     }
-    row.millis = 1000.0 * seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    TriMesh out = s->Result();
-    CompactVertices(out);
-    row.faces = out.FaceCount();
-    row.vertices = out.VertexCount();
-    row.rejected = s->RejectedFaces();
-    DistanceResult d = MeasureDistance(*mesh, out, gDistance);
-    double extent = LargestExtent(*mesh);
-    row.hausdorff = 100.0 * d.hausdorff / extent;
-    row.rms = 100.0 * d.rms / extent;
-    state.counters["faces"] = double(row.faces);
-    state.counters["hausdorff%"] = row.hausdorff;
-    state.counters["rms%"] = row.rms;
-  } catch (const std::exception& x) {
-    row.error = x.what();
-    state.SkipWithError(row.error.c_str());
-  }
-  gRows.push_back(row);
+    gRows.push_back(row);
 }
 
 void PrintTable() {
-  std::printf("\nQuality (distances in %% of the original's largest extent; time of the simplification alone)\n");
-  std::printf("%-24s %9s %6s %-14s %10s %9s %9s %11s %9s\n", "mesh", "faces", "target", "library", "time ms",
-              "faces", "vertices", "Hausdorff%", "RMS%");
-  std::string last;
-  for (const Row& r : gRows) {
-    if (!last.empty() && last != r.mesh) std::printf("\n");
-    last = r.mesh;
-    char target[16];
-    std::snprintf(target, sizeof target, "%d%%", r.percent);
-    if (!r.error.empty()) {
-      std::printf("%-24s %9zu %6s %-14s  failed: %s\n", r.mesh.c_str(), r.inputFaces, target, r.library.c_str(),
-                  r.error.c_str());
-      continue;
+    std::printf(
+        "\nQuality (distances in %% of the original's largest extent; time of the simplification alone)\n");
+    std::printf("%-24s %9s %6s %-14s %10s %9s %9s %11s %9s\n", "mesh", "faces", "target", "library",
+                "time ms", "faces", "vertices", "Hausdorff%", "RMS%");
+    std::string last;
+    for (const Row& r : gRows) {
+        if (!last.empty() && last != r.mesh) std::printf("\n");
+        last = r.mesh;
+        char target[16];
+        std::snprintf(target, sizeof target, "%d%%", r.percent);
+        if (!r.error.empty()) {
+            std::printf("%-24s %9zu %6s %-14s  failed: %s\n", r.mesh.c_str(), r.inputFaces, target,
+                        r.library.c_str(), r.error.c_str());
+            continue;
+        }
+        std::printf("%-24s %9zu %6s %-14s %10.1f %9zu %9zu %11.4f %9.4f", r.mesh.c_str(), r.inputFaces,
+                    target, r.library.c_str(), r.millis, r.faces, r.vertices, r.hausdorff, r.rms);
+        if (r.rejected) std::printf("  (%zu input faces not taken)", r.rejected);
+        std::printf("\n");
     }
-    std::printf("%-24s %9zu %6s %-14s %10.1f %9zu %9zu %11.4f %9.4f", r.mesh.c_str(), r.inputFaces, target,
-                r.library.c_str(), r.millis, r.faces, r.vertices, r.hausdorff, r.rms);
-    if (r.rejected) std::printf("  (%zu input faces not taken)", r.rejected);
-    std::printf("\n");
-  }
 }
 
 int Usage(const char* why) {
-  if (why) std::fprintf(stderr, "bench_simplify_compare: %s\n", why);
-  std::fprintf(stderr,
-               "usage: bench_simplify_compare [--quick] [--mesh FILE]... [--samples N] [benchmark options]\n");
-  return 2;
+    if (why) std::fprintf(stderr, "bench_simplify_compare: %s\n", why);
+    std::fprintf(
+        stderr,
+        "usage: bench_simplify_compare [--quick] [--mesh FILE]... [--samples N] [benchmark options]\n");
+    return 2;
 }
 
 } // namespace
 } // namespace orvbench
 
 int main(int argc, char** argv) {
-  using namespace orvbench;
-  bool quick = false;
-  long samples = -1;
-  std::vector<std::string> files;
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--quick") {
-      quick = true;
-    } else if (a == "--mesh" || a == "--samples") {
-      if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
-      std::string v = argv[++i];
-      if (a == "--mesh") {
-        files.push_back(v);
-      } else {
-        char* end = nullptr;
-        samples = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end || samples < 1 || samples > 100000000) return Usage("--samples needs a count 1..1e8");
-      }
-    } else {
-      rest.push_back(argv[i]);
+    using namespace orvbench;
+    bool quick = false;
+    long samples = -1;
+    std::vector<std::string> files;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--quick") {
+            quick = true;
+        } else if (a == "--mesh" || a == "--samples") {
+            if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
+            std::string v = argv[++i];
+            if (a == "--mesh") {
+                files.push_back(v);
+            } else {
+                char* end = nullptr;
+                samples = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end || samples < 1 || samples > 100000000)
+                    return Usage("--samples needs a count 1..1e8");
+            }
+        } else {
+            rest.push_back(argv[i]);
+        }
     }
-  }
-  int benchArgc = int(rest.size());
-  benchmark::Initialize(&benchArgc, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return Usage(nullptr);
+    int benchArgc = int(rest.size());
+    benchmark::Initialize(&benchArgc, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return Usage(nullptr);
 
-  gDistance.samplesPerSurface = samples > 0 ? std::size_t(samples) : (quick ? 20000 : 200000);
-  try {
-    if (quick) {
-      gMeshes.push_back(MakeTorus(60, 40));
-    } else {
-      for (const std::string& f : PackagedModels()) gMeshes.push_back(FromFile(f));
-      gMeshes.push_back(MakeTorusWithFaces(100000));
-      gMeshes.push_back(MakeBumpySphere(7));
-      gMeshes.push_back(MakeTerrain(1000, 500));
+    gDistance.samplesPerSurface = samples > 0 ? std::size_t(samples) : (quick ? 20000 : 200000);
+    try {
+        if (quick) {
+            gMeshes.push_back(MakeTorus(60, 40));
+        } else {
+            for (const std::string& f : PackagedModels())
+                gMeshes.push_back(FromFile(f));
+            gMeshes.push_back(MakeTorusWithFaces(100000));
+            gMeshes.push_back(MakeBumpySphere(7));
+            gMeshes.push_back(MakeTerrain(1000, 500));
+        }
+        for (const std::string& f : files)
+            gMeshes.push_back(FromFile(f));
+    } catch (const std::exception& x) {
+        std::fprintf(stderr, "bench_simplify_compare: %s\n", x.what());
+        return 1;
     }
-    for (const std::string& f : files) gMeshes.push_back(FromFile(f));
-  } catch (const std::exception& x) {
-    std::fprintf(stderr, "bench_simplify_compare: %s\n", x.what());
-    return 1;
-  }
 
-  static const std::vector<Contestant> contestants = {
-      {"orvlib", [] { return MakeOrvlibSimplifier(false); }},
-      {"orvlib+history", [] { return MakeOrvlibSimplifier(true); }},
-      {"meshoptimizer", MakeMeshoptSimplifier},
-      {"OpenMesh", MakeOpenMeshSimplifier},
-      {"CGAL", MakeCgalSimplifier},
-  };
-  for (const TriMesh& mesh : gMeshes) {
-    for (int percent : {50, 10, 1}) {
-      for (const Contestant& who : contestants) {
-        std::string name = "Simplify/" + mesh.name + "/" + std::to_string(percent) + "%/" + who.name;
-        benchmark::RegisterBenchmark(name.c_str(), RunOne, &mesh, percent, &who)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(mesh.FaceCount() < 20000 ? 5 : 1);
-      }
+    static const std::vector<Contestant> contestants = {
+        {"orvlib", [] { return MakeOrvlibSimplifier(false); }},
+        {"orvlib+history", [] { return MakeOrvlibSimplifier(true); }},
+        {"meshoptimizer", MakeMeshoptSimplifier},
+        {"OpenMesh", MakeOpenMeshSimplifier},
+        {"CGAL", MakeCgalSimplifier},
+    };
+    for (const TriMesh& mesh : gMeshes) {
+        for (int percent : {50, 10, 1}) {
+            for (const Contestant& who : contestants) {
+                std::string name = "Simplify/" + mesh.name + "/" + std::to_string(percent) + "%/" + who.name;
+                benchmark::RegisterBenchmark(name.c_str(), RunOne, &mesh, percent, &who)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(mesh.FaceCount() < 20000 ? 5 : 1);
+            }
+        }
     }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintTable();
-  return 0;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
 }

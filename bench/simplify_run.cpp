@@ -15,40 +15,42 @@
 #include "simplify/MultiresGenerator.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: simplify_run torus|terrain|sphere PERCENT [history] [repeat N]\n");
-    return 2;
-  }
-  std::string which = argv[1];
-  int percent = std::atoi(argv[2]);
-  bool history = false;
-  int repeat = 1;
-  for (int i = 3; i < argc; i++) {
-    if (std::strcmp(argv[i], "history") == 0) history = true;
-    if (std::strcmp(argv[i], "repeat") == 0 && i + 1 < argc) repeat = std::atoi(argv[++i]);
-  }
-  orvbench::TriMesh mesh = which == "terrain" ? orvbench::MakeTerrain(1000, 500)
-                           : which == "sphere" ? orvbench::MakeBumpySphere(7)
-                                               : orvbench::MakeDefaultMesh();
-  std::vector<zel::FVector> positions(mesh.VertexCount());
-  for (std::size_t v = 0; v < positions.size(); ++v)
-    positions[v] = zel::FVector(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
-  for (int r = 0; r < repeat; r++) {
-    auto object = std::make_unique<zel::DuTrans>();
-    object->BuildFromTriangles(zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
-                               zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
-    auto t0 = std::chrono::steady_clock::now();
-    zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
-    g->AddRef();
-    zel::DuMultiresParams params;
-    params.numFaces = int(mesh.FaceCount() * std::size_t(percent) / 100);
-    params.writeHistory = history;
-    g->SetParams(params);
-    g->Generate(object.get(), nullptr);
-    g->Release();
-    double ms = 1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%s %d%% %s: %.1f ms, %d faces\n", mesh.name.c_str(), percent, history ? "history" : "plain", ms,
-                object->GetNumFaces());
-  }
-  return 0;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: simplify_run torus|terrain|sphere PERCENT [history] [repeat N]\n");
+        return 2;
+    }
+    std::string which = argv[1];
+    int percent = std::atoi(argv[2]);
+    bool history = false;
+    int repeat = 1;
+    for (int i = 3; i < argc; i++) {
+        if (std::strcmp(argv[i], "history") == 0) history = true;
+        if (std::strcmp(argv[i], "repeat") == 0 && i + 1 < argc) repeat = std::atoi(argv[++i]);
+    }
+    orvbench::TriMesh mesh = which == "terrain"  ? orvbench::MakeTerrain(1000, 500)
+                             : which == "sphere" ? orvbench::MakeBumpySphere(7)
+                                                 : orvbench::MakeDefaultMesh();
+    std::vector<zel::FVector> positions(mesh.VertexCount());
+    for (std::size_t v = 0; v < positions.size(); ++v)
+        positions[v] =
+            zel::FVector(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
+    for (int r = 0; r < repeat; r++) {
+        auto object = std::make_unique<zel::DuTrans>();
+        object->BuildFromTriangles(
+            zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
+            zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
+        auto t0 = std::chrono::steady_clock::now();
+        zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
+        g->AddRef();
+        zel::DuMultiresParams params;
+        params.numFaces = int(mesh.FaceCount() * std::size_t(percent) / 100);
+        params.writeHistory = history;
+        g->SetParams(params);
+        g->Generate(object.get(), nullptr);
+        g->Release();
+        double ms = 1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%s %d%% %s: %.1f ms, %d faces\n", mesh.name.c_str(), percent,
+                    history ? "history" : "plain", ms, object->GetNumFaces());
+    }
+    return 0;
 }

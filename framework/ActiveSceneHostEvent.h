@@ -17,11 +17,11 @@ public:
     ActiveSceneHostEvent(SceneHost* oldHost_, SceneHost* newHost_) : oldHost(oldHost_), newHost(newHost_) {}
 
     // The event itself for IID_ActiveSceneHostEvent, null for any other id.
-    void* CastTo(GUID const& iid) override { return iid == IID_ActiveSceneHostEvent ? this : nullptr; }
-    GUID const& GetIID() override { return IID_ActiveSceneHostEvent; }
+    void* CastTo(const GUID& iid) override { return iid == IID_ActiveSceneHostEvent ? this : nullptr; }
+    const GUID& GetIID() override { return IID_ActiveSceneHostEvent; }
 
-    SceneHost* oldHost;  // may be null
-    SceneHost* newHost;  // may be null
+    SceneHost* oldHost; // may be null
+    SceneHost* newHost; // may be null
 };
 
 } // namespace zel

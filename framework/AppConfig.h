@@ -12,8 +12,8 @@ namespace zel {
 class AppConfig {
 public:
     AppConfig() = default;
-    AppConfig(AppConfig const&) {}
-    AppConfig& operator=(AppConfig const&) { return *this; }
+    AppConfig(const AppConfig&) {}
+    AppConfig& operator=(const AppConfig&) { return *this; }
 
     // First component of the key below "Software\".
     virtual cstring GetRegistryFolder() = 0;

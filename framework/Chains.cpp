@@ -21,21 +21,31 @@ void CleanUpHostRegistries() {
     ReleaseResourceMgr();
 }
 
-void CleanUpClipboards() { zel::registry_cleanup::DeleteClipboards(); }
+void CleanUpClipboards() {
+    zel::registry_cleanup::DeleteClipboards();
+}
 
 zel::FuncChainLink gHostRegistryLink(gCleanupHead, &CleanUpHostRegistries);
 zel::FuncChainLink gClipboardLink(gCleanupHead, &CleanUpClipboards);
 
 } // namespace
 
-zel::FuncChainLink*& GetExeInitFuncChain() { return gExeInitHead; }
+zel::FuncChainLink*& GetExeInitFuncChain() {
+    return gExeInitHead;
+}
 
 namespace zel {
 
-FuncChainLink*& GetOrvLibCleanupFuncs() { return gCleanupHead; }
+FuncChainLink*& GetOrvLibCleanupFuncs() {
+    return gCleanupHead;
+}
 
-FuncChainLink& HostRegistryCleanupLink() { return gHostRegistryLink; }
+FuncChainLink& HostRegistryCleanupLink() {
+    return gHostRegistryLink;
+}
 
-FuncChainLink& ClipboardCleanupLink() { return gClipboardLink; }
+FuncChainLink& ClipboardCleanupLink() {
+    return gClipboardLink;
+}
 
 } // namespace zel

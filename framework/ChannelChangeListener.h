@@ -15,7 +15,7 @@ namespace zel {
 // The record a scene host builds for each change notice. The library reads only `channels`;
 // a host may derive from it to carry more.
 struct ChangeInfo {
-    ObjMask channels;  // the object channels that changed
+    ObjMask channels; // the object channels that changed
 };
 
 class ChannelChangeListener {

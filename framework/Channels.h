@@ -25,17 +25,17 @@ public:
     // The bit of `name`, allocating a free one when no bit has that name yet (a null name always
     // allocates a nameless bit). -1 when every bit is in use: then the warning
     // "Ran out of channels while allocating mask <name>" goes to AddWarning (flag true).
-    int AllocChannelBit(char const* name);
+    int AllocChannelBit(const char* name);
     // The mask with only the bit named `name` set; 0 when no bit has the name or it is null.
-    uint64_t FindChannel(char const* name) const;
+    uint64_t FindChannel(const char* name) const;
     // Gives the bits of `mask` back to the allocator and forgets their names.
     void FreeChannel(uint64_t mask);
     // The name of the lowest set bit of `mask`; "Unknown" when that bit has no name or the mask
     // is empty. Never null.
-    char const* GetChannelName(uint64_t mask) const;
+    const char* GetChannelName(uint64_t mask) const;
     // Names the lowest set bit of `mask` (nothing for an empty mask); does not change which bits
     // are in use.
-    void SetChannelName(uint64_t mask, char const* name);
+    void SetChannelName(uint64_t mask, const char* name);
     // Appends the printed mask: "<NONE>" for 0, "<ALL>" for all 64 bits, "<OBJ_ALL>" for the object
     // mask OBJ_ALL, else "{" the names of the set bits from the lowest up, joined by ", ", "}".
     zel::cstring& Print(zel::cstring& out, uint64_t mask) const;
@@ -43,11 +43,11 @@ public:
     // The bits now in use.
     uint64_t UsedBits() const { return used_.used(); }
     // The name pointer of bit 0..63 as held, null when the bit has no name.
-    char const* NameOfBit(int bit) const { return bit >= 0 && bit < 64 ? names_[bit] : nullptr; }
+    const char* NameOfBit(int bit) const { return bit >= 0 && bit < 64 ? names_[bit] : nullptr; }
 
 private:
     zel::BitAllocator64 used_;
-    char const* names_[64];
+    const char* names_[64];
 };
 
 // Conversion between a channel mask type and its 64-bit word.
@@ -57,7 +57,7 @@ struct ChannelMaskTraits;
 template <class E, class T>
 struct ChannelMaskTraits<zel::QFlags<E, T>> {
     static constexpr int kBits = int(sizeof(T) * 8);
-    static uint64_t Widen(zel::QFlags<E, T> const& m) { return uint64_t(m.Value()); }
+    static uint64_t Widen(const zel::QFlags<E, T>& m) { return uint64_t(m.Value()); }
     static zel::QFlags<E, T> Narrow(uint64_t v) { return zel::QFlags<E, T>(T(v)); }
 };
 
@@ -68,33 +68,31 @@ class ChannelsMT : public ChannelsBase {
     using Traits = ChannelMaskTraits<Mask>;
 
 public:
-    explicit ChannelsMT(Mask const& reserved) : ChannelsBase(Traits::Widen(reserved) | kUnholdable) {
+    explicit ChannelsMT(const Mask& reserved) : ChannelsBase(Traits::Widen(reserved) | kUnholdable) {
         InitializeCriticalSection(&lock_);
     }
     ~ChannelsMT() { DeleteCriticalSection(&lock_); }
-    ChannelsMT(ChannelsMT const&) = delete;
-    ChannelsMT& operator=(ChannelsMT const&) = delete;
+    ChannelsMT(const ChannelsMT&) = delete;
+    ChannelsMT& operator=(const ChannelsMT&) = delete;
 
     // The mask of the bit named `name`, allocated when new; the empty mask when no bit is free.
-    Mask Alloc(char const* name) {
+    Mask Alloc(const char* name) {
         Lock hold(lock_);
         int bit = AllocChannelBit(name);
-        if (bit < 0 || bit >= Traits::kBits)
-            return Traits::Narrow(0);
+        if (bit < 0 || bit >= Traits::kBits) return Traits::Narrow(0);
         return Traits::Narrow(uint64_t(1) << bit);
     }
-    void SetChannelName(Mask const& mask, char const* name) {
+    void SetChannelName(const Mask& mask, const char* name) {
         Lock hold(lock_);
         ChannelsBase::SetChannelName(Traits::Widen(mask), name);
     }
-    zel::cstring& Print(zel::cstring& out, Mask const& mask) {
+    zel::cstring& Print(zel::cstring& out, const Mask& mask) {
         Lock hold(lock_);
         return ChannelsBase::Print(out, Traits::Widen(mask));
     }
 
 private:
-    static constexpr uint64_t kUnholdable =
-        Traits::kBits >= 64 ? 0 : ~uint64_t(0) << (Traits::kBits % 64);
+    static constexpr uint64_t kUnholdable = Traits::kBits >= 64 ? 0 : ~uint64_t(0) << (Traits::kBits % 64);
 
     struct Lock {
         explicit Lock(CRITICAL_SECTION& s) : section(s) { EnterCriticalSection(&section); }

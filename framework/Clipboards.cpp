@@ -13,7 +13,9 @@ zel::TAry<zel::BaseClipboard*>& Clipboards() {
 
 } // namespace
 
-void RegisterClipboard(zel::BaseClipboard* clipboard) { Clipboards().Add(clipboard); }
+void RegisterClipboard(zel::BaseClipboard* clipboard) {
+    Clipboards().Add(clipboard);
+}
 
 void GetClipboards(zel::TAry<zel::BaseClipboard*>& out) {
     zel::TAry<zel::BaseClipboard*>& list = Clipboards();
@@ -28,8 +30,7 @@ void zel::registry_cleanup::DeleteClipboards() {
     for (int i = 0; i < list.Count(); ++i) {
         zel::BaseClipboard* c = list[i];
         // A clipboard registered twice is deleted once.
-        if (!c || zel::aryptr<zel::BaseClipboard*>(list.Items(), i).Find(c) >= 0)
-            continue;
+        if (!c || zel::aryptr<zel::BaseClipboard*>(list.Items(), i).Find(c) >= 0) continue;
         // The member is released here, once: the destructor then finds it null.
         c->ReleaseContent();
         delete c;

@@ -27,8 +27,8 @@ public:
     BaseClipboard() = default;
     explicit BaseClipboard(ClipboardContent* content) : content_(content) {}
     virtual ~BaseClipboard() = default;
-    BaseClipboard(BaseClipboard const&) = delete;
-    BaseClipboard& operator=(BaseClipboard const&) = delete;
+    BaseClipboard(const BaseClipboard&) = delete;
+    BaseClipboard& operator=(const BaseClipboard&) = delete;
 
     ClipboardContent* GetContent() const { return content_.get(); }
     // Holds `content` (a reference is taken), releasing what was held before.

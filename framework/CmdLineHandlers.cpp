@@ -10,7 +10,7 @@ namespace {
 
 class CmdLineSubsystem final : public zel::Subsystem {
 public:
-    char const* GetName() override { return "Command Line Subsystem"; }
+    const char* GetName() override { return "Command Line Subsystem"; }
     bool Initialize() override { return true; }
     // Releases every handler; an own buffer is kept, a borrowed one forgotten.
     void Terminate() override { handlers.Empty(); }
@@ -37,7 +37,9 @@ struct LoadRegistration {
 
 } // namespace
 
-void AddCmdLineHandler(zel::CmdLineHandler* handler) { TheCmdLineSubsystem().handlers.Add(handler); }
+void AddCmdLineHandler(zel::CmdLineHandler* handler) {
+    TheCmdLineSubsystem().handlers.Add(handler);
+}
 
 void RemoveCmdLineHandler(zel::CmdLineHandler* handler) {
     TheCmdLineSubsystem().handlers.RemoveValue(handler);

@@ -23,8 +23,7 @@ public:
     int AddRef() override { return ++refs_; }
     int Release() override {
         int n = --refs_;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     void OnAttachHost() override { OnAttachChange(true); }
@@ -39,10 +38,14 @@ private:
     int refs_ = 0;
 };
 
-void* ConstructNonExistent(void* mem) { return static_cast<VirtTool*>(new (mem) NonExistentTool()); }
-void DestroyNonExistent(void* obj) { static_cast<NonExistentTool*>(static_cast<VirtTool*>(obj))->~NonExistentTool(); }
+void* ConstructNonExistent(void* mem) {
+    return static_cast<VirtTool*>(new (mem) NonExistentTool());
+}
+void DestroyNonExistent(void* obj) {
+    static_cast<NonExistentTool*>(static_cast<VirtTool*>(obj))->~NonExistentTool();
+}
 
-int CountModifiers(CmdAccel const& a) {
+int CountModifiers(const CmdAccel& a) {
     unsigned m = a.modifiers;
     return int(((m & FSHIFT) != 0) + ((m & FCONTROL) != 0) + ((m & FALT) != 0));
 }
@@ -65,9 +68,9 @@ public:
 
     void SetInfo(int id, CmdInfo* info) override { ids_.Add(id, info); }
 
-    CmdInfo* AddCommand(int id, cstring const& name) override { return AddCommand(id, name, kNullGuid); }
+    CmdInfo* AddCommand(int id, const cstring& name) override { return AddCommand(id, name, kNullGuid); }
 
-    CmdInfo* AddCommand(int id, cstring const& name, GUID module) override {
+    CmdInfo* AddCommand(int id, const cstring& name, GUID module) override {
         CmdInfo* rec = FindOrMake(id);
         rec->module_guid = module;
         cstring key;
@@ -84,8 +87,7 @@ public:
 
     void AddAccelTable(HACCEL table) override {
         if (!table) {
-            if (LogEnabledQ())
-                LogLine("CmdNames::AddAccelTable: no accelerator table present");
+            if (LogEnabledQ()) LogLine("CmdNames::AddAccelTable: no accelerator table present");
             return;
         }
         int n = CopyAcceleratorTableA(table, nullptr, 0);
@@ -93,7 +95,8 @@ public:
         entries.SetCount(n);
         n = CopyAcceleratorTableA(table, entries.Items(), n);
         for (int i = 0; i < n; ++i)
-            InsertAccel(FindOrMake(int(entries[i].cmd)), CmdAccel{entries[i].key, uint16_t(entries[i].fVirt)});
+            InsertAccel(FindOrMake(int(entries[i].cmd)),
+                        CmdAccel{entries[i].key, uint16_t(entries[i].fVirt)});
     }
 
     void ForEach(CmdInfoVisitor& visitor) override {
@@ -115,10 +118,8 @@ public:
     }
 
     int GetLocalID(CmdInfo* info) override {
-        if (unsigned(info->id) < 0x10000u)
-            return info->id;
-        if (int* local = localIds_.Find(info->id))
-            return *local;
+        if (unsigned(info->id) < 0x10000u) return info->id;
+        if (int* local = localIds_.Find(info->id)) return *local;
         int local = AllocToolID();
         localIds_.Add(info->id, local);
         ids_.Add(local, info);
@@ -137,7 +138,7 @@ public:
         return r ? *r : nullptr;
     }
 
-    CmdInfo* Find(GUID const& module, strptr name) override {
+    CmdInfo* Find(const GUID& module, strptr name) override {
         IOrvDllMgr* mgr = GetDllMgr();
         OrvModule* m = mgr ? mgr->FindModuleByGUID(module, true) : nullptr;
         return m ? Find(m->GetNumber(), name) : nullptr;
@@ -148,15 +149,14 @@ public:
         return r ? *r : nullptr;
     }
 
-    CmdInfo* FindByGUID(GUID const& guid) override {
+    CmdInfo* FindByGUID(const GUID& guid) override {
         CmdInfo** r = keys_.Find(PrintGuid(guid, 1));
         return r ? *r : nullptr;
     }
 
 private:
     CmdInfo* FindOrMake(int id) {
-        if (CmdInfo** r = ids_.Find(id))
-            return *r;
+        if (CmdInfo** r = ids_.Find(id)) return *r;
         CmdInfo* rec = new (pool_.New()) CmdInfo();
         records_.Add(rec);
         ids_.Add(id, rec);
@@ -166,7 +166,7 @@ private:
 
     // Ordered by the number of modifiers, fewest first; a new entry lands before the last of those
     // with its count (the binary search below is the registry's rule, kept as it is).
-    static void InsertAccel(CmdInfo* rec, CmdAccel const& a) {
+    static void InsertAccel(CmdInfo* rec, const CmdAccel& a) {
         TAry<CmdAccel>& list = rec->accels;
         int n = list.Count();
         int lo = 0, hi = n;
@@ -183,14 +183,11 @@ private:
     }
 
     int Step(int id) {
-        if (int* target = aliases_.Find(id))
-            return *target;
+        if (int* target = aliases_.Find(id)) return *target;
         CmdInfo** r = ids_.Find(id);
-        if (!r)
-            return id;
+        if (!r) return id;
         CmdInfo* rec = *r;
-        if (rec->flags & CmdInfo::CI_RESOLVED)
-            return rec->id;
+        if (rec->flags & CmdInfo::CI_RESOLVED) return rec->id;
         if (rec->module_guid == kNullGuid) {
             rec->flags |= CmdInfo::CI_RESOLVED;
             return rec->id;
@@ -198,8 +195,7 @@ private:
         // Without a DLL manager nothing can be bound yet: the record stays unresolved, so that it
         // binds once a manager is installed.
         IOrvDllMgr* mgr = GetDllMgr();
-        if (!mgr)
-            return rec->id;
+        if (!mgr) return rec->id;
         rec->flags |= CmdInfo::CI_RESOLVED;
         OrvModule* module = mgr->FindModuleByGUID(rec->module_guid, true);
         if (!module) {
@@ -214,8 +210,7 @@ private:
             return rec->id;
         }
         ids_.Add(id, *found);
-        if (unsigned(id) < 0x10000u)
-            localIds_.Add((*found)->id, id);
+        if (unsigned(id) < 0x10000u) localIds_.Add((*found)->id, id);
         (*found)->accels = rec->accels;
         return (*found)->id;
     }
@@ -239,8 +234,7 @@ struct CmdNamesAtExit {
 } // namespace
 
 CmdNames* GetCmdNames() {
-    if (!g_cmdNames)
-        g_cmdNames = new CmdNamesImpl();
+    if (!g_cmdNames) g_cmdNames = new CmdNamesImpl();
     return g_cmdNames;
 }
 
@@ -266,19 +260,16 @@ int GetNonExistentToolID() {
     return g_nonExistentId;
 }
 
-int GuidToCmdID(GUID const& guid) {
+int GuidToCmdID(const GUID& guid) {
     CmdInfo* rec = GetCmdNames()->FindByGUID(guid);
     return rec ? rec->id : 0;
 }
 
 cstring GetCmdName(int id) {
-    if (id == -1)
-        return cstring("Command #-1");
+    if (id == -1) return cstring("Command #-1");
     if (CmdInfo* rec = GetCmdNames()->Find(id)) {
-        if (!rec->display_name.EmptyQ())
-            return rec->display_name;
-        if (!rec->name.EmptyQ())
-            return rec->name;
+        if (!rec->display_name.EmptyQ()) return rec->display_name;
+        if (!rec->name.EmptyQ()) return rec->name;
     }
     int moduleNumber = id >> 16;
     int local = id & 0xFFFF;
@@ -287,17 +278,14 @@ cstring GetCmdName(int id) {
     cstring text;
     if (module) {
         QNamespaces* ns = module->GetNamespaces();
-        GUID const* guid = module->GetModuleGUID();
-        if (ns && guid)
-            text = ns->GetAlias(*guid);
+        const GUID* guid = module->GetModuleGUID();
+        if (ns && guid) text = ns->GetAlias(*guid);
     }
-    if (text.EmptyQ())
-        text << moduleNumber;
+    if (text.EmptyQ()) text << moduleNumber;
     text << ' ';
-    cstring const* symbol = nullptr;
+    const cstring* symbol = nullptr;
     if (module) {
-        if (ResourceH* symbols = module->GetResourceSymbols())
-            symbol = symbols->GetInvMap().Find(local);
+        if (ResourceH* symbols = module->GetResourceSymbols()) symbol = symbols->GetInvMap().Find(local);
     }
     if (symbol)
         text << *symbol;
@@ -306,12 +294,13 @@ cstring GetCmdName(int id) {
     return text;
 }
 
-void Mangle(int module, cstring const& name, cstring& out) { out << module << "::" << name; }
+void Mangle(int module, const cstring& name, cstring& out) {
+    out << module << "::" << name;
+}
 
 GUID StripModulePrefix(int module, cstring& name) {
     int at = name.Find("::", true);
-    if (at < 0)
-        return kNullGuid;
+    if (at < 0) return kNullGuid;
     cstring prefix = name.Mid(0, at);
     name = name.Mid(at + 2);
     IOrvDllMgr* mgr = GetDllMgr();
@@ -324,8 +313,7 @@ GUID StripModulePrefix(int module, cstring& name) {
         return kNullGuid;
     }
     GUID guid;
-    if (ParseGuid(prefix, guid))
-        return guid;
+    if (ParseGuid(prefix, guid)) return guid;
     QNamespaces* ns = m->GetNamespaces();
     return ns ? ns->GetGUID(prefix) : kNullGuid;
 }

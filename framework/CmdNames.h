@@ -27,13 +27,13 @@ struct CmdAccel {
 struct CmdInfo {
     enum : int { CI_RESOLVED = 1 };
 
-    int id = 0;                    // the id the record was made for (or the placeholder's id)
-    int flags = 0;                 // CI_RESOLVED once Resolve has looked at the record
-    zel::TAry<CmdAccel> accels;    // fewest modifiers first; the first is the one menus show
-    zel::TAry<zel::GUID> provide;  // the tool database's provide list
-    zel::TAry<zel::GUID> require;  // the tool database's require list
-    zel::GUID module_guid{};       // zero unless the command stands for another module's command
-    zel::GUID cmd_guid{};          // set when the command is also named by a GUID
+    int id = 0;                   // the id the record was made for (or the placeholder's id)
+    int flags = 0;                // CI_RESOLVED once Resolve has looked at the record
+    zel::TAry<CmdAccel> accels;   // fewest modifiers first; the first is the one menus show
+    zel::TAry<zel::GUID> provide; // the tool database's provide list
+    zel::TAry<zel::GUID> require; // the tool database's require list
+    zel::GUID module_guid{};      // zero unless the command stands for another module's command
+    zel::GUID cmd_guid{};         // set when the command is also named by a GUID
     zel::cstring name, display_name, tooltip, gray_tooltip, status_text, category;
 };
 
@@ -53,10 +53,10 @@ public:
     // The id map sends `id` to `info` (one record may stand under several ids).
     virtual void SetInfo(int id, CmdInfo* info) = 0;
     // AddCommand with a zero module GUID.
-    virtual CmdInfo* AddCommand(int id, zel::cstring const& name) = 0;
+    virtual CmdInfo* AddCommand(int id, const zel::cstring& name) = 0;
     // Finds or makes the record of `id` and files it under its key: the name (a GUID text files it
     // by GUID and leaves `name` empty) and the module GUID given. Never null.
-    virtual CmdInfo* AddCommand(int id, zel::cstring const& name, zel::GUID module) = 0;
+    virtual CmdInfo* AddCommand(int id, const zel::cstring& name, zel::GUID module) = 0;
     // Adds every entry of the table to the record of its command id (made when absent). A null
     // table adds nothing and writes one log line.
     virtual void AddAccelTable(HACCEL table) = 0;
@@ -74,11 +74,11 @@ public:
     virtual CmdInfo* Find(int module, zel::strptr name) = 0;
     // The command of that name in the module of that GUID (through the DLL manager), or null; null
     // also when no DLL manager is installed.
-    virtual CmdInfo* Find(zel::GUID const& module, zel::strptr name) = 0;
+    virtual CmdInfo* Find(const zel::GUID& module, zel::strptr name) = 0;
     // The record under that id, or null.
     virtual CmdInfo* Find(int id) = 0;
     // The record named by that GUID, or null.
-    virtual CmdInfo* FindByGUID(zel::GUID const& guid) = 0;
+    virtual CmdInfo* FindByGUID(const zel::GUID& guid) = 0;
 
 protected:
     ~CmdNames() = default;
@@ -93,12 +93,12 @@ void DeleteCmdNames();
 // that can never run) is registered on the first call.
 int GetNonExistentToolID();
 // The id of the record named by that GUID, 0 when none.
-int GuidToCmdID(zel::GUID const& guid);
+int GuidToCmdID(const zel::GUID& guid);
 // The display name of any id: the record's display name or name, else "<module> <command>" made
 // of the module's alias (or number) and the local id's resource symbol (or number). Never fails.
 zel::cstring GetCmdName(int id);
 // Appends the module number in decimal, "::" and the name to `out`.
-void Mangle(int module, zel::cstring const& name, zel::cstring& out);
+void Mangle(int module, const zel::cstring& name, zel::cstring& out);
 // Splits "<prefix>::<name>": `name` keeps the part after "::" and the result is the module GUID the
 // prefix names (a GUID text, or an alias in the namespaces of module `module`); the zero GUID when
 // there is no "::", or the module (or a DLL manager) is unknown, or the alias is not there.

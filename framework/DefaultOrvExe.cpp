@@ -4,18 +4,23 @@ namespace zel {
 
 DefaultProgress::DefaultProgress() : text_("progress"), value_(1.0f), refCount_(1) {}
 
-int DefaultProgress::AddRef() { return ++refCount_; }
+int DefaultProgress::AddRef() {
+    return ++refCount_;
+}
 
 int DefaultProgress::Release() {
     int left = --refCount_;
-    if (left == 0)
-        delete this;
+    if (left == 0) delete this;
     return left;
 }
 
-void DefaultProgress::SetValue(float value) { value_ = value; }
+void DefaultProgress::SetValue(float value) {
+    value_ = value;
+}
 
-void DefaultProgress::SetText(char const* text) { text_ = text ? text : ""; }
+void DefaultProgress::SetText(const char* text) {
+    text_ = text ? text : "";
+}
 
 temp_refptr<IProgress> DefaultOrvExe::CreateProgress() {
     // The new object's one reference goes to the caller.

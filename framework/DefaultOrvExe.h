@@ -15,17 +15,17 @@ public:
     int AddRef() override;
     int Release() override;
     void SetValue(float value) override;
-    void SetText(char const* text) override;
+    void SetText(const char* text) override;
 
-    cstring const& GetText() const { return text_; }
+    const cstring& GetText() const { return text_; }
     float GetValue() const { return value_; }
 
 private:
     ~DefaultProgress() override = default;
 
-    cstring text_;    // "progress" when made
-    float value_;     // 1.0 when made
-    int refCount_;    // 1 when made
+    cstring text_; // "progress" when made
+    float value_;  // 1.0 when made
+    int refCount_; // 1 when made
 };
 
 // A static object with neutral answers: counts are constants (AddRef 2, Release 1), it is never

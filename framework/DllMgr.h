@@ -23,7 +23,7 @@ public:
     // The module number that goes into the high 16 bits of the module's command ids.
     virtual int GetNumber() = 0;
     // The module's GUID; lives as long as the module.
-    virtual GUID const* GetModuleGUID() = 0;
+    virtual const GUID* GetModuleGUID() = 0;
     virtual HINSTANCE GetInstance() = 0;
 
 protected:
@@ -35,7 +35,7 @@ public:
     // The module number of a tool module's instance handle.
     virtual int GetModuleNumber(HINSTANCE module) = 0;
     // The module with that GUID, or null. The library passes true for `flag`.
-    virtual OrvModule* FindModuleByGUID(GUID const& guid, bool flag) = 0;
+    virtual OrvModule* FindModuleByGUID(const GUID& guid, bool flag) = 0;
     // The module with that number, or null.
     virtual OrvModule* GetModule(int number) = 0;
 

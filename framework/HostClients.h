@@ -22,7 +22,7 @@ protected:
 class StatusTextClient {
 public:
     // `text` is never null and lives only for the call.
-    virtual void OnStatusText(char const* text) = 0;
+    virtual void OnStatusText(const char* text) = 0;
 
 protected:
     virtual ~StatusTextClient() = default;

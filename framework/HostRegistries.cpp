@@ -22,9 +22,9 @@ unsigned char gUpdateUI = 0;
 zel::VirtIOHost* gIOHost = nullptr;
 zel::AppConfig* gAppConfig = nullptr;
 zel::IOrvDllMgr* gDllMgr = nullptr;
-bool gOrvExeSet = false;  // until SetOrvExe runs, GetOrvExe answers the built-in object
+bool gOrvExeSet = false; // until SetOrvExe runs, GetOrvExe answers the built-in object
 zel::IOrvExe* gOrvExe = nullptr;
-zel::IResourceMgr* gResourceMgr = nullptr;  // holds one reference once made
+zel::IResourceMgr* gResourceMgr = nullptr; // holds one reference once made
 
 // Made on first use; never destroyed (the static destructors at unload notify nobody).
 zel::TAry<zel::SceneHost*>& SceneHostSet() {
@@ -38,7 +38,7 @@ zel::cstring& RegistryKeyCache() {
 }
 
 // The set is sorted by unsigned pointer value: the index of the first entry not below `host`.
-int LowerBound(zel::TAry<zel::SceneHost*> const& set, zel::SceneHost* host) {
+int LowerBound(const zel::TAry<zel::SceneHost*>& set, zel::SceneHost* host) {
     uintptr_t key = reinterpret_cast<uintptr_t>(host);
     int lo = 0, hi = set.Count();
     while (lo < hi) {
@@ -58,11 +58,12 @@ void SendActiveHostChange(zel::SceneHost* oldHost, zel::SceneHost* newHost) {
 
 } // namespace
 
-zel::SceneHost* GetActiveSceneHost() { return gActiveSceneHost; }
+zel::SceneHost* GetActiveSceneHost() {
+    return gActiveSceneHost;
+}
 
 void SetActiveSceneHost(zel::SceneHost* host) {
-    if (host == gActiveSceneHost)
-        return;
+    if (host == gActiveSceneHost) return;
     zel::SceneHost* old = gActiveSceneHost;
     gActiveSceneHost = host;
     SendActiveHostChange(old, host);
@@ -72,23 +73,22 @@ zel::SceneView* GetActiveSceneView() {
     return gActiveSceneHost ? gActiveSceneHost->GetActiveView() : nullptr;
 }
 
-zel::aryptr<zel::SceneHost*> GetSceneHosts() { return SceneHostSet().View(); }
+zel::aryptr<zel::SceneHost*> GetSceneHosts() {
+    return SceneHostSet().View();
+}
 
 void AddSceneHost(zel::SceneHost* host) {
     zel::TAry<zel::SceneHost*>& set = SceneHostSet();
     int at = LowerBound(set, host);
-    if (at < set.Count() && set[at] == host)
-        return;
+    if (at < set.Count() && set[at] == host) return;
     set.Insert(at, host);
 }
 
 void RemoveSceneHost(zel::SceneHost* host) {
     zel::TAry<zel::SceneHost*>& set = SceneHostSet();
     int at = LowerBound(set, host);
-    if (at < set.Count() && set[at] == host)
-        set.RemoveAt(at);
-    if (host != gActiveSceneHost)
-        return;
+    if (at < set.Count() && set[at] == host) set.RemoveAt(at);
+    if (host != gActiveSceneHost) return;
     zel::SceneHost* next = set.Count() > 0 ? set[0] : nullptr;
     if (next != host) {
         gActiveSceneHost = next;
@@ -96,7 +96,9 @@ void RemoveSceneHost(zel::SceneHost* host) {
     }
 }
 
-void SetUpdateUIFlag() { gUpdateUI = 1; }
+void SetUpdateUIFlag() {
+    gUpdateUI = 1;
+}
 
 bool TacUpdateUIFlag() {
     bool was = gUpdateUI != 0;
@@ -104,23 +106,29 @@ bool TacUpdateUIFlag() {
     return was;
 }
 
-void SetIOHost(zel::VirtIOHost* host) { gIOHost = host; }
+void SetIOHost(zel::VirtIOHost* host) {
+    gIOHost = host;
+}
 
-zel::VirtIOHost* GetIOHost() { return gIOHost; }
+zel::VirtIOHost* GetIOHost() {
+    return gIOHost;
+}
 
-void SetAppConfig(zel::AppConfig* config) { gAppConfig = config; }
+void SetAppConfig(zel::AppConfig* config) {
+    gAppConfig = config;
+}
 
-zel::AppConfig* GetAppConfig() { return gAppConfig; }
+zel::AppConfig* GetAppConfig() {
+    return gAppConfig;
+}
 
 zel::cstring GetAppRegistryKey() {
-    if (!gAppConfig)
-        return zel::cstring();
+    if (!gAppConfig) return zel::cstring();
     zel::cstring& key = RegistryKeyCache();
     if (key.EmptyQ()) {
         key << "Software\\" << gAppConfig->GetRegistryFolder() << "\\" << gAppConfig->GetRegistryName();
         zel::strptr suffix = gAppConfig->GetRegistrySuffix();
-        if (suffix.Length() != 0)
-            key << " (" << suffix << ")";
+        if (suffix.Length() != 0) key << " (" << suffix << ")";
     }
     return key;
 }
@@ -135,27 +143,36 @@ zel::IResourceMgr* GetResourceMgr() {
 
 namespace zel {
 
-void SetDllMgr(IOrvDllMgr* mgr) { gDllMgr = mgr; }
+void SetDllMgr(IOrvDllMgr* mgr) {
+    gDllMgr = mgr;
+}
 
-IOrvDllMgr* GetDllMgr() { return gDllMgr; }
+IOrvDllMgr* GetDllMgr() {
+    return gDllMgr;
+}
 
 void SetOrvExe(IOrvExe* exe) {
     gOrvExe = exe;
     gOrvExeSet = true;
 }
 
-IOrvExe* GetOrvExe() { return gOrvExeSet ? gOrvExe : &DefaultOrvExe::Instance(); }
+IOrvExe* GetOrvExe() {
+    return gOrvExeSet ? gOrvExe : &DefaultOrvExe::Instance();
+}
 
-void registry_cleanup::FreeSceneHostSet() { SceneHostSet().Free(); }
+void registry_cleanup::FreeSceneHostSet() {
+    SceneHostSet().Free();
+}
 
-void registry_cleanup::EmptyRegistryKeyCache() { RegistryKeyCache().Free(); }
+void registry_cleanup::EmptyRegistryKeyCache() {
+    RegistryKeyCache().Free();
+}
 
 void registry_cleanup::ReleaseResourceMgr() {
     // Cleared first, so a release that reaches back finds no manager.
     IResourceMgr* mgr = gResourceMgr;
     gResourceMgr = nullptr;
-    if (mgr)
-        mgr->Release();
+    if (mgr) mgr->Release();
 }
 
 } // namespace zel
@@ -168,4 +185,6 @@ constinit StaticShell gShell;
 
 } // namespace
 
-zel::Shell* zel::GetShell() { return &gShell; }
+zel::Shell* zel::GetShell() {
+    return &gShell;
+}

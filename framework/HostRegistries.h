@@ -13,9 +13,9 @@
 // or warns. See Chains.h for the clean-up link that empties these registries, CmdLineHandlers.h,
 // Clipboards.h and Shell.h for the remaining registries.
 
-#include "platform/core/ResourceMgr.h"
 #include "framework/HostClients.h"
 #include "platform/core/CString.h"
+#include "platform/core/ResourceMgr.h"
 #include "platform/core/TAry.h"
 
 namespace zel {
@@ -63,7 +63,7 @@ void RemoveStatusTextClient(zel::StatusTextClient* client);
 // Null counts as "". A text equal to the current one does nothing. Otherwise the text (with
 // "\r\n") goes to the core log when it is enabled, becomes the status text, and every client
 // hears it in order of addition.
-void SetStatusText(char const* text);
+void SetStatusText(const char* text);
 // A copy of the status text.
 zel::cstring GetStatusText();
 

@@ -6,20 +6,19 @@
 namespace zel {
 
 // A part that dies while attached would leave the pane drawing a dead object.
-ITRenderableBase::~ITRenderableBase() { RemoveRenderable(); }
+ITRenderableBase::~ITRenderableBase() {
+    RemoveRenderable();
+}
 
 void ITRenderableBase::AddRenderable(SceneView* view) {
     RemoveRenderable();
-    if (!view)
-        return;
+    if (!view) return;
     pane_ = CastPane3D(view->GetActivePane());
-    if (pane_)
-        pane_->AddRenderable(this);
+    if (pane_) pane_->AddRenderable(this);
 }
 
 void ITRenderableBase::RemoveRenderable() {
-    if (!pane_)
-        return;
+    if (!pane_) return;
     pane_->RemoveRenderable(this);
     pane_.Release();
 }

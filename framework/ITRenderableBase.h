@@ -12,8 +12,8 @@ class ViewPane3D;
 class ITRenderableBase {
 public:
     ITRenderableBase() = default;
-    ITRenderableBase(ITRenderableBase const&) = delete;
-    ITRenderableBase& operator=(ITRenderableBase const&) = delete;
+    ITRenderableBase(const ITRenderableBase&) = delete;
+    ITRenderableBase& operator=(const ITRenderableBase&) = delete;
     // Detaches from the pane.
     virtual ~ITRenderableBase();
 

@@ -11,30 +11,37 @@
 
 namespace zel {
 
-void* InputToolCast::CastTo(GUID const&) { return nullptr; }
-
-InputTool::~InputTool() { UnuseInputTool(this); }
-
-void InputTool::MouseDown(IPoint) {
-    if (MaybeSelectObjects())
-        SelectObjects();
+void* InputToolCast::CastTo(const GUID&) {
+    return nullptr;
 }
 
-int InputTool::GetPropertyPageID() { return -1; }
+InputTool::~InputTool() {
+    UnuseInputTool(this);
+}
+
+void InputTool::MouseDown(IPoint) {
+    if (MaybeSelectObjects()) SelectObjects();
+}
+
+int InputTool::GetPropertyPageID() {
+    return -1;
+}
 void InputTool::OnActivateInputTool() {}
 void InputTool::OnDeactivateInputTool() {}
 void InputTool::OnConnectInputTool() {}
 void InputTool::OnDisconnectInputTool() {}
 void InputTool::OnViewChanged() {}
-bool InputTool::CompatibleWithPaneQ(GUID const& paneIid) { return paneIid == IID_ViewPane3D; }
-bool InputTool::MaybeSelectObjects() { return false; }
+bool InputTool::CompatibleWithPaneQ(const GUID& paneIid) {
+    return paneIid == IID_ViewPane3D;
+}
+bool InputTool::MaybeSelectObjects() {
+    return false;
+}
 
 void InputTool::SelectObjects() {
     SceneHost* scene = host_ ? host_->GetSceneHost() : nullptr;
-    if (!scene)
-        return;
-    if (scene->GetObjCount(true) != 0 || scene->GetObjCount(false) == 0)
-        return;
+    if (!scene) return;
+    if (scene->GetObjCount(true) != 0 || scene->GetObjCount(false) == 0) return;
     if (CmdInfo* cmd = GetCmdNames()->Find(0, strptr("Select All Objects")))
         RunTool(scene, cmd->id, RunFlags());
 }
@@ -44,8 +51,7 @@ void InputTool::ConnectInputTool(InputToolHost* host) {
         AddWarning("Call SetInputToolID before calling ConnectInputTool", true);
         return;
     }
-    if (host == host_)
-        return;
+    if (host == host_) return;
     if (host_) {
         OnDisconnectInputTool();
         host_->RemoveInputTool(this);
@@ -58,8 +64,7 @@ void InputTool::ConnectInputTool(InputToolHost* host) {
 }
 
 void InputTool::DisconnectInputTool() {
-    if (!host_ || disconnecting_)
-        return;
+    if (!host_ || disconnecting_) return;
     disconnecting_ = true;
     OnDisconnectInputTool();
     InputToolHost* old = host_;
@@ -70,8 +75,7 @@ void InputTool::DisconnectInputTool() {
 
 void InputTool::AddUndo(IUndoInfo* record) {
     SceneHost* scene = host_ ? host_->GetSceneHost() : nullptr;
-    if (scene)
-        scene->GetUndoHost()->AddUndo(record, id_);
+    if (scene) scene->GetUndoHost()->AddUndo(record, id_);
 }
 
 QWindow* InputTool::GetWindow() {

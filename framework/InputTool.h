@@ -35,7 +35,7 @@ protected:
 // The cast interface of an input tool: InputTool answers null for every id.
 class InputToolCast {
 public:
-    virtual void* CastTo(GUID const& iid);
+    virtual void* CastTo(const GUID& iid);
 
 protected:
     ~InputToolCast() = default;
@@ -62,7 +62,7 @@ public:
     // The view the tool works in may have changed.
     virtual void OnViewChanged();
     // True exactly for the 3-D pane's interface id.
-    virtual bool CompatibleWithPaneQ(GUID const& paneIid);
+    virtual bool CompatibleWithPaneQ(const GUID& paneIid);
     // Whether a press should select all objects when none is selected; false.
     virtual bool MaybeSelectObjects();
     // Runs the command "Select All Objects" (module 0) on the host's scene when the scene has
@@ -92,8 +92,7 @@ private:
     friend class InputToolHostImpl;
     // A host that is going away forgets its tools: they are no longer connected (no notices).
     void HostGone(InputToolHost* host) {
-        if (host_ == host)
-            host_ = nullptr;
+        if (host_ == host) host_ = nullptr;
     }
 
     InputToolHost* host_ = nullptr;

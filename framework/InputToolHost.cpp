@@ -13,7 +13,9 @@
 
 namespace zel {
 
-SceneHost* InputToolHostImpl::GetSceneHost() { return GetActiveSceneHost(); }
+SceneHost* InputToolHostImpl::GetSceneHost() {
+    return GetActiveSceneHost();
+}
 
 SceneView* InputToolHostImpl::GetSceneView() {
     SceneHost* host = GetActiveSceneHost();
@@ -25,10 +27,9 @@ namespace {
 class InputToolHostSubsystem final : public Subsystem {
 public:
     InputToolHostSubsystem() { DependOnSubsystem("Dll Manager Subsystem"); }
-    char const* GetName() override { return "Input Tool Host Subsystem"; }
+    const char* GetName() override { return "Input Tool Host Subsystem"; }
     bool Initialize() override {
-        if (!host_)
-            host_ = new InputToolHostImpl();
+        if (!host_) host_ = new InputToolHostImpl();
         return true;
     }
     void Terminate() override {
@@ -49,7 +50,8 @@ struct RegisterInputToolHostSubsystem {
     }
 } g_registerInputToolHostSubsystem;
 
-template <class F> void ForEveryView(F f) {
+template <class F>
+void ForEveryView(F f) {
     for (SceneHost* scene : GetSceneHosts())
         for (SceneView* view : scene->GetViews())
             f(view);
@@ -63,8 +65,7 @@ InputToolHost* GetGlobalInputToolHost() {
 }
 
 void UnuseInputTool(InputTool* tool) {
-    if (!tool || !tool->ConnectedQ())
-        return;
+    if (!tool || !tool->ConnectedQ()) return;
     ForEveryView([tool](SceneView* view) { view->DropInputTool(tool); });
 }
 
@@ -73,8 +74,7 @@ void UnuseInputTools(aryptr<InputTool*> tools) {
 }
 
 void ManagedInputTools::ConnectInputTools(SceneHost* scene) {
-    if (!scene)
-        return;
+    if (!scene) return;
     for (int i = 0; i < count; ++i) {
         InputTool* tool = tools[i];
         tool->AddRef(); // the old host may drop the last reference while the tool moves

@@ -38,10 +38,8 @@ public:
     }
 
     void AddInputTool(InputTool* tool) override {
-        if (!tool)
-            return;
-        if (count_ > 2 * buckets_.Count())
-            Rehash(int(FindNextHashPrime(uint32_t(buckets_.Count()))));
+        if (!tool) return;
+        if (count_ > 2 * buckets_.Count()) Rehash(int(FindNextHashPrime(uint32_t(buckets_.Count()))));
         int key = tool->GetInputToolID();
         Node*& head = buckets_[Slot(key)];
         for (Node* n = head; n; n = n->next) {
@@ -62,8 +60,7 @@ public:
 
     // Removes by identity: a tool that was replaced under its id must not remove its successor.
     bool RemoveInputTool(InputTool* tool) override {
-        if (!tool)
-            return false;
+        if (!tool) return false;
         for (Node** link = &buckets_[Slot(tool->GetInputToolID())]; *link; link = &(*link)->next) {
             Node* n = *link;
             if (n->key == tool->GetInputToolID() && n->tool == tool) {
@@ -79,8 +76,7 @@ public:
 
     InputTool* FindInputTool(int id) override {
         for (Node* n = buckets_[Slot(id)]; n; n = n->next)
-            if (n->key == id)
-                return n->tool;
+            if (n->key == id) return n->tool;
         return nullptr;
     }
 

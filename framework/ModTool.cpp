@@ -22,8 +22,8 @@ class RunningScope {
 public:
     explicit RunningScope(VirtTool& tool) : tool_(tool) { tool_.SetVtFlag(VT_RUNNING, true); }
     ~RunningScope() { tool_.SetVtFlag(VT_RUNNING, false); }
-    RunningScope(RunningScope const&) = delete;
-    RunningScope& operator=(RunningScope const&) = delete;
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
 
 private:
     VirtTool& tool_;
@@ -33,18 +33,16 @@ private:
 class WaitScope {
 public:
     explicit WaitScope(bool raise) : raised_(raise) {
-        if (raised_)
-            GetOrvExe()->WaitCursor(+1);
+        if (raised_) GetOrvExe()->WaitCursor(+1);
     }
     ~WaitScope() {
-        if (raised_)
-            GetOrvExe()->WaitCursor(-1);
+        if (raised_) GetOrvExe()->WaitCursor(-1);
     }
-    WaitScope(WaitScope const&) = delete;
-    WaitScope& operator=(WaitScope const&) = delete;
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
 
 private:
-    bool const raised_;
+    const bool raised_;
 };
 
 // A reference to the tool for the length of a stop: the host may drop its own meanwhile.
@@ -52,14 +50,15 @@ class SelfRef {
 public:
     explicit SelfRef(VirtTool& tool) : tool_(tool) { tool_.AddRef(); }
     ~SelfRef() { tool_.Release(); }
-    SelfRef(SelfRef const&) = delete;
-    SelfRef& operator=(SelfRef const&) = delete;
+    SelfRef(const SelfRef&) = delete;
+    SelfRef& operator=(const SelfRef&) = delete;
 
 private:
     VirtTool& tool_;
 };
 
-ObjMask const kTextureData = OBJ_TEXTURE_COORDS | OBJ_TEXTURE_PARAMS | OBJ_TEXTURE_PIXELS | OBJ_TEXTURE_POINTERS;
+const ObjMask kTextureData =
+    OBJ_TEXTURE_COORDS | OBJ_TEXTURE_PARAMS | OBJ_TEXTURE_PIXELS | OBJ_TEXTURE_POINTERS;
 
 } // namespace
 
@@ -71,20 +70,20 @@ ModTool::~ModTool() {
     token = nullptr;
 }
 
-void* ModTool::CastTo(GUID const& iid) {
-    if (void* p = VirtTool::CastTo(iid))
-        return p;
+void* ModTool::CastTo(const GUID& iid) {
+    if (void* p = VirtTool::CastTo(iid)) return p;
     return iid == IID_ModTool ? this : nullptr;
 }
 
 void ModTool::InitChannels(ObjMask mod, ObjMask lis) {
     modChannels = mod;
     lisChannels = lis;
-    if (mod.AnyQ(OBJ_GEOMETRY))
-        SetMtFlag(MT_GEOMETRY, true);
+    if (mod.AnyQ(OBJ_GEOMETRY)) SetMtFlag(MT_GEOMETRY, true);
 }
 
-bool ModTool::ShouldModifyObj(SceneHost*, DuTrans* obj) { return obj && obj->selected != 0; }
+bool ModTool::ShouldModifyObj(SceneHost*, DuTrans* obj) {
+    return obj && obj->selected != 0;
+}
 
 void ModTool::DoWork(DuTrans*) {}
 
@@ -92,67 +91,54 @@ void ModTool::GatherScene(SceneHost* host, TAry<DuTrans*>& out) {
     host->GetObjs(out, false, OBJ_NONE);
     if (MtFlagQ(MT_TXT_HOST_OBJ))
         if (ITxtHost* txt = host->GetTxtHost())
-            if (DuTrans* obj = txt->GetTxtObject())
-                out.Add(obj);
+            if (DuTrans* obj = txt->GetTxtObject()) out.Add(obj);
 }
 
 void ModTool::Run(SceneHost* host) {
-    if (GetVtFlags().AnyQ(VT_RUNNING))
-        return;
-    if (host && host->BusyQ())
-        return;
+    if (GetVtFlags().AnyQ(VT_RUNNING)) return;
+    if (host && host->BusyQ()) return;
     RunningScope running(*this);
-    if (AttachedQ() || !host)
-        return;
+    if (AttachedQ() || !host) return;
     host->MakeChannelsAvailable(GetModChannels(), nullptr);
-    if (!CanRun(host))
-        return;
+    if (!CanRun(host)) return;
     ToolRunEvent event(host, this);
     GetEventDispatcher().SendFrom(GetShell()->GetEventSource(), event);
     SetHost(host);
-    if (!AttachedQ())
-        return;
+    if (!AttachedQ()) return;
     GetObjectsToModify();
 
     bool ok;
     {
         WaitScope wait(!GetVtFlags().AnyQ(VT_NO_WAIT_CURSOR));
-        if (SmartUndoQ())
-            undo = CreateSmartUndo(host, aryptr<DuTrans*>(objects), modChannels);
+        if (SmartUndoQ()) undo = CreateSmartUndo(host, aryptr<DuTrans*>(objects), modChannels);
         ok = TryInitTool();
     }
     if (!ok) {
         undo = nullptr;
         return;
     }
-    if (!GetHost())
-        return;
+    if (!GetHost()) return;
     host->AddChangeListener(this);
     host->OnToolAttached(this);
     if (InvocationUndoQ()) {
         token = host->GetUndoHost()->NewToken();
         refptr<IUndoInfo> invocation = CreateInvocationUndo(this);
-        if (token)
-            token->AddUndo(invocation.get(), GetCmdID());
+        if (token) token->AddUndo(invocation.get(), GetCmdID());
     }
 }
 
 void ModTool::StopRunning(bool keep) {
-    if (GetVtFlags().AnyQ(VT_IN_SET_HOST) || !AttachedQ())
-        return;
+    if (GetVtFlags().AnyQ(VT_IN_SET_HOST) || !AttachedQ()) return;
     SelfRef self(*this);
     SceneHost* host = GetHost();
-    if (host)
-        host->RemoveChangeListener(this);
+    if (host) host->RemoveChangeListener(this);
     if (keep) {
         OnStopKeep();
         token = nullptr;
-        if (undo)
-            undo->AddIt(true, GetCmdID());
+        if (undo) undo->AddIt(true, GetCmdID());
     } else {
         OnStopCancel();
-        if (undo)
-            undo->Undo(true);
+        if (undo) undo->Undo(true);
         token = nullptr;
     }
     undo = nullptr;
@@ -161,10 +147,8 @@ void ModTool::StopRunning(bool keep) {
 }
 
 bool ModTool::CanRun(SceneHost* host) {
-    if (AttachedQ())
-        return true;
-    if (!host)
-        return false;
+    if (AttachedQ()) return true;
+    if (!host) return false;
     objects.Empty();
     GatherScene(host, objects);
     bool any = false;
@@ -191,14 +175,12 @@ void ModTool::GetObjectsToModify() {
             }
         }
         if (go) {
-            if (MtFlagQ(MT_TXT_COORDS_PER_PART))
-                MakeTxtCoordsPerPart(host, true);
+            if (MtFlagQ(MT_TXT_COORDS_PER_PART)) MakeTxtCoordsPerPart(host, true);
             TAry<DuTrans*> all;
             GatherScene(host, all);
             objects.Reserve(all.Count());
             for (DuTrans* obj : all)
-                if (ShouldModifyObj(host, obj))
-                    objects.Add(obj);
+                if (ShouldModifyObj(host, obj)) objects.Add(obj);
         }
     }
     SetMtFlag(MT_GATHERING, false);
@@ -211,14 +193,12 @@ void ModTool::OnChange(ChangeInfo& info) {
     else
         react = info.channels.AnyQ(OBJ_SELECT) && lisChannels.AnyQ(OBJ_SELECT);
     SceneHost* host = GetHost();
-    if (!react || !host)
-        return;
+    if (!react || !host) return;
     host->RemoveChangeListener(this);
     GetObjectsToModify();
     // Objects gathered anew join the record with their present state; those it holds already are
     // not captured again.
-    if (undo)
-        undo->AddObjs(objects.Items(), objects.Count());
+    if (undo) undo->AddObjs(objects.Items(), objects.Count());
     host->AddChangeListener(this);
 }
 
@@ -227,26 +207,27 @@ void ModTool::OnMakeChannelsAvailable(ObjMask mask) {
         StopRunning(true);
         return;
     }
-    ObjMask const asked = mask & (OBJ_REPLACE | OBJ_SELECT);
+    const ObjMask asked = mask & (OBJ_REPLACE | OBJ_SELECT);
     if (asked.AnyQ(OBJ_REPLACE | OBJ_SELECT) && !lisChannels.AnyQ(asked)) {
         StopRunning(true);
         return;
     }
-    if (mask.AnyQ(OBJ_TEXTURE_SELECT) && modChannels.AnyQ(kTextureData) && !lisChannels.AnyQ(OBJ_TEXTURE_SELECT))
+    if (mask.AnyQ(OBJ_TEXTURE_SELECT) && modChannels.AnyQ(kTextureData) &&
+        !lisChannels.AnyQ(OBJ_TEXTURE_SELECT))
         StopRunning(true);
 }
 
 void ModTool::ObjsChanged() {
-    if (SceneHost* host = GetHost())
-        host->NotifyObjsChanged(aryptr<DuTrans*>(objects), modChannels);
+    if (SceneHost* host = GetHost()) host->NotifyObjsChanged(aryptr<DuTrans*>(objects), modChannels);
 }
 
 void ModTool::AddLocalUndo(IUndoInfo* record, int id) {
-    if (token)
-        token->AddUndo(record, id);
+    if (token) token->AddUndo(record, id);
 }
 
-OneShotModTool::OneShotModTool() { SetVtFlag(VT_ONE_SHOT, true); }
+OneShotModTool::OneShotModTool() {
+    SetVtFlag(VT_ONE_SHOT, true);
+}
 
 void OneShotModTool::DoWork() {
     for (int i = 0; i < objects.Count(); ++i)

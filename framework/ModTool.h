@@ -40,10 +40,10 @@ class UndoHostToken;
 
 // Flags of a modifying tool, set by the final class (MT_GEOMETRY also by InitChannels).
 enum MTFlags : unsigned int {
-    MT_TXT_HOST_OBJ = 1,         // the scene's texture-host object is offered after the scene's objects
-    MT_GEOMETRY = 2,             // gathering first deletes the histories of the (selected) objects
-    MT_TXT_COORDS_PER_PART = 4,  // ... and also makes their texture coordinates per part
-    MT_GATHERING = 8,            // set while GetObjectsToModify runs
+    MT_TXT_HOST_OBJ = 1,        // the scene's texture-host object is offered after the scene's objects
+    MT_GEOMETRY = 2,            // gathering first deletes the histories of the (selected) objects
+    MT_TXT_COORDS_PER_PART = 4, // ... and also makes their texture coordinates per part
+    MT_GATHERING = 8,           // set while GetObjectsToModify runs
 };
 
 // Interface id answered by ModTool::CastTo: {9B8FD9F0-319A-11D3-AC42-00104B98EC2B}.
@@ -61,7 +61,7 @@ public:
     // True while attached; otherwise whether ShouldModifyObj accepts one of the scene's objects.
     bool CanRun(zel::SceneHost* host) override;
     // VirtTool's answer, then this tool for IID_ModTool, else null.
-    void* CastTo(zel::GUID const& iid) override;
+    void* CastTo(const zel::GUID& iid) override;
 
     // --- the modifying tool's own operations
     // Whether a run files an invocation record under an undo-host token.

@@ -23,8 +23,7 @@ ModalIdleRegistry& Idle() {
 // and the pending releases drop the references that kept removed clients alive.
 void SettlePass(ModalIdleRegistry& r) {
     for (int i = r.clients.Count() - 1; i >= 0; --i)
-        if (!r.clients[i])
-            r.clients.RemoveAt(i);
+        if (!r.clients[i]) r.clients.RemoveAt(i);
     for (zel::ModalIdleClient* c : r.pendingAdd)
         r.clients.Add(c);
     r.pendingAdd.Free();
@@ -37,11 +36,10 @@ class Pass {
 public:
     explicit Pass(ModalIdleRegistry& r) : r_(r) { ++r_.depth; }
     ~Pass() {
-        if (--r_.depth == 0)
-            SettlePass(r_);
+        if (--r_.depth == 0) SettlePass(r_);
     }
-    Pass(Pass const&) = delete;
-    Pass& operator=(Pass const&) = delete;
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
 
 private:
     ModalIdleRegistry& r_;
@@ -50,11 +48,9 @@ private:
 } // namespace
 
 void AddModalIdleClient(zel::ModalIdleClient* client) {
-    if (!client)
-        return;
+    if (!client) return;
     ModalIdleRegistry& r = Idle();
-    if (r.clients.Find(client) >= 0)
-        return;
+    if (r.clients.Find(client) >= 0) return;
     if (r.depth == 0)
         r.clients.Add(client);
     else if (r.pendingAdd.Find(client) < 0)
@@ -62,8 +58,7 @@ void AddModalIdleClient(zel::ModalIdleClient* client) {
 }
 
 void RemoveModalIdleClient(zel::ModalIdleClient* client) {
-    if (!client)
-        return;
+    if (!client) return;
     ModalIdleRegistry& r = Idle();
     int i = r.clients.Find(client);
     if (i >= 0) {
@@ -76,8 +71,7 @@ void RemoveModalIdleClient(zel::ModalIdleClient* client) {
         }
     } else if (r.depth > 0) {
         int j = r.pendingAdd.Find(client);
-        if (j >= 0)
-            r.pendingAdd.RemoveAt(j);
+        if (j >= 0) r.pendingAdd.RemoveAt(j);
     }
 }
 
@@ -87,11 +81,12 @@ void ModalIdle(int n) {
     // The list neither grows nor shifts while depth > 0: additions wait in pendingAdd and removals
     // leave a null entry.
     for (int i = 0; i < r.clients.Count(); ++i)
-        if (zel::ModalIdleClient* c = r.clients[i])
-            c->OnModalIdle(n);
+        if (zel::ModalIdleClient* c = r.clients[i]) c->OnModalIdle(n);
 }
 
-int GetModalIdleDepth() { return Idle().depth; }
+int GetModalIdleDepth() {
+    return Idle().depth;
+}
 
 void zel::registry_cleanup::FreeModalIdleLists() {
     ModalIdleRegistry& r = Idle();

@@ -9,14 +9,33 @@
 
 namespace zel {
 
-char const* const kPredefinedObjChannelNames[26] = {
-    "Transform",        "Topology",          "Surface Properties", "Geometry",
-    "Materials",        "Material ID",       "Normals",            "Texture Mapping",
-    "Texture Coords",   "Select",            "Texture Select",     "Resolution",
-    "Replace",          "Texture Params",    "Texture Pixels",     "Texture Pointers",
-    "Decoration",       "Parts Names",       "Colors",             "Obj Parts",
-    "KST3 ID (Part)",   "KST3 ID (Texture)", "KST3 ID (Object)",   "Object Extents",
-    "Compression Options", "Image Name",
+const char* const kPredefinedObjChannelNames[26] = {
+    "Transform",
+    "Topology",
+    "Surface Properties",
+    "Geometry",
+    "Materials",
+    "Material ID",
+    "Normals",
+    "Texture Mapping",
+    "Texture Coords",
+    "Select",
+    "Texture Select",
+    "Resolution",
+    "Replace",
+    "Texture Params",
+    "Texture Pixels",
+    "Texture Pointers",
+    "Decoration",
+    "Parts Names",
+    "Colors",
+    "Obj Parts",
+    "KST3 ID (Part)",
+    "KST3 ID (Texture)",
+    "KST3 ID (Object)",
+    "Object Extents",
+    "Compression Options",
+    "Image Name",
 };
 
 void NamePredefinedObjChannels(ChannelsMT<ObjMask>& channels) {
@@ -31,7 +50,7 @@ class ObjChannelsSubsystem final : public Subsystem {
 public:
     ObjChannelsSubsystem() : channels(OBJ_PREDEFINED) {}
 
-    char const* GetName() override { return "Object Channels Subsystem"; }
+    const char* GetName() override { return "Object Channels Subsystem"; }
     bool Initialize() override {
         NamePredefinedObjChannels(channels);
         return true;
@@ -55,7 +74,7 @@ Subsystem* gObjChannelsSubsystem = nullptr;
 
 ChannelsMT<ViewMask>& TheViewChannels() {
     static ChannelsMT<ViewMask> channels(VIEW_PREDEFINED);
-    static bool const named = [] {
+    static const bool named = [] {
         channels.SetChannelName(VIEW_PREFS, "View Prefs");
         channels.SetChannelName(VIEW_TEXTURES, "View Textures");
         channels.SetChannelName(VIEW_RENDERER_ID, "Renderer ID");
@@ -78,13 +97,21 @@ struct LoadRegistration {
 
 } // namespace
 
-ChannelsMT<ObjMask>& GetObjChannels() { return TheObjChannelsSubsystem().channels; }
+ChannelsMT<ObjMask>& GetObjChannels() {
+    return TheObjChannelsSubsystem().channels;
+}
 
-ChannelsMT<ViewMask>& GetViewChannels() { return TheViewChannels(); }
+ChannelsMT<ViewMask>& GetViewChannels() {
+    return TheViewChannels();
+}
 
-cstring& operator<<(cstring& out, ObjMask const& mask) { return GetObjChannels().Print(out, mask); }
+cstring& operator<<(cstring& out, const ObjMask& mask) {
+    return GetObjChannels().Print(out, mask);
+}
 
-cstring& operator<<(cstring& out, ViewMask const& mask) { return GetViewChannels().Print(out, mask); }
+cstring& operator<<(cstring& out, const ViewMask& mask) {
+    return GetViewChannels().Print(out, mask);
+}
 
 } // namespace zel
 

@@ -59,7 +59,7 @@ constexpr ObjMask OBJ_PART_DATA{uint64_t(0x1A8090)};
 constexpr ObjMask OBJ_TEXTURE_DATA{uint64_t(0x21AE590)};
 
 // The names of bits 0..25, in bit order.
-extern char const* const kPredefinedObjChannelNames[26];
+extern const char* const kPredefinedObjChannelNames[26];
 
 // The object registry (reserved mask OBJ_PREDEFINED), held by the "Object Channels Subsystem".
 ChannelsMT<ObjMask>& GetObjChannels();
@@ -69,7 +69,7 @@ ChannelsMT<ObjMask>& GetObjChannels();
 void NamePredefinedObjChannels(ChannelsMT<ObjMask>& channels);
 
 // Appends the object registry's printed form of `mask` (locked); returns `out`.
-cstring& operator<<(cstring& out, ObjMask const& mask);
+cstring& operator<<(cstring& out, const ObjMask& mask);
 
 } // namespace zel
 

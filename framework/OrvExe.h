@@ -17,7 +17,7 @@ public:
     // Stores the progress value (0 to 1 by convention).
     virtual void SetValue(float value) = 0;
     // Sets the text shown with the progress; null sets the empty text. The text is copied.
-    virtual void SetText(char const* text) = 0;
+    virtual void SetText(const char* text) = 0;
 
 protected:
     virtual ~IProgress() = default;

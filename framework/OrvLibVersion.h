@@ -3,6 +3,6 @@
 namespace zel {
 
 // The library's version as "major.minor.patch"; a static text, never null.
-char const* OrvLibVersion();
+const char* OrvLibVersion();
 
 } // namespace zel

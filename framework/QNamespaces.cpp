@@ -23,16 +23,15 @@ QNamespaces::~QNamespaces() {
     }
 }
 
-uint32_t QNamespaces::Hash(GUID const& g) {
+uint32_t QNamespaces::Hash(const GUID& g) {
     uint32_t h = uint32_t(g.Data3) ^ (g.Data1 << 2);
     h = (h << 10) ^ uint32_t(g.Data2);
     return (h << 10) ^ (g.Data1 >> 10);
 }
 
-QNamespaces::Node* QNamespaces::FindNode(GUID const& guid) const {
+QNamespaces::Node* QNamespaces::FindNode(const GUID& guid) const {
     for (Node* n = buckets_[int(Hash(guid) % uint32_t(buckets_.Count()))]; n; n = n->next)
-        if (n->guid == guid)
-            return n;
+        if (n->guid == guid) return n;
     return nullptr;
 }
 
@@ -54,18 +53,17 @@ void QNamespaces::Rehash(int buckets) {
 }
 
 GUID QNamespaces::GetGUID(strptr alias) const {
-    GUID const* g = aliases_.Find(alias);
+    const GUID* g = aliases_.Find(alias);
     return g ? *g : kNullGuid;
 }
 
-void QNamespaces::AddGUID(strptr alias, GUID const& guid) {
+void QNamespaces::AddGUID(strptr alias, const GUID& guid) {
     aliases_.Add(alias, guid);
     if (Node* n = FindNode(guid)) {
         n->alias = alias;
         return;
     }
-    if (count_ > 2 * buckets_.Count())
-        Rehash(int(FindNextHashPrime(uint32_t(buckets_.Count()))));
+    if (count_ > 2 * buckets_.Count()) Rehash(int(FindNextHashPrime(uint32_t(buckets_.Count()))));
     Node* n = new (pool_.New()) Node{nullptr, guid, cstring(alias)};
     Node*& head = buckets_[int(Hash(guid) % uint32_t(buckets_.Count()))];
     n->next = head;
@@ -73,9 +71,8 @@ void QNamespaces::AddGUID(strptr alias, GUID const& guid) {
     ++count_;
 }
 
-cstring QNamespaces::GetAlias(GUID const& guid) const {
-    if (Node* n = FindNode(guid))
-        return n->alias;
+cstring QNamespaces::GetAlias(const GUID& guid) const {
+    if (Node* n = FindNode(guid)) return n->alias;
     return PrintGuid(guid, 1);
 }
 

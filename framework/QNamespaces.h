@@ -17,21 +17,21 @@ class QNamespaces {
 public:
     QNamespaces();
     ~QNamespaces();
-    QNamespaces(QNamespaces const&) = delete;
-    QNamespaces& operator=(QNamespaces const&) = delete;
+    QNamespaces(const QNamespaces&) = delete;
+    QNamespaces& operator=(const QNamespaces&) = delete;
 
     // The GUID of the alias; the zero GUID when the alias is unknown.
     GUID GetGUID(strptr alias) const;
     // The alias names `guid` from now on; the GUID's alias (the one GetAlias answers) becomes it.
-    void AddGUID(strptr alias, GUID const& guid);
+    void AddGUID(strptr alias, const GUID& guid);
     // The GUID's latest alias; its braced text form when it has none.
-    cstring GetAlias(GUID const& guid) const;
+    cstring GetAlias(const GUID& guid) const;
 
     // The number of GUIDs that have an alias, and the inverse table's bucket count.
     int Count() const { return count_; }
     int BucketCount() const { return buckets_.Count(); }
     // The inverse table's hash of a GUID (before the modulo).
-    static uint32_t Hash(GUID const& guid);
+    static uint32_t Hash(const GUID& guid);
 
 private:
     struct Node {
@@ -39,7 +39,7 @@ private:
         GUID guid;
         cstring alias;
     };
-    Node* FindNode(GUID const& guid) const;
+    Node* FindNode(const GUID& guid) const;
     void Rehash(int buckets);
 
     StrMap<GUID> aliases_;

@@ -29,7 +29,7 @@ void PrintDefine(cstring& out, strptr name, int value) {
 
 } // namespace
 
-void ResourceH::NextVal::Init(StrMap<int>& symbols, char const* n) {
+void ResourceH::NextVal::Init(StrMap<int>& symbols, const char* n) {
     name = n;
     if (int* v = symbols.Find(name)) {
         value = *v;
@@ -38,8 +38,7 @@ void ResourceH::NextVal::Init(StrMap<int>& symbols, char const* n) {
 }
 
 void ResourceH::NextVal::Print(cstring& out) const {
-    if (value != -1)
-        PrintDefine(out, name, value);
+    if (value != -1) PrintDefine(out, name, value);
 }
 
 ResourceH::ResourceH() : symbols_(true) {}
@@ -55,8 +54,7 @@ bool ResourceH::Read(cstring text) {
     try {
         for (;;) {
             p.SkipWhite();
-            if (p.AtEndQ())
-                break;
+            if (p.AtEndQ()) break;
             if (p.MaybeParse("#define")) {
                 p.SkipBlanks();
                 cstring name = p.ReadWord();
@@ -66,15 +64,14 @@ bool ResourceH::Read(cstring text) {
                     AddWarning(w, true);
                 }
                 // A name alone on its line (or at the end) defines nothing.
-                if (!p.SkipWhite() && !p.AtEndQ())
-                    symbols_.Add(name, p.ReadInt());
+                if (!p.SkipWhite() && !p.AtEndQ()) symbols_.Add(name, p.ReadInt());
             } else if (p.MaybeParse("#if") || p.MaybeParse("#end")) {
                 p.SkipLine();
             } else {
                 p.ErrorAt("Unrecognizable input");
             }
         }
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         cstring w("Error in resource.h: ");
         w << e.GetMessage();
         AddWarning(w, true);
@@ -86,7 +83,7 @@ bool ResourceH::Read(cstring text) {
 }
 
 int ResourceH::GetID(strptr name) const {
-    int const* v = symbols_.Find(name);
+    const int* v = symbols_.Find(name);
     return v ? *v : -1;
 }
 
@@ -108,7 +105,8 @@ void ResourceH::GetSymbolsByID(PtrTAry<StrEntry>& out) {
         entries_.Add(new StrEntry{it.GetKey(), it.GetValue()});
         out.Add(entries_.Last());
     }
-    std::stable_sort(out.begin(), out.end(), [](StrEntry const* a, StrEntry const* b) { return a->value < b->value; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const StrEntry* a, const StrEntry* b) { return a->value < b->value; });
 }
 
 int ResourceH::RenumberDuplicates(cstring& report) {
@@ -116,8 +114,7 @@ int ResourceH::RenumberDuplicates(cstring& report) {
     std::set<int64_t> used;
     TAry<int*> duplicates;
     for (StrMap<int>::Iter it(symbols_); it; ++it) {
-        if (!used.insert(it.GetValue()).second)
-            duplicates.Add(&it.GetValue());
+        if (!used.insert(it.GetValue()).second) duplicates.Add(&it.GetValue());
     }
     int changes = 0;
     int64_t candidate = kFirstFresh;
@@ -145,11 +142,9 @@ int ResourceH::RenumberDuplicates(cstring& report) {
     auto lastUsed = [&](int64_t lo, int64_t hi) {
         int64_t last = lo - 1;
         auto it = used.upper_bound(hi);
-        if (it != used.begin() && *std::prev(it) >= lo)
-            last = *std::prev(it);
-        for (auto const& [a, b] : reserved)
-            if (a <= hi && b >= lo)
-                last = std::max(last, std::min(b, hi));
+        if (it != used.begin() && *std::prev(it) >= lo) last = *std::prev(it);
+        for (const auto& [a, b] : reserved)
+            if (a <= hi && b >= lo) last = std::max(last, std::min(b, hi));
         return last;
     };
     for (NextVal& next : next_) {
@@ -165,7 +160,8 @@ int ResourceH::RenumberDuplicates(cstring& report) {
             next.value = int(value);
             ++changes;
             report << "Value " << next.name << " set to " << next.value << ". " << kFreeRun
-                   << " subsequent values are free." << "\r\n";
+                   << " subsequent values are free."
+                   << "\r\n";
         }
     }
     inverseValid_ = false;
@@ -185,13 +181,13 @@ void ResourceH::PrintNextVals(cstring& out) const {
     out << "// \r\n";
     out << "#ifdef APSTUDIO_INVOKED\r\n";
     out << "#ifndef APSTUDIO_READONLY_SYMBOLS\r\n";
-    for (NextVal const& next : next_)
+    for (const NextVal& next : next_)
         next.Print(out);
     out << "#endif\r\n";
     out << "#endif\r\n";
 }
 
-bool ResourceH::Write(char const* path) {
+bool ResourceH::Write(const char* path) {
     cstring text;
     text << "//{{NO_DEPENDENCIES}}\r\n" << kEditorComment << "\r\n";
     PrintSymbols(text);

@@ -24,25 +24,25 @@ class ResourceH {
 public:
     // One next-value counter of the editor.
     struct NextVal {
-        int value = -1;     // -1: absent
-        zel::cstring name;  // one of kNextValNames
+        int value = -1;    // -1: absent
+        zel::cstring name; // one of kNextValNames
         // The name becomes `name`; when `symbols` holds it, its value is taken and the symbol removed.
-        void Init(zel::StrMap<int>& symbols, char const* name);
+        void Init(zel::StrMap<int>& symbols, const char* name);
         // Appends the record's "#define" line when its value is not -1.
         void Print(zel::cstring& out) const;
     };
 
     static constexpr int kNumNextVals = 4;
-    static constexpr char const* kNextValNames[kNumNextVals] = {
+    static constexpr const char* kNextValNames[kNumNextVals] = {
         "_APS_NEXT_RESOURCE_VALUE", "_APS_NEXT_COMMAND_VALUE", "_APS_NEXT_CONTROL_VALUE",
         "_APS_NEXT_SYMED_VALUE"};
     // The comment line that follows "//{{NO_DEPENDENCIES}}" in a written file.
-    static constexpr char const* kEditorComment = "// Generated include file of the resource editor.";
+    static constexpr const char* kEditorComment = "// Generated include file of the resource editor.";
 
     ResourceH();
     ~ResourceH();
-    ResourceH(ResourceH const&) = delete;
-    ResourceH& operator=(ResourceH const&) = delete;
+    ResourceH(const ResourceH&) = delete;
+    ResourceH& operator=(const ResourceH&) = delete;
 
     // Adds the symbols and counters of a resource.h text. True when the whole text was read.
     // A symbol defined twice warns "Duplicate symbol NAME" and reading goes on; an unreadable line
@@ -64,10 +64,10 @@ public:
     int RenumberDuplicates(zel::cstring& report);
     // Writes the symbols and counters as a resource.h file ("\r\n" line ends). False when the file
     // could not be written; an existing file is then left as it was.
-    bool Write(char const* path);
+    bool Write(const char* path);
 
-    NextVal const& GetNextVal(int i) const { return next_[i]; }
-    zel::StrMap<int> const& GetSymbols() const { return symbols_; }
+    const NextVal& GetNextVal(int i) const { return next_[i]; }
+    const zel::StrMap<int>& GetSymbols() const { return symbols_; }
 
 private:
     void PrintSymbols(zel::cstring& out);

@@ -22,14 +22,13 @@ public:
     explicit InvocationUndo(VirtTool* tool) : tool_(tool) {}
     void Redo() override {}
     void Undo() override {
-        if (!tool_)
-            return;
+        if (!tool_) return;
         refptr<VirtTool> keep = tool_;
         tool_ = nullptr;
         keep->StopRunning(false);
     }
     void AddMemUsage(double&, double&, double&) override {}
-    void* CastTo(GUID const&) override { return nullptr; }
+    void* CastTo(const GUID&) override { return nullptr; }
 
 private:
     refptr<VirtTool> tool_;
@@ -41,7 +40,7 @@ InputTool* FindGlobalInputTool(int id) {
     return global ? global->FindInputTool(id) : nullptr;
 }
 
-void WarnCannotExecute(int id, char const* text) {
+void WarnCannotExecute(int id, const char* text) {
     AddWarning(cstring(text).Replaced("%1", GetCmdName(id)), true);
 }
 
@@ -60,8 +59,7 @@ bool RunTool(SceneHost* host, int cmd, RunFlags flags) {
         VirtToolFactory* factory = GetToolFactory(id);
         if (factory && factory->GetFlags().AnyQ(TF_NO_DOCUMENT)) {
             refptr<VirtTool> tool = factory->GetOrCreate();
-            if (!tool->CanRun(nullptr))
-                return true;
+            if (!tool->CanRun(nullptr)) return true;
             MeasuredRun(tool, nullptr);
             factory->OnRun();
             return true;
@@ -71,15 +69,12 @@ bool RunTool(SceneHost* host, int cmd, RunFlags flags) {
                 WarnCannotExecute(id, "Cannot execute \"%1\", because there is no document.");
             return true;
         }
-        if (FindGlobalInputTool(id))
-            return true;
+        if (FindGlobalInputTool(id)) return true;
     } else if (VirtToolFactory* factory = host->FindToolFactory(id)) {
         refptr<VirtTool> tool = factory->GetOrCreate();
-        if (host->AcceptToolQ(tool) == 0)
-            return true;
+        if (host->AcceptToolQ(tool) == 0) return true;
         if (tool->AttachedQ()) {
-            if (flags.AnyQ(RUN_TOGGLE) && tool->GetVtFlags().AnyQ(VT_TOGGLE))
-                tool->StopRunning(true);
+            if (flags.AnyQ(RUN_TOGGLE) && tool->GetVtFlags().AnyQ(VT_TOGGLE)) tool->StopRunning(true);
             return true;
         }
         if (tool->CanRun(host)) {
@@ -88,12 +83,10 @@ bool RunTool(SceneHost* host, int cmd, RunFlags flags) {
         }
         return true;
     } else if (InputTool* input = host->GetInputToolHost()->FindInputTool(id)) {
-        if (SceneView* view = host->GetActiveView())
-            view->SetInputTool(input);
+        if (SceneView* view = host->GetActiveView()) view->SetInputTool(input);
         return true;
     }
-    if (flags.AnyQ(RUN_WARN))
-        WarnCannotExecute(id, "Cannot execute \"%1\", because it doesn't exist.");
+    if (flags.AnyQ(RUN_WARN)) WarnCannotExecute(id, "Cannot execute \"%1\", because it doesn't exist.");
     return false;
 }
 
@@ -101,42 +94,39 @@ bool StopTool(SceneHost* host, int cmd, bool keep) {
     int id = GetCmdNames()->Resolve(cmd);
     VirtToolFactory* factory = host ? host->FindToolFactory(id) : GetToolFactory(id);
     VirtTool* tool = factory ? factory->GetTool() : nullptr;
-    if (!tool || !tool->AttachedQ())
-        return false;
+    if (!tool || !tool->AttachedQ()) return false;
     refptr<VirtTool> hold(tool);
     tool->StopRunning(keep);
     return true;
 }
 
 bool MaybeSetInputTool(SceneView* view, int inputToolId) {
-    if (!view)
-        return false;
+    if (!view) return false;
     SceneHost* scene = view->GetSceneHost();
     InputTool* tool = scene ? scene->GetInputToolHost()->FindInputTool(inputToolId) : nullptr;
-    if (!tool)
-        return false;
+    if (!tool) return false;
     view->SetInputTool(tool);
     return true;
 }
 
 bool MaybeSetInputTool(SceneView* view, InputTool* tool) {
-    if (!view || !tool)
-        return false;
+    if (!view || !tool) return false;
     view->SetInputTool(tool);
     return true;
 }
 
-refptr<IUndoInfo> CreateInvocationUndo(VirtTool* tool) { return refptr<IUndoInfo>(new InvocationUndo(tool)); }
+refptr<IUndoInfo> CreateInvocationUndo(VirtTool* tool) {
+    return refptr<IUndoInfo>(new InvocationUndo(tool));
+}
 
-int GetToolID(GUID const& module, cstring name) {
+int GetToolID(const GUID& module, cstring name) {
     CmdInfo* rec = GetCmdNames()->Find(module, name);
     return rec ? rec->id : -1;
 }
 
 int GetToolID(cstring module, cstring name) {
     GUID guid;
-    if (!ParseGuid(module, guid))
-        return -1;
+    if (!ParseGuid(module, guid)) return -1;
     return GetToolID(guid, name);
 }
 
@@ -149,8 +139,7 @@ bool UpdateUI(SceneHost* host, int cmd, UIInfo* ui) {
     if (!host) {
         VirtToolFactory* factory = GetToolFactory(id);
         if (!factory) {
-            if (!FindGlobalInputTool(id))
-                return false;
+            if (!FindGlobalInputTool(id)) return false;
             ui->Enable(false);
             return true;
         }
@@ -166,10 +155,8 @@ bool UpdateUI(SceneHost* host, int cmd, UIInfo* ui) {
         return true;
     }
     InputTool* tool = host->GetInputToolHost()->FindInputTool(id);
-    if (!tool)
-        return false;
+    if (!tool) return false;
     ui->Enable(true);
-    if (SceneView* view = host->GetActiveView())
-        ui->SetCheck(view->GetInputTool() == tool);
+    if (SceneView* view = host->GetActiveView()) ui->SetCheck(view->GetInputTool() == tool);
     return true;
 }

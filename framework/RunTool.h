@@ -45,7 +45,7 @@ bool MaybeSetInputTool(SceneView* view, InputTool* tool);
 // The result carries one reference.
 refptr<IUndoInfo> CreateInvocationUndo(VirtTool* tool);
 // The command of that module and name, -1 when there is none (or no DLL manager).
-int GetToolID(GUID const& module, cstring name);
+int GetToolID(const GUID& module, cstring name);
 // The same with the module GUID as text; -1 when the text is no GUID.
 int GetToolID(cstring module, cstring name);
 

@@ -8,12 +8,10 @@ using namespace zel;
 // ---- CachedModifier
 
 void CachedModifier::Init(SceneHost* sceneHost) {
-    if (!sceneHost || sceneHost == host)
-        return;
+    if (!sceneHost || sceneHost == host) return;
     // A cache follows one host: left registered with the old one it would hear (and be called
     // through a dangling pointer by) a scene it no longer follows.
-    if (host)
-        host->RemoveChangeListener(this);
+    if (host) host->RemoveChangeListener(this);
     host = sceneHost;
     host->AddChangeListener(this);
 }
@@ -23,8 +21,7 @@ ObjMask CachedModifier::GetModChannels() {
 }
 
 void CachedModifier::StopRunning(bool) {
-    if (!host)
-        return;
+    if (!host) return;
     SceneHost* old = host;
     host = nullptr;
     old->RemoveChangeListener(this);
@@ -32,8 +29,7 @@ void CachedModifier::StopRunning(bool) {
 
 CachedModifier::~CachedModifier() {
     // The owner may destroy a cache it never stopped; the host must not keep calling it.
-    if (host)
-        host->RemoveChangeListener(this);
+    if (host) host->RemoveChangeListener(this);
 }
 
 // ---- SceneInfoCache
@@ -43,8 +39,7 @@ SceneInfoCache::~SceneInfoCache() {
 }
 
 int SceneInfoCache::GetNumObjs(bool selectedOnly) {
-    if (!host)
-        return 0;
+    if (!host) return 0;
     UpdateObjCache();
     return selectedOnly ? selected : objects.Count();
 }
@@ -58,8 +53,7 @@ void SceneInfoCache::OnChange(ChangeInfo&) {
 }
 
 void SceneInfoCache::UpdateObjCache() {
-    if (valid)
-        return;
+    if (valid) return;
     valid = true;
     objects.Empty();
     host->GetObjs(objects, false, OBJ_NONE);

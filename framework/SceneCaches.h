@@ -21,8 +21,8 @@ class SceneHost;
 class CachedModifier : public zel::ChannelChangeListener {
 public:
     CachedModifier() = default;
-    CachedModifier(CachedModifier const&) = delete;
-    CachedModifier& operator=(CachedModifier const&) = delete;
+    CachedModifier(const CachedModifier&) = delete;
+    CachedModifier& operator=(const CachedModifier&) = delete;
 
     // Follows `host` (ignored when null): registers the listener with it, after unregistering from
     // a different host followed before.

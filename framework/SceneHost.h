@@ -48,19 +48,19 @@ public:
     virtual int GetObjCount(bool selectedOnly) = 0;
     // Appends each object (only the selected ones when selectedOnly) once to `out`; `channels`
     // names what the caller works on.
-    virtual void GetObjs(TAry<DuTrans*>& out, bool selectedOnly, ObjMask const& channels) = 0;
+    virtual void GetObjs(TAry<DuTrans*>& out, bool selectedOnly, const ObjMask& channels) = 0;
     // The objects of `removed` leave the scene and those of `added` join it; either list may be
     // empty. The host destroys none of them: their owner is the caller.
     virtual void ReplaceSceneObjs(aryptr<DuTrans*> removed, aryptr<DuTrans*> added) = 0;
     // Those channels changed for the scene as a whole; the library passes null for `what`.
-    virtual void NotifyChannelsChanged(void* what, ObjMask const& channels) = 0;
+    virtual void NotifyChannelsChanged(void* what, const ObjMask& channels) = 0;
     // Those channels of those objects changed; the host updates what depends on them.
-    virtual void NotifyObjsChanged(aryptr<DuTrans*> objs, ObjMask const& channels) = 0;
+    virtual void NotifyObjsChanged(aryptr<DuTrans*> objs, const ObjMask& channels) = 0;
     // A modifying tool is about to change those channels: the host asks its listeners other than
     // `requester` (may be null) to give them up (ChannelChangeListener::OnMakeChannelsAvailable).
-    virtual void MakeChannelsAvailable(ObjMask const& channels, ChannelChangeListener* requester) = 0;
+    virtual void MakeChannelsAvailable(const ObjMask& channels, ChannelChangeListener* requester) = 0;
     // The same request without a requester; called before objects are changed.
-    virtual void PrepareChannels(ObjMask const& channels) = 0;
+    virtual void PrepareChannels(const ObjMask& channels) = 0;
     // The listener hears of later channel changes until removed.
     virtual void AddChangeListener(ChannelChangeListener* listener) = 0;
     // No further calls reach the listener; one that was never added is tolerated.
@@ -81,7 +81,7 @@ public:
     virtual void AddDecoration(Decoration* decoration) = 0;
     virtual void RemoveDecoration(Decoration* decoration) = 0;
     // The host redraws what the decoration shows.
-    virtual void DecorationChanged(Decoration* decoration, ObjMask const& channels) = 0;
+    virtual void DecorationChanged(Decoration* decoration, const ObjMask& channels) = 0;
     // Draws one object with options prepared by DrawTransOpts::Init.
     virtual void DrawTrans(DrawTransOpts& opts) = 0;
     // The scene's active view, or null.

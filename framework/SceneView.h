@@ -30,7 +30,7 @@ public:
     virtual int AddRef() = 0;
     virtual int Release() = 0;
     // Places a pane window at `rect` inside the display.
-    virtual void AddWindow(HWND window, TRect<int> const& rect) = 0;
+    virtual void AddWindow(HWND window, const TRect<int>& rect) = 0;
     virtual void RemoveWindow(HWND window) = 0;
     virtual DisplayParent GetParentWindow() = 0;
 

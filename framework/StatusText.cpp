@@ -19,27 +19,22 @@ StatusRegistry& Status() {
 } // namespace
 
 void AddStatusTextClient(zel::StatusTextClient* client) {
-    if (!client)
-        return;
+    if (!client) return;
     StatusRegistry& r = Status();
-    if (r.clients.Find(client) < 0)
-        r.clients.Add(client);
+    if (r.clients.Find(client) < 0) r.clients.Add(client);
 }
 
 void RemoveStatusTextClient(zel::StatusTextClient* client) {
-    if (!client)
-        return;
+    if (!client) return;
     StatusRegistry& r = Status();
     int i = r.clients.Find(client);
-    if (i >= 0)
-        r.clients.RemoveAt(i);
+    if (i >= 0) r.clients.RemoveAt(i);
 }
 
-void SetStatusText(char const* text) {
+void SetStatusText(const char* text) {
     zel::strptr next(text ? text : "");
     StatusRegistry& r = Status();
-    if (r.text.view() == next)
-        return;
+    if (r.text.view() == next) return;
     if (zel::LogEnabledQ()) {
         zel::lock_log() << next << "\r\n";
         zel::unlock_log();
@@ -51,7 +46,9 @@ void SetStatusText(char const* text) {
         r.clients[i]->OnStatusText(r.text.c_str());
 }
 
-zel::cstring GetStatusText() { return Status().text; }
+zel::cstring GetStatusText() {
+    return Status().text;
+}
 
 void zel::registry_cleanup::FreeStatusText() {
     StatusRegistry& r = Status();

@@ -23,13 +23,14 @@ enum Keyword { KW_CATEGORY, KW_COMMAND, KW_LARGE_BUTTONS };
 
 // Rounds to the nearest integer; numbers beyond the int range are an error, not a conversion.
 int RoundToInt(TokenParser& p, double v) {
-    if (!(v > double(std::numeric_limits<int>::min()) - 0.5 && v < double(std::numeric_limits<int>::max()) + 0.5))
+    if (!(v > double(std::numeric_limits<int>::min()) - 0.5 &&
+          v < double(std::numeric_limits<int>::max()) + 0.5))
         p.ErrorAt("Integer out of range");
     return int(std::lround(v));
 }
 
 // The category path `path` joined with `name`: one "/" between them.
-cstring JoinCategory(cstring const& path, cstring const& name) {
+cstring JoinCategory(const cstring& path, const cstring& name) {
     int end = path.Length();
     while (end > 0 && path[size_t(end - 1)] == '/')
         --end;
@@ -42,7 +43,7 @@ cstring JoinCategory(cstring const& path, cstring const& name) {
 }
 
 // A GUID list: GUID texts separated by ";", none after the last.
-void ReadGuidList(TokenParser& p, char const* listName, cstring const& text, TAry<GUID>& list) {
+void ReadGuidList(TokenParser& p, const char* listName, const cstring& text, TAry<GUID>& list) {
     strptr rest = text.view();
     for (;;) {
         int cut = rest.Find(";");
@@ -54,16 +55,14 @@ void ReadGuidList(TokenParser& p, char const* listName, cstring const& text, TAr
             p.ErrorAt(message);
         }
         list.Add(guid);
-        if (cut < 0)
-            return;
+        if (cut < 0) return;
         rest = strptr(rest.data() + cut + 1, rest.size() - size_t(cut) - 1);
     }
 }
 
 // Goes on with the next token, but never past the block's end.
 void SkipToken(TokenParser& p) {
-    if (!p.IsOp("}") && !p.EndQ())
-        p.Next();
+    if (!p.IsOp("}") && !p.EndQ()) p.Next();
 }
 
 // Skips to the "}" that closes the body being read and past it.
@@ -77,12 +76,12 @@ void SkipBody(TokenParser& p) {
                 return;
             }
         }
-    } catch (ErrorX const&) {
+    } catch (const ErrorX&) {
         // A tokenizer error leaves the parser at the end: the reading ends there.
     }
 }
 
-cstring FileNameWithoutFolders(std::string const& path) {
+cstring FileNameWithoutFolders(const std::string& path) {
     size_t cut = path.find_last_of("/\\");
     return cstring(cut == std::string::npos ? path : path.substr(cut + 1));
 }
@@ -91,16 +90,17 @@ cstring FileNameWithoutFolders(std::string const& path) {
 
 // --- Namespace ---------------------------------------------------------------------------------
 
-Namespace::Var* Namespace::FindVar(strptr const& name) { return FindVar(this, name); }
+Namespace::Var* Namespace::FindVar(const strptr& name) {
+    return FindVar(this, name);
+}
 
-Namespace::Var* Namespace::FindVar(Namespace* scope, strptr const& name) {
+Namespace::Var* Namespace::FindVar(Namespace* scope, const strptr& name) {
     for (; scope; scope = scope->parent_)
-        if (Var* v = scope->vars_.Find(name))
-            return v;
+        if (Var* v = scope->vars_.Find(name)) return v;
     return nullptr;
 }
 
-cstring Namespace::GetStringX(strptr const& name) {
+cstring Namespace::GetStringX(const strptr& name) {
     Var* v = FindVar(name);
     if (!v) {
         cstring message("Variable ");
@@ -111,8 +111,7 @@ cstring Namespace::GetStringX(strptr const& name) {
 }
 
 void Namespace::ReadVar(TokenParser& p, Var& out) {
-    if (p.EndQ())
-        p.ErrorAt("Value expected");
+    if (p.EndQ()) p.ErrorAt("Value expected");
     if (!p.IdentQ()) {
         out.is_string = !p.NumberQ();
         out.number = p.NumberQ() ? p.Number() : 0;
@@ -138,8 +137,7 @@ void Namespace::ReadExpr(TokenParser& p, cstring& name, Var& out) {
         p.Next();
         Var more;
         ReadVar(p, more);
-        if (!more.is_string)
-            p.ErrorAt("String expected");
+        if (!more.is_string) p.ErrorAt("String expected");
         out.text << more.text;
     }
     p.Expect(";");
@@ -152,17 +150,14 @@ void Namespace::ReadExpr(TokenParser& p, cstring& name, Var& out) {
 }
 
 void Namespace::Read(TokenParser& p, bool withBraces) {
-    if (withBraces)
-        p.Expect("{");
+    if (withBraces) p.Expect("{");
     while (withBraces ? !p.IsOp("}") : !p.EndQ()) {
-        if (p.EndQ())
-            p.Expect("}");
+        if (p.EndQ()) p.Expect("}");
         cstring name;
         Var value;
         ReadExpr(p, name, value);
     }
-    if (withBraces)
-        p.Next();
+    if (withBraces) p.Next();
 }
 
 TokenParser* CreateNamespaceParser() {
@@ -191,8 +186,7 @@ void ToolDB::Read(int module, strptr text) {
     module_ = module;
     IOrvDllMgr* mgr = GetDllMgr();
     OrvModule* mod = mgr ? mgr->GetModule(module) : nullptr;
-    if (text.EmptyQ() || !mod)
-        return;
+    if (text.EmptyQ() || !mod) return;
     cstring prefix = FileNameWithoutFolders(GetModuleFileName(mod->GetInstance()));
     prefix << " tool database: ";
     TempErrorPrefix errors(prefix);
@@ -233,8 +227,7 @@ void ToolDB::Read(int module, strptr text) {
                 // One number of a pair; a text is warned about and skipped with the token after it.
                 auto readNumber = [&](Namespace::Var& v) {
                     ns_.ReadVar(*p, v);
-                    if (!v.is_string)
-                        return true;
+                    if (!v.is_string) return true;
                     AddWarning("Integer expected", true);
                     SkipToken(*p);
                     return false;
@@ -243,11 +236,9 @@ void ToolDB::Read(int module, strptr text) {
                 p->Expect("{");
                 while (!p->IsOp("}")) {
                     Namespace::Var first, second;
-                    if (!readNumber(first))
-                        continue;
+                    if (!readNumber(first)) continue;
                     p->Expect(",");
-                    if (!readNumber(second))
-                        continue; // the pair is dropped with its ";"
+                    if (!readNumber(second)) continue; // the pair is dropped with its ";"
                     p->Expect(";");
                     largeButtons_.Add(RoundToInt(*p, first.number), RoundToInt(*p, second.number));
                 }
@@ -259,8 +250,7 @@ void ToolDB::Read(int module, strptr text) {
             }
             if (p->IsOp("}")) {
                 p->Next();
-                if (stack.empty())
-                    p->ErrorAt("Unexpected }");
+                if (stack.empty()) p->ErrorAt("Unexpected }");
                 path = stack.back();
                 stack.pop_back();
             } else if (p->IsOp(";")) {
@@ -271,17 +261,16 @@ void ToolDB::Read(int module, strptr text) {
                 ns_.ReadExpr(*p, name, value);
                 GUID guid;
                 if (value.is_string && ParseGuid(value.text, guid)) {
-                    if (QNamespaces* ns = mod->GetNamespaces())
-                        ns->AddGUID(name, guid);
+                    if (QNamespaces* ns = mod->GetNamespaces()) ns->AddGUID(name, guid);
                 }
             }
         }
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         AddWarning(e.GetMessage(), false);
     }
 }
 
-void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& category) {
+void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, const cstring& category) {
     scope.Flush();
     cstring name;
     bool named = false;
@@ -313,18 +302,15 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& catego
 
     if (p.IsOp("=")) {
         p.Next();
-        if (named)
-            p.ErrorAt("External command needs an ID");
+        if (named) p.ErrorAt("External command needs an ID");
         Namespace::Var dll;
         scope.ReadVar(p, dll);
         GUID guid;
-        if (!dll.is_string || !ParseGuid(dll.text, guid))
-            p.ErrorAt("DLL ID expected");
+        if (!dll.is_string || !ParseGuid(dll.text, guid)) p.ErrorAt("DLL ID expected");
         p.Expect("::");
         Namespace::Var target;
         scope.ReadVar(p, target);
-        if (!target.is_string)
-            p.ErrorAt("String expected");
+        if (!target.is_string) p.ErrorAt("String expected");
         GetCmdNames()->AddCommand(id, target.text, guid);
         return;
     }
@@ -335,8 +321,7 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& catego
         p.Expect("{");
         opened = true;
         while (!p.IsOp("}")) {
-            if (p.EndQ())
-                p.Expect("}");
+            if (p.EndQ()) p.Expect("}");
             cstring key;
             Namespace::Var value;
             scope.ReadExpr(p, key, value);
@@ -344,53 +329,44 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, cstring const& catego
         p.Next();
         closed = true;
         if (Namespace::Var* n = GetStr(p, scope.Vars(), "name")) {
-            if (named)
-                p.ErrorAt("Command name given twice");
+            if (named) p.ErrorAt("Command name given twice");
             name = n->text;
         }
-        if (name.EmptyQ())
-            p.ErrorAt("Command name not defined");
+        if (name.EmptyQ()) p.ErrorAt("Command name not defined");
         CmdInfo* info = GetCmdNames()->AddCommand(id, name);
         InitCommandX(p, *info, scope.Vars());
-        if (Namespace::Var* g = GetStr(p, scope.Vars(), "guid"))
-            GetCmdNames()->AddCommand(id, g->text);
-        if (info->category.EmptyQ())
-            info->category = category;
-    } catch (ErrorX const& e) {
+        if (Namespace::Var* g = GetStr(p, scope.Vars(), "guid")) GetCmdNames()->AddCommand(id, g->text);
+        if (info->category.EmptyQ()) info->category = category;
+    } catch (const ErrorX& e) {
         cstring warning = e.GetMessage();
         warning << " (Line " << line << ", Command " << name << ")";
         AddWarning(warning, true);
         // The rest of a broken body is no top-level text: go on after the body's end, or the
         // reading would stop at its "}" after all.
-        if (opened && !closed)
-            SkipBody(p);
+        if (opened && !closed) SkipBody(p);
     }
 }
 
 void ToolDB::InitCommandX(TokenParser& p, CmdInfo& info, StrMap<Namespace::Var>& vars) {
     struct TextKey {
-        char const* key;
+        const char* key;
         cstring CmdInfo::*field;
     };
-    static TextKey const texts[] = {{"display_name", &CmdInfo::display_name},
+    static const TextKey texts[] = {{"display_name", &CmdInfo::display_name},
                                     {"tooltip", &CmdInfo::tooltip},
                                     {"gray_tooltip", &CmdInfo::gray_tooltip},
                                     {"status_text", &CmdInfo::status_text},
                                     {"category", &CmdInfo::category}};
-    for (TextKey const& t : texts)
-        if (Namespace::Var* v = GetStr(p, vars, t.key))
-            info.*t.field = v->text;
+    for (const TextKey& t : texts)
+        if (Namespace::Var* v = GetStr(p, vars, t.key)) info.*t.field = v->text;
     if (Namespace::Var* v = GetStr(p, vars, "guid")) {
-        if (!ParseGuid(v->text, info.cmd_guid))
-            p.ErrorAt("Invalid GUID");
+        if (!ParseGuid(v->text, info.cmd_guid)) p.ErrorAt("Invalid GUID");
     }
-    if (Namespace::Var* v = GetStr(p, vars, "provide"))
-        ReadGuidList(p, "provide", v->text, info.provide);
-    if (Namespace::Var* v = GetStr(p, vars, "require"))
-        ReadGuidList(p, "require", v->text, info.require);
+    if (Namespace::Var* v = GetStr(p, vars, "provide")) ReadGuidList(p, "provide", v->text, info.provide);
+    if (Namespace::Var* v = GetStr(p, vars, "require")) ReadGuidList(p, "require", v->text, info.require);
 }
 
-Namespace::Var* ToolDB::GetStr(TokenParser& p, StrMap<Namespace::Var>& vars, char const* key) {
+Namespace::Var* ToolDB::GetStr(TokenParser& p, StrMap<Namespace::Var>& vars, const char* key) {
     Namespace::Var* v = vars.Find(key);
     if (v && !v->is_string) {
         cstring message(key);

@@ -37,14 +37,14 @@ public:
     };
 
     explicit Namespace(Namespace* parent = nullptr) : parent_(parent), vars_(true) {}
-    Namespace(Namespace const&) = delete;
-    Namespace& operator=(Namespace const&) = delete;
+    Namespace(const Namespace&) = delete;
+    Namespace& operator=(const Namespace&) = delete;
 
     // The variable in this scope or, failing that, in the nearest parent that has it; null if none.
-    Var* FindVar(strptr const& name);
-    static Var* FindVar(Namespace* scope, strptr const& name);
+    Var* FindVar(const strptr& name);
+    static Var* FindVar(Namespace* scope, const strptr& name);
     // The text of the variable found by FindVar; raises "Variable NAME not found" when none.
-    cstring GetStringX(strptr const& name);
+    cstring GetStringX(const strptr& name);
     // Reads one value: a number, a string (any token but an identifier counts as its text) or a
     // variable (a copy of it); raises "Unknown variable NAME".
     void ReadVar(TokenParser& p, Var& out);
@@ -71,8 +71,8 @@ class ToolDB {
 public:
     ToolDB();
     ~ToolDB();
-    ToolDB(ToolDB const&) = delete;
-    ToolDB& operator=(ToolDB const&) = delete;
+    ToolDB(const ToolDB&) = delete;
+    ToolDB& operator=(const ToolDB&) = delete;
 
     // Reads the tool database `text` of module `module` (which the DLL manager must know: without
     // a DLL manager, the module or a text nothing is done). Problems are reported as warnings.
@@ -87,11 +87,11 @@ public:
     int GetModule() const { return module_; }
 
 private:
-    void ReadCommand(TokenParser& p, Namespace& scope, cstring const& category);
+    void ReadCommand(TokenParser& p, Namespace& scope, const cstring& category);
     void InitCommandX(TokenParser& p, CmdInfo& info, StrMap<Namespace::Var>& vars);
     // The key's variable in `vars` (this scope only), null when absent; raises "KEY must be a
     // string" for a number.
-    Namespace::Var* GetStr(TokenParser& p, StrMap<Namespace::Var>& vars, char const* key);
+    Namespace::Var* GetStr(TokenParser& p, StrMap<Namespace::Var>& vars, const char* key);
 
     ResourceH symbols_;
     IntMap<int> largeButtons_;

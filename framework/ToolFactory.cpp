@@ -37,9 +37,8 @@ public:
 
     bool DestroyingQ() const { return destroying_ != 0; }
 
-    void Add(VirtToolFactory const& factory) {
-        if (destroying_)
-            return;
+    void Add(const VirtToolFactory& factory) {
+        if (destroying_) return;
         // The map assigns over an existing value, which keeps that factory's tool: replace the
         // entry instead, so the new factory starts without one.
         map_.Remove(factory.GetCmdID());
@@ -47,25 +46,20 @@ public:
     }
 
     VirtToolFactory* Find(int id) override {
-        if (destroying_)
-            return nullptr;
-        if (VirtToolFactory* own = map_.Find(id))
-            return own;
-        if (global_)
-            return nullptr;
+        if (destroying_) return nullptr;
+        if (VirtToolFactory* own = map_.Find(id)) return own;
+        if (global_) return nullptr;
         return CopyFromGlobal(id);
     }
 
     int Count() override {
-        if (global_)
-            return map_.Count();
+        if (global_) return map_.Count();
         VirtToolFactoriesImpl* g = GlobalFactories();
         return g ? g->map_.Count() : 0;
     }
 
     void ForEach(ToolFactoryVisitor& visitor) override {
-        if (destroying_)
-            return;
+        if (destroying_) return;
         std::vector<int> ids;
         for (IntMap<VirtToolFactory>::Iter it(map_); it; ++it)
             ids.push_back(int(it.GetKey()));
@@ -84,18 +78,15 @@ public:
         }
         std::sort(ids.begin(), ids.end());
         for (int id : ids)
-            if (!visitor.Visit(id, Find(id)))
-                break;
+            if (!visitor.Visit(id, Find(id))) break;
     }
 
 private:
     VirtToolFactory* CopyFromGlobal(int id) {
         VirtToolFactoriesImpl* g = GlobalFactories();
         VirtToolFactory* source = g ? g->map_.Find(id) : nullptr;
-        if (!source)
-            return nullptr;
-        if (source->GetFlags().AnyQ(TF_GLOBAL))
-            return source;
+        if (!source) return nullptr;
+        if (source->GetFlags().AnyQ(TF_GLOBAL)) return source;
         return map_.Add(id, *source); // the copy starts without a tool
     }
 
@@ -105,8 +96,7 @@ private:
 };
 
 VirtToolFactoriesImpl* GlobalFactories() {
-    if (!g_global)
-        g_global = new VirtToolFactoriesImpl(true);
+    if (!g_global) g_global = new VirtToolFactoriesImpl(true);
     return g_global->DestroyingQ() ? nullptr : g_global;
 }
 
@@ -117,14 +107,14 @@ struct FactoriesAtExit {
 
 } // namespace
 
-VirtToolFactory::VirtToolFactory(HINSTANCE module, int id, ToolFactoryFlags const& flags, CtorInfo const& ctor)
+VirtToolFactory::VirtToolFactory(HINSTANCE module, int id, const ToolFactoryFlags& flags,
+                                 const CtorInfo& ctor)
     : ctor_(ctor), flags_(flags), id_(id), module_(module) {
-    if ((unsigned(id) & 0xFFFF0000u) == 0)
-        id_ = (ModuleNumber(module) << 16) | id;
+    if ((unsigned(id) & 0xFFFF0000u) == 0) id_ = (ModuleNumber(module) << 16) | id;
 }
 
-VirtToolFactory::VirtToolFactory(HINSTANCE module, char const* name, ToolFactoryFlags const& flags,
-                                 CtorInfo const& ctor)
+VirtToolFactory::VirtToolFactory(HINSTANCE module, const char* name, const ToolFactoryFlags& flags,
+                                 const CtorInfo& ctor)
     : ctor_(ctor), flags_(flags), module_(module) {
     int number = ModuleNumber(module);
     CmdNames* names = GetCmdNames();
@@ -136,10 +126,10 @@ VirtToolFactory::VirtToolFactory(HINSTANCE module, char const* name, ToolFactory
     }
 }
 
-VirtToolFactory::VirtToolFactory(VirtToolFactory const& other)
+VirtToolFactory::VirtToolFactory(const VirtToolFactory& other)
     : ctor_(other.ctor_), flags_(other.flags_), id_(other.id_), module_(other.module_) {}
 
-VirtToolFactory& VirtToolFactory::operator=(VirtToolFactory const& other) {
+VirtToolFactory& VirtToolFactory::operator=(const VirtToolFactory& other) {
     ctor_ = other.ctor_;
     flags_ = other.flags_;
     id_ = other.id_;
@@ -155,8 +145,7 @@ VirtToolFactory::~VirtToolFactory() {
 }
 
 VirtTool* VirtToolFactory::GetOrCreate() {
-    if (tool_)
-        return tool_.get();
+    if (tool_) return tool_.get();
     if (!ctor_.construct || ctor_.size < int32_t(sizeof(VirtTool)))
         throw ErrorX("Tool factory without a tool constructor");
     void* memory = malloc_chk(std::size_t(ctor_.size));
@@ -179,9 +168,8 @@ void VirtToolFactory::OnRun() {
     }
 }
 
-void AddToolFactory(VirtToolFactory const& factory) {
-    if (VirtToolFactoriesImpl* g = GlobalFactories())
-        g->Add(factory);
+void AddToolFactory(const VirtToolFactory& factory) {
+    if (VirtToolFactoriesImpl* g = GlobalFactories()) g->Add(factory);
 }
 
 VirtToolFactory* GetToolFactory(int id) {
@@ -190,47 +178,43 @@ VirtToolFactory* GetToolFactory(int id) {
 }
 
 VirtToolFactories* CloneGlobalFactories() {
-    if (!GlobalFactories())
-        return nullptr;
+    if (!GlobalFactories()) return nullptr;
     return new VirtToolFactoriesImpl(false);
 }
 
 void DeleteToolFactories() {
     VirtToolFactoriesImpl* g = g_global;
-    if (!g || g->DestroyingQ())
-        return;
+    if (!g || g->DestroyingQ()) return;
     delete g;
     g_global = nullptr;
 }
 
-int AllocToolID() { return g_nextToolId++; }
+int AllocToolID() {
+    return g_nextToolId++;
+}
 
 } // namespace zel
 
 using namespace zel;
 
 VirtTool* FindTool(SceneHost* host, int id) {
-    if (!host)
-        return nullptr;
+    if (!host) return nullptr;
     VirtToolFactory* factory = host->FindToolFactory(id);
     return factory ? factory->GetOrCreate() : nullptr;
 }
 
-void* FindToolObject(SceneHost* host, int id, GUID const& iid) {
+void* FindToolObject(SceneHost* host, int id, const GUID& iid) {
     VirtTool* tool = FindTool(host, id);
-    if (!tool || tool->GetVtFlags().AnyQ(VT_DETACHING))
-        return nullptr;
+    if (!tool || tool->GetVtFlags().AnyQ(VT_DETACHING)) return nullptr;
     void* object = tool->CastTo(iid);
     return tool->AttachedQ() ? object : nullptr;
 }
 
-void* FindAndRunToolObject(SceneHost* host, int id, GUID const& iid) {
+void* FindAndRunToolObject(SceneHost* host, int id, const GUID& iid) {
     VirtTool* tool = FindTool(host, id);
-    if (!tool || tool->GetVtFlags().AnyQ(VT_DETACHING))
-        return nullptr;
+    if (!tool || tool->GetVtFlags().AnyQ(VT_DETACHING)) return nullptr;
     refptr<VirtTool> hold(tool);
-    if (!tool->AttachedQ())
-        tool->Run(host);
+    if (!tool->AttachedQ()) tool->Run(host);
     void* object = tool->CastTo(iid);
     return tool->AttachedQ() ? object : nullptr;
 }

@@ -36,14 +36,14 @@ public:
     // `id` of at most 0xFFFF becomes module number << 16 | id, the module number being the DLL
     // manager's for `module` (0 without a DLL manager); any other id is kept. `ctor` must have a
     // construct function and the tool's size.
-    VirtToolFactory(HINSTANCE module, int id, ToolFactoryFlags const& flags, CtorInfo const& ctor);
+    VirtToolFactory(HINSTANCE module, int id, const ToolFactoryFlags& flags, const CtorInfo& ctor);
     // The id of the command of that name in this module; when the registry has none, a new local
     // id (AllocToolID) is taken and the command is added under that name.
-    VirtToolFactory(HINSTANCE module, char const* name, ToolFactoryFlags const& flags, CtorInfo const& ctor);
+    VirtToolFactory(HINSTANCE module, const char* name, const ToolFactoryFlags& flags, const CtorInfo& ctor);
     // Copies all but the tool, which starts null.
-    VirtToolFactory(VirtToolFactory const& other);
+    VirtToolFactory(const VirtToolFactory& other);
     // Assigns all but the tool, which stays as it was.
-    VirtToolFactory& operator=(VirtToolFactory const& other);
+    VirtToolFactory& operator=(const VirtToolFactory& other);
     // Clears the tool's factory pointer and releases the tool.
     ~VirtToolFactory();
 
@@ -60,7 +60,7 @@ public:
     int GetCmdID() const { return id_; }
     HINSTANCE GetHInstance() const { return module_; }
     ToolFactoryFlags GetFlags() const { return flags_; }
-    CtorInfo const& GetCtorInfo() const { return ctor_; }
+    const CtorInfo& GetCtorInfo() const { return ctor_; }
 
 private:
     CtorInfo ctor_;
@@ -92,7 +92,7 @@ public:
 
 // Adds a copy of `factory` to the global registry under its id (replacing a factory of the same
 // id); ignored while the global registry is being destroyed.
-void AddToolFactory(VirtToolFactory const& factory);
+void AddToolFactory(const VirtToolFactory& factory);
 // The global registry's factory for `id`, or null.
 VirtToolFactory* GetToolFactory(int id);
 // A new, empty clone of the global registry; the caller owns it (delete). Null while the global
@@ -109,6 +109,6 @@ int AllocToolID();
 // factory. No reference for the caller.
 zel::VirtTool* FindTool(zel::SceneHost* host, int id);
 // The tool's interface `iid` while it is attached (null otherwise, or while it detaches).
-void* FindToolObject(zel::SceneHost* host, int id, GUID const& iid);
+void* FindToolObject(zel::SceneHost* host, int id, const GUID& iid);
 // As FindToolObject, but a tool that is not attached is first run on `host`.
-void* FindAndRunToolObject(zel::SceneHost* host, int id, GUID const& iid);
+void* FindAndRunToolObject(zel::SceneHost* host, int id, const GUID& iid);

@@ -18,8 +18,8 @@ struct ToolRunEvent final : VirtEvent {
     SceneHost* host; // may be null
     VirtTool* tool;
 
-    void* CastTo(GUID const& iid) override { return iid == IID_ToolRunEvent ? this : nullptr; }
-    GUID const& GetIID() override { return IID_ToolRunEvent; }
+    void* CastTo(const GUID& iid) override { return iid == IID_ToolRunEvent ? this : nullptr; }
+    const GUID& GetIID() override { return IID_ToolRunEvent; }
 };
 
 } // namespace zel

@@ -37,7 +37,9 @@ struct ListRecord {
 };
 
 // List i is the one for (selectedObjs, withTxtObj) with i = 2 * selectedObjs + withTxtObj.
-int ListIndex(bool selectedObjs, bool withTxtObj) { return 2 * int(selectedObjs) + int(withTxtObj); }
+int ListIndex(bool selectedObjs, bool withTxtObj) {
+    return 2 * int(selectedObjs) + int(withTxtObj);
+}
 
 // The lists a texture belongs to, by the first rule that applies to its usage word.
 void EnterByRule(ListRecord (&lists)[4], TxtInfo* t, uint32_t usage) {
@@ -70,8 +72,7 @@ public:
     int AddRef() override { return ++refs; }
     int Release() override {
         int n = --refs;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
 
@@ -103,10 +104,9 @@ private:
     ~TxtHostImpl() override = default;
 
     bool UsageBitQ(TxtInfo* txt, uint32_t bit) {
-        if (!txt)
-            return false;
+        if (!txt) return false;
         Update();
-        uint32_t const* usage = usageMap.Find(txt);
+        const uint32_t* usage = usageMap.Find(txt);
         return usage && (*usage & bit) != 0;
     }
 
@@ -125,37 +125,31 @@ private:
 void TxtHostImpl::AddUsage(DuTrans* obj, uint32_t bits) {
     for (int p = 0; p < obj->parts.Count(); ++p) {
         TxtInfo* t = obj->parts[p].GetTxt(type);
-        if (!t)
-            continue;
+        if (!t) continue;
         bool isNew = false;
         uint32_t* usage = usageMap.AddNoValue(t, isNew);
         *usage |= bits;
-        if (t->selected)
-            *usage |= kSelected;
+        if (t->selected) *usage |= kSelected;
     }
 }
 
 void TxtHostImpl::Update() {
-    if (valid)
-        return;
+    if (valid) return;
     valid = true;
     for (int i = 0; i < 4; ++i)
         all[i] = sel[i] = ListRecord();
     usageMap.Flush();
-    if (!host || type == TXT_NONE)
-        return;
+    if (!host || type == TXT_NONE) return;
     TAry<DuTrans*> objs;
     host->GetObjs(objs, false, OBJ_NONE);
     for (DuTrans* obj : objs)
-        if (obj)
-            AddUsage(obj, kUsedByScene | (obj->selected ? kUsedBySelected : 0));
+        if (obj) AddUsage(obj, kUsedByScene | (obj->selected ? kUsedBySelected : 0));
     AddUsage(&txtObject, kUsedByTxtObj);
     for (IntMap<uint32_t>::Iter it(usageMap); it.More(); ++it) {
         TxtInfo* t = reinterpret_cast<TxtInfo*>(it.GetKey());
         uint32_t usage = it.GetValue();
         EnterByRule(all, t, usage);
-        if (usage & kSelected)
-            EnterByRule(sel, t, usage);
+        if (usage & kSelected) EnterByRule(sel, t, usage);
     }
 }
 
@@ -164,15 +158,13 @@ void TxtHostImpl::SetTextureType(TextureType newType) {
         valid = false;
         return;
     }
-    if (newType == type)
-        return;
-    ObjMask const channel = GetTxtSelectChannel();
+    if (newType == type) return;
+    const ObjMask channel = GetTxtSelectChannel();
     TAry<DuTrans*> objs;
     host->GetObjs(objs, false, channel);
     objs.Add(&txtObject);
     // Every texture of the slot being left becomes selected.
-    if (type != TXT_NONE)
-        SelectAllImages(objs, type, true);
+    if (type != TXT_NONE) SelectAllImages(objs, type, true);
     type = newType;
     // The notice invalidates this cache too when it listens; a host that does not forward it
     // must not leave the lists of the old slot standing.
@@ -180,8 +172,7 @@ void TxtHostImpl::SetTextureType(TextureType newType) {
     host->NotifyObjsChanged(objs, channel);
     if (type != TXT_NONE) {
         int id = TextureTypeCommandID();
-        if (id > 0)
-            FindAndRunToolObject(host, id, kTextureTypeCommand);
+        if (id > 0) FindAndRunToolObject(host, id, kTextureTypeCommand);
     }
 }
 

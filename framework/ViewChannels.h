@@ -33,6 +33,6 @@ constexpr ViewMask VIEW_ALL{0xFFFFFFFFu};
 ChannelsMT<ViewMask>& GetViewChannels();
 
 // Appends the view registry's printed form of `mask`, widened with a zero high word (locked).
-cstring& operator<<(cstring& out, ViewMask const& mask);
+cstring& operator<<(cstring& out, const ViewMask& mask);
 
 } // namespace zel

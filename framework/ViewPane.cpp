@@ -2,12 +2,14 @@
 
 namespace zel {
 
-void* CastPane(ViewPane* pane, GUID const& iid) {
+void* CastPane(ViewPane* pane, const GUID& iid) {
     // The cast interface is a sibling base of the pane object; reach it across the hierarchy.
     PaneCast* cast = dynamic_cast<PaneCast*>(pane);
     return cast ? cast->CastTo(iid) : nullptr;
 }
 
-ViewPane3D* CastPane3D(ViewPane* pane) { return static_cast<ViewPane3D*>(CastPane(pane, IID_ViewPane3D)); }
+ViewPane3D* CastPane3D(ViewPane* pane) {
+    return static_cast<ViewPane3D*>(CastPane(pane, IID_ViewPane3D));
+}
 
 } // namespace zel

@@ -24,7 +24,7 @@ inline constexpr GUID IID_ViewPane3D = MakeGuid("{5F4580DA-0AF0-4D5F-A2A1-FD67A8
 // The cast interface of a pane object: the interface for `iid` or null.
 class PaneCast {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
 
 protected:
     virtual ~PaneCast() = default;
@@ -50,7 +50,7 @@ protected:
 
 // The cast interface of `pane`'s object, answered for `iid`: null when `pane` is null, carries no
 // cast interface or does not know the id.
-void* CastPane(ViewPane* pane, GUID const& iid);
+void* CastPane(ViewPane* pane, const GUID& iid);
 
 // The 3-D interface of `pane`, or null (no reference is taken).
 ViewPane3D* CastPane3D(ViewPane* pane);

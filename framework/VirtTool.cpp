@@ -22,8 +22,8 @@ class FlagScope {
 public:
     FlagScope(VirtTool& tool, _VTFlags flag) : tool_(tool), flag_(flag) { tool_.SetVtFlag(flag_, true); }
     ~FlagScope() { tool_.SetVtFlag(flag_, false); }
-    FlagScope(FlagScope const&) = delete;
-    FlagScope& operator=(FlagScope const&) = delete;
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     VirtTool& tool_;
@@ -32,22 +32,22 @@ private:
 
 } // namespace
 
-void* VirtTool::operator new(std::size_t size) { return malloc_chk(size); }
+void* VirtTool::operator new(std::size_t size) {
+    return malloc_chk(size);
+}
 
-void VirtTool::operator delete(void* block) noexcept { free_chk(block); }
+void VirtTool::operator delete(void* block) noexcept {
+    free_chk(block);
+}
 
 VirtTool::~VirtTool() {
-    if (flags_.AnyQ(VT_ATTACHED) && LogEnabledQ())
-        LogLine("Tool destroyed before OnDetachHost called!");
+    if (flags_.AnyQ(VT_ATTACHED) && LogEnabledQ()) LogLine("Tool destroyed before OnDetachHost called!");
 }
 
 void VirtTool::Run(SceneHost* host) {
-    if (flags_.AnyQ(VT_RUNNING))
-        return;
-    if (host && host->BusyQ())
-        return;
-    if (flags_.AnyQ(VT_ATTACHED))
-        return;
+    if (flags_.AnyQ(VT_RUNNING)) return;
+    if (host && host->BusyQ()) return;
+    if (flags_.AnyQ(VT_ATTACHED)) return;
     // Cleared on every exit: a start that raises must not leave the tool unable to run again.
     FlagScope running(*this, VT_RUNNING);
     if (CanRun(host)) {
@@ -59,11 +59,9 @@ void VirtTool::Run(SceneHost* host) {
 }
 
 void VirtTool::SetHost(SceneHost* host) {
-    if (flags_.AnyQ(VT_IN_SET_HOST))
-        return;
+    if (flags_.AnyQ(VT_IN_SET_HOST)) return;
     FlagScope inSetHost(*this, VT_IN_SET_HOST);
-    if (host == host_)
-        return;
+    if (host == host_) return;
     if (host_) {
         FlagScope detaching(*this, VT_DETACHING);
         host_->OnToolDetached(this);
@@ -90,30 +88,35 @@ void VirtTool::GetUIInfo(SceneHost* host, UIInfo* ui) {
     ui->SetCheck(IsCheckedQ(host));
 }
 
-void* VirtTool::CastTo(GUID const& iid) { return iid == IID_VirtTool ? this : nullptr; }
+void* VirtTool::CastTo(const GUID& iid) {
+    return iid == IID_VirtTool ? this : nullptr;
+}
 
-int VirtTool::GetCmdID() const { return factory_ ? factory_->GetCmdID() : -1; }
+int VirtTool::GetCmdID() const {
+    return factory_ ? factory_->GetCmdID() : -1;
+}
 
-HINSTANCE VirtTool::GetHInstance() const { return factory_ ? factory_->GetHInstance() : nullptr; }
+HINSTANCE VirtTool::GetHInstance() const {
+    return factory_ ? factory_->GetHInstance() : nullptr;
+}
 
-bool VirtTool::IsGlobal() const { return factory_ && factory_->GetFlags().AnyQ(TF_GLOBAL); }
+bool VirtTool::IsGlobal() const {
+    return factory_ && factory_->GetFlags().AnyQ(TF_GLOBAL);
+}
 
 cstring VirtTool::GetRegistryKey() const {
-    if (!factory_)
-        return cstring();
+    if (!factory_) return cstring();
     cstring key = GetAppRegistryKey();
     key << "\\" << GetCmdName(GetCmdID());
     return key;
 }
 
 void VirtTool::AddUndo(IUndoInfo* record) {
-    if (flags_.AnyQ(VT_ATTACHED) && host_)
-        host_->GetUndoHost()->AddUndo(record, GetCmdID());
+    if (flags_.AnyQ(VT_ATTACHED) && host_) host_->GetUndoHost()->AddUndo(record, GetCmdID());
 }
 
 void VirtTool::AddUndo(SceneHost* host, IUndoInfo* record) {
-    if (flags_.AnyQ(VT_ATTACHED) && host)
-        host->GetUndoHost()->AddUndo(record, GetCmdID());
+    if (flags_.AnyQ(VT_ATTACHED) && host) host->GetUndoHost()->AddUndo(record, GetCmdID());
 }
 
 bool VirtTool::TryInitTool() {
@@ -122,11 +125,10 @@ bool VirtTool::TryInitTool() {
     TempErrorPrefix scope(prefix);
     try {
         DoWork();
-        if (flags_.AnyQ(VT_ONE_SHOT))
-            StopRunning(true);
+        if (flags_.AnyQ(VT_ONE_SHOT)) StopRunning(true);
         bool noDocument = factory_ && factory_->GetFlags().AnyQ(TF_NO_DOCUMENT);
         return noDocument || flags_.AnyQ(VT_ATTACHED);
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         StopRunning(false);
         AddWarning(e.GetMessage(), false);
         return false;

@@ -10,9 +10,9 @@
 // Used from the host's thread only. Errors raised while a tool starts (DoWork) are turned into a
 // warning and a cancelled stop; they never leave Run.
 
+#include "platform/core/CString.h"
 #include "platform/core/Guid.h"
 #include "platform/core/QFlags.h"
-#include "platform/core/CString.h"
 #include "platform/win/Modules.h"
 
 #include <cstddef>
@@ -42,7 +42,7 @@ inline constexpr GUID IID_VirtTool = MakeGuid("{71BD0040-3895-11D3-AC45-00104B98
 // The secondary interface of a tool: the interface for an id, or null.
 class VirtToolCast {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
 
 protected:
     ~VirtToolCast() = default;
@@ -51,8 +51,8 @@ protected:
 class VirtTool : public VirtToolCast {
 public:
     VirtTool() = default;
-    VirtTool(VirtTool const&) = delete;
-    VirtTool& operator=(VirtTool const&) = delete;
+    VirtTool(const VirtTool&) = delete;
+    VirtTool& operator=(const VirtTool&) = delete;
 
     virtual int AddRef() = 0;
     virtual int Release() = 0;
@@ -79,7 +79,7 @@ public:
     virtual void GetUIInfo(SceneHost* host, UIInfo* ui);
 
     // The tool itself for IID_VirtTool, null otherwise; derived tools extend it.
-    void* CastTo(GUID const& iid) override;
+    void* CastTo(const GUID& iid) override;
 
     // The factory's command id; -1 without a factory.
     int GetCmdID() const;
@@ -87,7 +87,7 @@ public:
     HINSTANCE GetHInstance() const;
     // Whether the factory is shared by every scene (TF_GLOBAL); false without a factory.
     bool IsGlobal() const;
-    void SetVtFlag(VTFlags const& flags, bool on) { flags_.Put(flags, on); }
+    void SetVtFlag(const VTFlags& flags, bool on) { flags_.Put(flags, on); }
     VTFlags GetVtFlags() const { return flags_; }
     bool AttachedQ() const { return flags_.AnyQ(VT_ATTACHED); }
     SceneHost* GetHost() const { return host_; }

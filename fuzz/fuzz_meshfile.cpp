@@ -10,27 +10,24 @@
 
 // The PLY parser of the assimp package leaks on some malformed files; that library is not ours to
 // mend, so its leaks are left out of the leak check (ours are still found).
-extern "C" char const* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libassimp.so\n";
+}
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (size == 0)
-        return 0;
-    static char const* const kTypes[] = {"obj", "off", "ply"};
-    char const* type = kTypes[data[0] % 3];
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    static const char* const kTypes[] = {"obj", "off", "ply"};
+    const char* type = kTypes[data[0] % 3];
     try {
         zel::MeshFileData d = zel::ReadMeshBytes(data + 1, size - 1, type, "fuzz");
         const std::size_t verts = d.VertexCount(), texs = d.TexCoordCount();
         for (int32_t v : d.triangles)
-            if (v < 0 || std::size_t(v) >= verts)
-                std::abort();
+            if (v < 0 || std::size_t(v) >= verts) std::abort();
         for (int32_t t : d.texTriangles)
-            if (t < 0 || std::size_t(t) >= texs)
-                std::abort();
-        if (d.triangles.empty() || d.triangles.size() % 3 != 0)
-            std::abort();
-        if (d.HasTexCoords() && d.texTriangles.size() != d.triangles.size())
-            std::abort();
-    } catch (zel::ErrorX const&) {
+            if (t < 0 || std::size_t(t) >= texs) std::abort();
+        if (d.triangles.empty() || d.triangles.size() % 3 != 0) std::abort();
+        if (d.HasTexCoords() && d.texTriangles.size() != d.triangles.size()) std::abort();
+    } catch (const zel::ErrorX&) {
     }
     return 0;
 }

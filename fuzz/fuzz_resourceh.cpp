@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResourceH symbols;
-    symbols.Read(zel::cstring(reinterpret_cast<char const*>(data), size));
+    symbols.Read(zel::cstring(reinterpret_cast<const char*>(data), size));
     zel::cstring report;
     symbols.RenumberDuplicates(report);
     zel::PtrTAry<StrEntry> entries;

@@ -11,13 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr GUID kModule = zel::MakeGuid("{11111111-2222-3333-4444-555555555555}");
     // A fresh module and registry every time, so that nothing accumulates between inputs.
     zel::host::HostDllMgr dlls;
     dlls.AddModule(3, kModule, "/opt/mods/fuzz.dll", "#define ID_OPEN 32771\n#define ID_SAVE 32772\n");
     zel::SetDllMgr(&dlls);
-    dlls.ReadToolDB(3, zel::strptr(reinterpret_cast<char const*>(data), size));
+    dlls.ReadToolDB(3, zel::strptr(reinterpret_cast<const char*>(data), size));
     // What was read must resolve and name without trouble.
     struct Walker : CmdInfoVisitor {
         void Visit(CmdNames* names, CmdInfo* info) override {

@@ -3,7 +3,7 @@
 namespace zel {
 
 ObjMask GetAnchorChannel() {
-    static ObjMask const channel = GetObjChannels().Alloc("Stitching Info");
+    static const ObjMask channel = GetObjChannels().Alloc("Stitching Info");
     return channel;
 }
 

@@ -2,7 +2,8 @@
 
 namespace zel {
 
-GUID const IID_DuTransPlugAgg = {0x9A7E2B2C, 0x433E, 0x46F7, {0x95, 0x77, 0x76, 0xCE, 0x23, 0xEF, 0x94, 0x44}};
+GUID const IID_DuTransPlugAgg = {
+    0x9A7E2B2C, 0x433E, 0x46F7, {0x95, 0x77, 0x76, 0xCE, 0x23, 0xEF, 0x94, 0x44}};
 
 void DuTransPlugAgg::RemapVertProps(aryptr<DuVert*>&, aryptr<int>&, ObjActionRecorder*) {}
 void DuTransPlugAgg::RemapFaceProps(aryptr<DuFace*>&, aryptr<int>&, ObjActionRecorder*) {}
@@ -15,14 +16,14 @@ void DuTransPlugAgg::Copy(DuTriangCopyInfo&, DuTrans*, DuTrans*) {}
 void DuTransPlugAgg::Copy(DuTrans*, DuTrans*) {}
 void DuTransPlugAgg::NoSourceCopy(DuTriangCopyInfo&, DuTrans*, DuTrans*) {}
 void DuTransPlugAgg::AddMemUsage(double&, double&, double&) const {}
-void DuTransPlugAgg::ApplyXForm(DuTrans*, CTransform const&) {}
+void DuTransPlugAgg::ApplyXForm(DuTrans*, const CTransform&) {}
 void DuTransPlugAgg::ResolutionChanged(DuTrans*) {}
 void DuTransPlugAgg::TopologyChanged(DuTrans*, ObjActionRecorder*) {}
 void DuTransPlugAgg::Notify(void*) {}
 void DuTransPlugAgg::Reflect(AggInfo&) {}
 void DuTransPlugAgg::RegisterTextures(QBOHistOptions&) {}
 
-void* DuTransPlugAgg::CastTo(GUID const& iid) {
+void* DuTransPlugAgg::CastTo(const GUID& iid) {
     return iid == IID_DuTransPlugAgg ? this : nullptr;
 }
 

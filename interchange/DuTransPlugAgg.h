@@ -14,9 +14,9 @@
 namespace zel {
 
 class BitStream;
-class QBIHXMPlug;      // the file library's read plug of one object
-class QBOHXMPlug;      // the file library's write plug of one object
-class QBOHistOptions;  // the options of a history file being written
+class QBIHXMPlug;     // the file library's read plug of one object
+class QBOHXMPlug;     // the file library's write plug of one object
+class QBOHistOptions; // the options of a history file being written
 
 // {9A7E2B2C-433E-46F7-9577-76CE23EF9444}
 extern GUID const IID_DuTransPlugAgg;
@@ -24,7 +24,7 @@ extern GUID const IID_DuTransPlugAgg;
 // The secondary interface of a persisted aggregate.
 class DuTransPlugAggCast {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
 
 protected:
     ~DuTransPlugAggCast() = default;
@@ -44,7 +44,7 @@ public:
     void Copy(DuTrans* src, DuTrans* dst) override;
     void NoSourceCopy(DuTriangCopyInfo& info, DuTrans* src, DuTrans* dst) override;
     void AddMemUsage(double& a, double& b, double& c) const override;
-    void ApplyXForm(DuTrans* obj, CTransform const& t) override;
+    void ApplyXForm(DuTrans* obj, const CTransform& t) override;
     void ResolutionChanged(DuTrans* obj) override;
     void TopologyChanged(DuTrans* obj, ObjActionRecorder* rec) override;
     void Notify(void* arg) override;
@@ -58,7 +58,7 @@ public:
     virtual void RegisterTextures(QBOHistOptions& options);
 
     // IID_DuTransPlugAgg: this aggregate; any other id: null.
-    void* CastTo(GUID const& iid) override;
+    void* CastTo(const GUID& iid) override;
 
 protected:
     ~DuTransPlugAgg() override = default;

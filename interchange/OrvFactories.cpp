@@ -22,8 +22,7 @@ FuncChainLink gCleanupLink(GetOrvLibCleanupFuncs(), &ReleaseOrvFactories);
 } // namespace
 
 void RegisterOrvFactory(HXMPlugFactory* factory) {
-    if (factory)
-        Registry().Add(factory);
+    if (factory) Registry().Add(factory);
 }
 
 aryptr<HXMPlugFactory* const> GetOrvFactories() {

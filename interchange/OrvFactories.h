@@ -6,9 +6,9 @@
 // (run by the host) fills it, and the library's clean-up chain (GetOrvLibCleanupFuncs, run by the
 // host before unloading) releases every factory and empties it. One thread; no lock.
 
+#include "interchange/HXMPlugFactory.h"
 #include "platform/core/FuncChain.h"
 #include "platform/core/TAry.h"
-#include "interchange/HXMPlugFactory.h"
 
 namespace zel {
 

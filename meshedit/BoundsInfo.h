@@ -11,10 +11,10 @@ namespace zel {
 
 struct BoundsInfo {
     BoundsInfo() = default;
-    BoundsInfo(BoundsInfo const&) = default;
-    BoundsInfo& operator=(BoundsInfo const&) = default;
+    BoundsInfo(const BoundsInfo&) = default;
+    BoundsInfo& operator=(const BoundsInfo&) = default;
 
-    TVBBox<float> box[2];  // both start empty: minimum +3.4028235e38, maximum -3.4028235e38
+    TVBBox<float> box[2]; // both start empty: minimum +3.4028235e38, maximum -3.4028235e38
 };
 
 } // namespace zel

@@ -10,28 +10,26 @@ namespace zel {
 
 namespace {
 
-constexpr float kThin = 2e-5f;    // an axis thinner than this is widened ...
-constexpr float kWiden = 1e-5f;   // ... by this much on each side
-constexpr float kApart = 0.501f;  // not 0.5: a placed box stands a little apart from its neighbour
+constexpr float kThin = 2e-5f;   // an axis thinner than this is widened ...
+constexpr float kWiden = 1e-5f;  // ... by this much on each side
+constexpr float kApart = 0.501f; // not 0.5: a placed box stands a little apart from its neighbour
 
-float LargestExtent(TVBBox<float> const& b) {
+float LargestExtent(const TVBBox<float>& b) {
     FVector e = b.Extent();
     return std::max(e.x, std::max(e.y, e.z));
 }
 
-TVBBox<float> Moved(TVBBox<float> b, FVector const& by) {
+TVBBox<float> Moved(TVBBox<float> b, const FVector& by) {
     b.min += by;
     b.max += by;
     return b;
 }
 
-bool CentreLess(TVBBox<float> const& a, TVBBox<float> const& b) {
+bool CentreLess(const TVBBox<float>& a, const TVBBox<float>& b) {
     FVector ca = (a.min + a.max) * 0.5f;
     FVector cb = (b.min + b.max) * 0.5f;
-    if (ca.x != cb.x)
-        return ca.x < cb.x;
-    if (ca.y != cb.y)
-        return ca.y < cb.y;
+    if (ca.x != cb.x) return ca.x < cb.x;
+    if (ca.y != cb.y) return ca.y < cb.y;
     return ca.z < cb.z;
 }
 
@@ -39,12 +37,10 @@ bool CentreLess(TVBBox<float> const& a, TVBBox<float> const& b) {
 
 TVBBox<float> SceneHoleFinder::GetXFormedBBox(DuTrans* obj) {
     TVBBox<float> box;
-    if (!obj)
-        return box;
-    ViewMat const m(obj->GetTransform());
+    if (!obj) return box;
+    const ViewMat m(obj->GetTransform());
     for (DuVert* v = obj->GetVertList(); v; v = v->next)
-        if (v->id >= 0 && v->id < obj->verts.Count())
-            box.Add(m.Apply(obj->verts[v->id]));
+        if (v->id >= 0 && v->id < obj->verts.Count()) box.Add(m.Apply(obj->verts[v->id]));
     return box;
 }
 
@@ -58,14 +54,13 @@ TVBBox<float> SceneHoleFinder::Widened(TVBBox<float> box) {
     return box;
 }
 
-bool SceneHoleFinder::OverlapQ(TVBBox<float> const& a, TVBBox<float> const& b) {
+bool SceneHoleFinder::OverlapQ(const TVBBox<float>& a, const TVBBox<float>& b) {
     for (int k = 0; k < 3; ++k)
-        if (!(std::min(a.max[k], b.max[k]) - std::max(a.min[k], b.min[k]) > 0))
-            return false;
+        if (!(std::min(a.max[k], b.max[k]) - std::max(a.min[k], b.min[k]) > 0)) return false;
     return true;
 }
 
-void SceneHoleFinder::Record(TVBBox<float> const& widened) {
+void SceneHoleFinder::Record(const TVBBox<float>& widened) {
     boxes.Add(widened);
     sceneBox.Add(widened);
     sorted = 0;
@@ -79,41 +74,39 @@ void SceneHoleFinder::SortBoxes() {
 }
 
 void SceneHoleFinder::Add(TVBBox<float> box) {
-    if (box.EmptyQ())
-        return;
+    if (box.EmptyQ()) return;
     Record(Widened(box));
 }
 
 FVector SceneHoleFinder::Accomodate(TVBBox<float> box) {
     FVector best(0, 0, 0);
     // An empty box occupies nothing: leave it where it is and record nothing.
-    if (box.EmptyQ())
-        return best;
-    if (!sorted)
-        SortBoxes();
-    TVBBox<float> const n = Widened(box);
-    FVector const sN = n.Extent();
-    FVector const cN = n.Center();
+    if (box.EmptyQ()) return best;
+    if (!sorted) SortBoxes();
+    const TVBBox<float> n = Widened(box);
+    const FVector sN = n.Extent();
+    const FVector cN = n.Center();
     float bestScore = FLT_MAX;
 
     for (int i = 0; i < boxes.Count(); ++i) {
-        TVBBox<float> const b = boxes[i];
-        FVector const d = b.Center() - cN;
-        FVector const gap = (b.Extent() + sN) * kApart;
-        FVector const candidates[4] = {
-            d + FVector(gap.x, 0, 0), d - FVector(gap.x, 0, 0),
-            d + FVector(0, gap.y, 0), d - FVector(0, gap.y, 0),
+        const TVBBox<float> b = boxes[i];
+        const FVector d = b.Center() - cN;
+        const FVector gap = (b.Extent() + sN) * kApart;
+        const FVector candidates[4] = {
+            d + FVector(gap.x, 0, 0),
+            d - FVector(gap.x, 0, 0),
+            d + FVector(0, gap.y, 0),
+            d - FVector(0, gap.y, 0),
         };
-        for (FVector const& c : candidates) {
-            TVBBox<float> const moved = Moved(n, c);
+        for (const FVector& c : candidates) {
+            const TVBBox<float> moved = Moved(n, c);
             bool free = true;
             for (int j = 0; j < boxes.Count() && free; ++j)
                 free = !OverlapQ(moved, boxes[j]);
-            if (!free)
-                continue;
+            if (!free) continue;
             TVBBox<float> all = sceneBox;
             all.Add(moved);
-            float const score = LargestExtent(all);
+            const float score = LargestExtent(all);
             if (score < bestScore) {
                 bestScore = score;
                 best = c;

@@ -46,14 +46,14 @@ public:
     // The box widened along its thin axes, as the finder stores it.
     static TVBBox<float> Widened(TVBBox<float> box);
     // Whether the two boxes overlap (touching does not count).
-    static bool OverlapQ(TVBBox<float> const& a, TVBBox<float> const& b);
+    static bool OverlapQ(const TVBBox<float>& a, const TVBBox<float>& b);
 
-    TAry<TVBBox<float>> boxes;  // the occupied boxes
-    TVBBox<float> sceneBox;     // their union; empty while there are none
-    uint8_t sorted = 0;         // the boxes are in centre order (cleared by every recorded box)
+    TAry<TVBBox<float>> boxes; // the occupied boxes
+    TVBBox<float> sceneBox;    // their union; empty while there are none
+    uint8_t sorted = 0;        // the boxes are in centre order (cleared by every recorded box)
 
 private:
-    void Record(TVBBox<float> const& widened);
+    void Record(const TVBBox<float>& widened);
     void SortBoxes();
 };
 

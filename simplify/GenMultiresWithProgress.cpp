@@ -14,33 +14,34 @@ namespace zel {
 MultiresListProgress::~MultiresListProgress() = default;
 
 bool MultiresListProgress::EdgeReport(DuTrans*, float f) {
-  double now = AbsRealTimer::Now();
-  if (now - last_ <= double(0.05f)) return true;
-  if (!progress_) {
-    IOrvExe* exe = GetOrvExe();
-    if (!exe) return true;
-    progress_ = exe->CreateProgress();
-  }
-  progress_->SetValue(offset + f * step_);
-  last_ = AbsRealTimer::Now();
-  return true;
+    double now = AbsRealTimer::Now();
+    if (now - last_ <= double(0.05f)) return true;
+    if (!progress_) {
+        IOrvExe* exe = GetOrvExe();
+        if (!exe) return true;
+        progress_ = exe->CreateProgress();
+    }
+    progress_->SetValue(offset + f * step_);
+    last_ = AbsRealTimer::Now();
+    return true;
 }
 
 void GenMultiresWithProgress(aryptr<DuTrans*> objects) {
-  bool any = false;
-  for (DuTrans* o : objects) any |= o && !o->HasHistoryQ();
-  if (!any) return;
-  DuMultiresGenerator* g = CreateMultiresGenerator();
-  g->AddRef();
-  const float step = 1.0f / (float(objects.Count()) + FLT_MIN);
-  MultiresListProgress reporter(step);
-  for (int i = 0; i < objects.Count(); i++) {
-    DuTrans* o = objects[i];
-    if (!o || o->HasHistoryQ()) continue;
-    reporter.offset = float(i) * step;
-    g->Generate(o, &reporter);
-  }
-  g->Release();
+    bool any = false;
+    for (DuTrans* o : objects)
+        any |= o && !o->HasHistoryQ();
+    if (!any) return;
+    DuMultiresGenerator* g = CreateMultiresGenerator();
+    g->AddRef();
+    const float step = 1.0f / (float(objects.Count()) + FLT_MIN);
+    MultiresListProgress reporter(step);
+    for (int i = 0; i < objects.Count(); i++) {
+        DuTrans* o = objects[i];
+        if (!o || o->HasHistoryQ()) continue;
+        reporter.offset = float(i) * step;
+        g->Generate(o, &reporter);
+    }
+    g->Release();
 }
 
 } // namespace zel

@@ -22,17 +22,17 @@ void GenMultiresWithProgress(aryptr<DuTrans*> objects);
 // without a host executable). A report within 0.05 s of the last one is dropped. Always answers
 // true. Holds one reference to its progress object until it dies.
 class MultiresListProgress final : public DuMultiresProgress {
- public:
-  explicit MultiresListProgress(float step) : step_(step) {}
-  ~MultiresListProgress();
-  bool EdgeReport(DuTrans* object, float f) override;
+public:
+    explicit MultiresListProgress(float step) : step_(step) {}
+    ~MultiresListProgress();
+    bool EdgeReport(DuTrans* object, float f) override;
 
-  float offset = 0.0f;
+    float offset = 0.0f;
 
- private:
-  float step_;
-  refptr<IProgress> progress_;
-  double last_ = 0.0;
+private:
+    float step_;
+    refptr<IProgress> progress_;
+    double last_ = 0.0;
 };
 
 } // namespace zel

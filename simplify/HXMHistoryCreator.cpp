@@ -7,110 +7,115 @@
 
 namespace zel {
 
-HXMHistoryCreator::~HXMHistoryCreator() { Dealloc(); }
+HXMHistoryCreator::~HXMHistoryCreator() {
+    Dealloc();
+}
 
 void HXMHistoryCreator::Init(DuTrans* object, VirtHistory* history) {
-  object_ = object;
-  starts_.Empty();
-  words_.Empty();
-  flopBuf_.Empty();
-  normalBuf_.Empty();
-  cornerTriples.Empty();
-  oldTexIndices.Empty();
-  starts_.Reserve(object->GetVIndSpan());
-  VirtHistory* use = history && history->GetHistoryType() == kHXMHistoryType ? history : nullptr;
-  if (history_ && history_ != use) delete history_;
-  history_ = use ? use : new HXMHistory(object);
+    object_ = object;
+    starts_.Empty();
+    words_.Empty();
+    flopBuf_.Empty();
+    normalBuf_.Empty();
+    cornerTriples.Empty();
+    oldTexIndices.Empty();
+    starts_.Reserve(object->GetVIndSpan());
+    VirtHistory* use = history && history->GetHistoryType() == kHXMHistoryType ? history : nullptr;
+    if (history_ && history_ != use) delete history_;
+    history_ = use ? use : new HXMHistory(object);
 }
 
 void HXMHistoryCreator::WriteFlops(aryptr<DuEFace*> flops) {
-  if (flops.EmptyQ()) return;
-  flopBuf_.Add(HXMIntWord(flops.Count()));
-  for (int i = flops.Count() - 1; i >= 0; i--) flopBuf_.Add(HXMCornerWord(PrevCorner(flops[i])));
+    if (flops.EmptyQ()) return;
+    flopBuf_.Add(HXMIntWord(flops.Count()));
+    for (int i = flops.Count() - 1; i >= 0; i--)
+        flopBuf_.Add(HXMCornerWord(PrevCorner(flops[i])));
 }
 
 int HXMHistoryCreator::GenerateFNormUpdate(aryptr<const FVector> coords, aryptr<FVector> faceNormals,
                                            aryptr<DuFace*> faces) {
-  normalBuf_.Empty();
-  int live = 0;
-  for (DuFace* f : faces)
-    if (!(f->flags & FACE_REMOVED)) live++;
-  if (live == 0) return 0;
-  normalBuf_.Add(HXMIntWord(live));
-  for (DuFace* f : faces) {
-    if (f->flags & FACE_REMOVED) continue;
-    FVector& n = faceNormals[f->id];
-    normalBuf_.Add(HXMFaceWord(f));
-    normalBuf_.Add(HXMFloatWord(n.x));
-    normalBuf_.Add(HXMFloatWord(n.y));
-    normalBuf_.Add(HXMFloatWord(n.z));
-    n = UnitNormal(coords[f->v[0]->id], coords[f->v[1]->id], coords[f->v[2]->id]);
-  }
-  return HXM_NORMALS;
+    normalBuf_.Empty();
+    int live = 0;
+    for (DuFace* f : faces)
+        if (!(f->flags & FACE_REMOVED)) live++;
+    if (live == 0) return 0;
+    normalBuf_.Add(HXMIntWord(live));
+    for (DuFace* f : faces) {
+        if (f->flags & FACE_REMOVED) continue;
+        FVector& n = faceNormals[f->id];
+        normalBuf_.Add(HXMFaceWord(f));
+        normalBuf_.Add(HXMFloatWord(n.x));
+        normalBuf_.Add(HXMFloatWord(n.y));
+        normalBuf_.Add(HXMFloatWord(n.z));
+        n = UnitNormal(coords[f->v[0]->id], coords[f->v[1]->id], coords[f->v[2]->id]);
+    }
+    return HXM_NORMALS;
 }
 
 void HXMHistoryCreator::WriteUpdate(int flags, int count, DuEFace* first, DuEFace* second) {
-  if (!flopBuf_.EmptyQ()) flags |= HXM_FLOPS;
-  starts_.Add(words_.Count());
-  words_.Add(HXMWord(uint32_t(flags)));
-  if (!(flags & HXM_TWO_FACE)) {
-    if (flags & HXM_LOST_VERTS) words_.Add(HXMIntWord(count));
-    if (flags & HXM_SPLIT_PAIR) {
-      words_.Add(HXMCornerWord(first));
-      words_.Add(HXMCornerWord(second));
+    if (!flopBuf_.EmptyQ()) flags |= HXM_FLOPS;
+    starts_.Add(words_.Count());
+    words_.Add(HXMWord(uint32_t(flags)));
+    if (!(flags & HXM_TWO_FACE)) {
+        if (flags & HXM_LOST_VERTS) words_.Add(HXMIntWord(count));
+        if (flags & HXM_SPLIT_PAIR) {
+            words_.Add(HXMCornerWord(first));
+            words_.Add(HXMCornerWord(second));
+        }
+        int n = cornerTriples.Count() / 3;
+        words_.Add(HXMIntWord(n));
+        // The triples go in from the last removed face to the first.
+        for (int i = n - 1; i >= 0; i--)
+            for (int j = 0; j < 3; j++)
+                words_.Add(HXMCornerWord(cornerTriples[3 * i + j]));
     }
-    int n = cornerTriples.Count() / 3;
-    words_.Add(HXMIntWord(n));
-    // The triples go in from the last removed face to the first.
-    for (int i = n - 1; i >= 0; i--)
-      for (int j = 0; j < 3; j++) words_.Add(HXMCornerWord(cornerTriples[3 * i + j]));
-  }
-  if (flags & HXM_FLOPS) {
-    words_.Append(flopBuf_.View());
-    flopBuf_.Empty();
-  }
-  if (flags & HXM_TEX_SINGLE) {
-    words_.Add(HXMIntWord(oldTexIndices.EmptyQ() ? -1 : oldTexIndices[0]));
-  } else if (flags & HXM_TEX_LIST) {
-    words_.Add(HXMIntWord(oldTexIndices.Count()));
-    for (int t : oldTexIndices) words_.Add(HXMIntWord(t));
-  }
-  if (flags & HXM_NORMALS) words_.Append(normalBuf_.View());
+    if (flags & HXM_FLOPS) {
+        words_.Append(flopBuf_.View());
+        flopBuf_.Empty();
+    }
+    if (flags & HXM_TEX_SINGLE) {
+        words_.Add(HXMIntWord(oldTexIndices.EmptyQ() ? -1 : oldTexIndices[0]));
+    } else if (flags & HXM_TEX_LIST) {
+        words_.Add(HXMIntWord(oldTexIndices.Count()));
+        for (int t : oldTexIndices)
+            words_.Add(HXMIntWord(t));
+    }
+    if (flags & HXM_NORMALS) words_.Append(normalBuf_.View());
 }
 
 HXMWord* HXMHistoryCreator::Record(int i, int& count) {
-  int end = i + 1 < starts_.Count() ? starts_[i + 1] : words_.Count();
-  count = end - starts_[i];
-  return words_.Items() + starts_[i];
+    int end = i + 1 < starts_.Count() ? starts_[i + 1] : words_.Count();
+    count = end - starts_[i];
+    return words_.Items() + starts_[i];
 }
 
 void HXMHistoryCreator::WriteRecords() {
-  HXMHistory* h = static_cast<HXMHistory*>(history_);
-  if (!h) return;
-  h->Reserve(starts_.Count(), words_.Count());
-  for (int i = starts_.Count() - 1; i >= 0; i--) {
-    int count;
-    HXMWord* w = Record(i, count);
-    HXMMemStream s{count ? w : nullptr, count, 0};
-    h->AddRecord(s);
-  }
+    HXMHistory* h = static_cast<HXMHistory*>(history_);
+    if (!h) return;
+    h->Reserve(starts_.Count(), words_.Count());
+    for (int i = starts_.Count() - 1; i >= 0; i--) {
+        int count;
+        HXMWord* w = Record(i, count);
+        HXMMemStream s{count ? w : nullptr, count, 0};
+        h->AddRecord(s);
+    }
 }
 
 void HXMHistoryCreator::Finish() {
-  if (!object_ || !history_) return;
-  object_->SetHistory(history_, true);
-  history_ = nullptr;
+    if (!object_ || !history_) return;
+    object_->SetHistory(history_, true);
+    history_ = nullptr;
 }
 
 void HXMHistoryCreator::Dealloc() {
-  normalBuf_.Free();
-  starts_.Free();
-  words_.Free();
-  cornerTriples.Free();
-  oldTexIndices.Free();
-  delete history_;
-  history_ = nullptr;
-  object_ = nullptr;
+    normalBuf_.Free();
+    starts_.Free();
+    words_.Free();
+    cornerTriples.Free();
+    oldTexIndices.Free();
+    delete history_;
+    history_ = nullptr;
+    object_ = nullptr;
 }
 
 } // namespace zel

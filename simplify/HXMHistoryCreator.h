@@ -21,50 +21,49 @@ struct DuFace;
 struct DuEFace;
 
 class HXMHistoryCreator {
- public:
-  HXMHistoryCreator() = default;
-  ~HXMHistoryCreator();
-  HXMHistoryCreator(const HXMHistoryCreator&) = delete;
-  HXMHistoryCreator& operator=(const HXMHistoryCreator&) = delete;
+public:
+    HXMHistoryCreator() = default;
+    ~HXMHistoryCreator();
+    HXMHistoryCreator(const HXMHistoryCreator&) = delete;
+    HXMHistoryCreator& operator=(const HXMHistoryCreator&) = delete;
 
-  // Starts a run on `object`. `history` is used when it is an 'hxmh' history (the creator takes it
-  // over); otherwise (or with null) a new HXMHistory is made, and a history that is not used stays
-  // with whoever made it. A different history still held from before is deleted.
-  void Init(DuTrans* object, VirtHistory* history);
-  // Stores the flops for the next record (last first, each corner turned back by one).
-  void WriteFlops(aryptr<DuEFace*> flops);
-  // Stores the current normals of the faces without flag value 2 and replaces them with the unit
-  // normal of their corners' coordinates; answers 0x2000, or 0 when no face qualifies.
-  int GenerateFNormUpdate(aryptr<const FVector> coords, aryptr<FVector> faceNormals,
-                          aryptr<DuFace*> faces);
-  // Appends one record (flag 1 is added when flops are waiting).
-  void WriteUpdate(int flags, int count, DuEFace* first, DuEFace* second);
-  // Hands every record to the history, the last written first.
-  void WriteRecords();
-  // Attaches the history to the object; the creator forgets it.
-  void Finish();
-  // Frees the run's buffers and deletes a history still held.
-  void Dealloc();
+    // Starts a run on `object`. `history` is used when it is an 'hxmh' history (the creator takes it
+    // over); otherwise (or with null) a new HXMHistory is made, and a history that is not used stays
+    // with whoever made it. A different history still held from before is deleted.
+    void Init(DuTrans* object, VirtHistory* history);
+    // Stores the flops for the next record (last first, each corner turned back by one).
+    void WriteFlops(aryptr<DuEFace*> flops);
+    // Stores the current normals of the faces without flag value 2 and replaces them with the unit
+    // normal of their corners' coordinates; answers 0x2000, or 0 when no face qualifies.
+    int GenerateFNormUpdate(aryptr<const FVector> coords, aryptr<FVector> faceNormals, aryptr<DuFace*> faces);
+    // Appends one record (flag 1 is added when flops are waiting).
+    void WriteUpdate(int flags, int count, DuEFace* first, DuEFace* second);
+    // Hands every record to the history, the last written first.
+    void WriteRecords();
+    // Attaches the history to the object; the creator forgets it.
+    void Finish();
+    // Frees the run's buffers and deletes a history still held.
+    void Dealloc();
 
-  // Filled by the collapse before WriteUpdate: three corner references per removed face, and the
-  // old texture indices of the removed vertex's corners in fan order.
-  TAry<DuEFace*> cornerTriples;
-  TAry<int> oldTexIndices;
+    // Filled by the collapse before WriteUpdate: three corner references per removed face, and the
+    // old texture indices of the removed vertex's corners in fan order.
+    TAry<DuEFace*> cornerTriples;
+    TAry<int> oldTexIndices;
 
-  // ---- Access for the finishing step and tests ----
-  int NumRecords() const { return starts_.Count(); }
-  // The words of record i in writing order, and its length.
-  HXMWord* Record(int i, int& count);
-  VirtHistory* GetHistory() const { return history_; }
-  bool HasUpdatesQ() const { return starts_.Count() > 0; }
+    // ---- Access for the finishing step and tests ----
+    int NumRecords() const { return starts_.Count(); }
+    // The words of record i in writing order, and its length.
+    HXMWord* Record(int i, int& count);
+    VirtHistory* GetHistory() const { return history_; }
+    bool HasUpdatesQ() const { return starts_.Count() > 0; }
 
- private:
-  TAry<HXMWord> normalBuf_;
-  TAry<HXMWord> flopBuf_;
-  DuTrans* object_ = nullptr;
-  VirtHistory* history_ = nullptr;
-  TAry<HXMWord> words_;
-  TAry<int> starts_;
+private:
+    TAry<HXMWord> normalBuf_;
+    TAry<HXMWord> flopBuf_;
+    DuTrans* object_ = nullptr;
+    VirtHistory* history_ = nullptr;
+    TAry<HXMWord> words_;
+    TAry<int> starts_;
 };
 
 } // namespace zel

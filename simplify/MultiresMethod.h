@@ -28,49 +28,49 @@ namespace zel {
 class VirtHistory;
 
 class DuMultiresMethod {
- public:
-  virtual void Init(DuMultiresGenerator*) {}
-  virtual void SetParams(DuMultiresParams&) {}
-  virtual void OnBeforeRemoval(DuVert* /*removed*/, DuVert* /*kept*/, aryptr<DuEFace*> /*flops*/) {}
-  virtual void OnAfterRemoval(DuVert* /*removed*/, DuVert* /*kept*/, PtrTAry<DuVert>& /*ring*/) {}
-  virtual void RemapProps(aryptr<int> /*vertRemap*/, aryptr<int> /*faceRemap*/) {}
-  virtual void RecomputeVertices() {}
-  virtual void RecomputeVertex(DuVert*) {}
-  virtual bool VertsMovedQ() { return false; }
-  // A history for the generator to fill instead of a new HXMHistory, or null. One whose type tag
-  // is 'hxmh' passes to the generator (which attaches it to the object, or deletes it); any other
-  // is not used and stays with the method.
-  virtual VirtHistory* CreateCustomHistory(DuTrans*) { return nullptr; }
+public:
+    virtual void Init(DuMultiresGenerator*) {}
+    virtual void SetParams(DuMultiresParams&) {}
+    virtual void OnBeforeRemoval(DuVert* /*removed*/, DuVert* /*kept*/, aryptr<DuEFace*> /*flops*/) {}
+    virtual void OnAfterRemoval(DuVert* /*removed*/, DuVert* /*kept*/, PtrTAry<DuVert>& /*ring*/) {}
+    virtual void RemapProps(aryptr<int> /*vertRemap*/, aryptr<int> /*faceRemap*/) {}
+    virtual void RecomputeVertices() {}
+    virtual void RecomputeVertex(DuVert*) {}
+    virtual bool VertsMovedQ() { return false; }
+    // A history for the generator to fill instead of a new HXMHistory, or null. One whose type tag
+    // is 'hxmh' passes to the generator (which attaches it to the object, or deletes it); any other
+    // is not used and stays with the method.
+    virtual VirtHistory* CreateCustomHistory(DuTrans*) { return nullptr; }
 
- protected:
-  ~DuMultiresMethod() = default;
+protected:
+    ~DuMultiresMethod() = default;
 };
 
 // The base of methods that price a vertex's collapse onto one of its neighbours: a subclass
 // supplies GetPenalty; RecomputeVertex proposes the cheapest neighbour (the first listed on ties;
 // none when every penalty is DBL_MAX or NaN).
 class EdgeBasedMethod : public DuMultiresMethod {
- public:
-  void Init(DuMultiresGenerator* generator) override { generator_ = generator; }
-  // RecomputeVertex for every vertex of the object's list that is not removed, in list order.
-  void RecomputeVertices() override;
-  void RecomputeVertex(DuVert* v) override;
-  // The cost of removing `removed` by merging it into `kept`, which keeps its place.
-  virtual double GetPenalty(DuVert* removed, DuVert* kept) = 0;
+public:
+    void Init(DuMultiresGenerator* generator) override { generator_ = generator; }
+    // RecomputeVertex for every vertex of the object's list that is not removed, in list order.
+    void RecomputeVertices() override;
+    void RecomputeVertex(DuVert* v) override;
+    // The cost of removing `removed` by merging it into `kept`, which keeps its place.
+    virtual double GetPenalty(DuVert* removed, DuVert* kept) = 0;
 
- protected:
-  ~EdgeBasedMethod() = default;
-  DuMultiresGenerator* generator_ = nullptr;
-  PtrTAry<DuVert> neighbours_;  // scratch
+protected:
+    ~EdgeBasedMethod() = default;
+    DuMultiresGenerator* generator_ = nullptr;
+    PtrTAry<DuVert> neighbours_; // scratch
 };
 
 // Receives the vertex pairs of the spatial pairing.
 class SpacialInfoHost {
- public:
-  virtual void AddCollapse(DuVert* a, DuVert* b) = 0;
+public:
+    virtual void AddCollapse(DuVert* a, DuVert* b) = 0;
 
- protected:
-  ~SpacialInfoHost() = default;
+protected:
+    ~SpacialInfoHost() = default;
 };
 
 } // namespace zel

@@ -14,310 +14,322 @@ namespace zel {
 
 namespace {
 
-bool RemovedQ(const DuFace* f) { return f->flags & FACE_REMOVED; }
+bool RemovedQ(const DuFace* f) {
+    return f->flags & FACE_REMOVED;
+}
 
 // The slot a slot-form reference (F, j) names: F.n[j].
-DuEFace*& SlotOf(DuEFace* s) { return FaceOf(s)->n[CornerOf(s)]; }
+DuEFace*& SlotOf(DuEFace* s) {
+    return FaceOf(s)->n[CornerOf(s)];
+}
 
 } // namespace
 
 // The first corner of a live face in the cycle through `entry`, or null when all are removed.
 DuEFace* MultiresGeneratorImpl::FirstLiveCorner(DuEFace* entry) const {
-  if (!entry) return nullptr;
-  DuEFace* e = entry;
-  const int limit = 3 * object_->GetFIndSpan() + 3;
-  for (int i = 0; i < limit; i++) {
-    if (!RemovedQ(FaceOf(e))) return e;
-    e = FanNext(e);
-    if (!e || e == entry) break;
-  }
-  return nullptr;
+    if (!entry) return nullptr;
+    DuEFace* e = entry;
+    const int limit = 3 * object_->GetFIndSpan() + 3;
+    for (int i = 0; i < limit; i++) {
+        if (!RemovedQ(FaceOf(e))) return e;
+        e = FanNext(e);
+        if (!e || e == entry) break;
+    }
+    return nullptr;
 }
 
 // A fan corner of w in some live face (a scan: only for vertices with several fans).
 DuEFace* MultiresGeneratorImpl::FindAnyLiveCorner(DuVert* w) const {
-  for (DuFace* f = object_->GetFaceList(); f; f = f->next) {
-    if (RemovedQ(f)) continue;
-    int c = f->CornerOfVert(w);
-    if (c >= 0) return MakeEFace(f, Prev3(c));
-  }
-  return nullptr;
+    for (DuFace* f = object_->GetFaceList(); f; f = f->next) {
+        if (RemovedQ(f)) continue;
+        int c = f->CornerOfVert(w);
+        if (c >= 0) return MakeEFace(f, Prev3(c));
+    }
+    return nullptr;
 }
 
 // A vertex whose faces may all be gone: its entry moves to a live face, or it is lost.
 bool MultiresGeneratorImpl::CheckLost(DuVert* w) {
-  DuEFace*& entry = vertCorners_[w->id];
-  if (!entry) return false;
-  if (DuEFace* e = FirstLiveCorner(entry)) {
-    entry = e;
-    return false;
-  }
-  if (faceUses_[w->id] > 0) {
-    // A non-manifold vertex keeps faces in another fan.
-    entry = FindAnyLiveCorner(w);
-    return false;
-  }
-  entry = nullptr;
-  w->flags |= VERT_REMOVED;
-  removedVerts_.Add(w);
-  return true;
+    DuEFace*& entry = vertCorners_[w->id];
+    if (!entry) return false;
+    if (DuEFace* e = FirstLiveCorner(entry)) {
+        entry = e;
+        return false;
+    }
+    if (faceUses_[w->id] > 0) {
+        // A non-manifold vertex keeps faces in another fan.
+        entry = FindAnyLiveCorner(w);
+        return false;
+    }
+    entry = nullptr;
+    w->flags |= VERT_REMOVED;
+    removedVerts_.Add(w);
+    return true;
 }
 
 // Faces of R's fan that hold K leave the mesh; their rotation bits name K's corner.
 void MultiresGeneratorImpl::RemoveFacesWith(DuVert* K) {
-  for (DuEFace* e : fan_) {
-    DuFace* f = FaceOf(e);
-    int c = CornerOf(e), kc;
-    if (f->v[c] == K)
-      kc = c;
-    else if (f->v[Prev3(c)] == K)
-      kc = Prev3(c);
-    else
-      continue;
-    if (RemovedQ(f)) continue;
-    f->flags |= FACE_REMOVED;
-    for (DuVert* v : f->v) faceUses_[v->id]--;
-    f->flags = (f->flags & ~rotMask_) | (uint32_t(kc) << rotBit_);
-    removedFaces_.Add(f);
-  }
+    for (DuEFace* e : fan_) {
+        DuFace* f = FaceOf(e);
+        int c = CornerOf(e), kc;
+        if (f->v[c] == K)
+            kc = c;
+        else if (f->v[Prev3(c)] == K)
+            kc = Prev3(c);
+        else
+            continue;
+        if (RemovedQ(f)) continue;
+        f->flags |= FACE_REMOVED;
+        for (DuVert* v : f->v)
+            faceUses_[v->id]--;
+        f->flags = (f->flags & ~rotMask_) | (uint32_t(kc) << rotBit_);
+        removedFaces_.Add(f);
+    }
 }
 
 // R's corners from `start` to `end` take the texture index of K's corner in the same patch.
 // Answers 0x1000 (one old index kept), 0x800 (the list of old indices) or 0 (nothing changed).
 int MultiresGeneratorImpl::TexUpdate(DuVert* K, DuEFace* start, DuEFace* end) {
-  TAry<int>& olds = writer_.oldTexIndices;
-  olds.Empty();
-  TAry<IVector>& tc = object_->tcIdx;
-  if (tc.EmptyQ() || object_->parts.Count() == 0 || !start) return 0;
-  int prevNew = -2, prevOld = -2, prevPatch = -1;
-  bool changed = false, varying = false;
-  const int limit = 3 * object_->GetFIndSpan() + 3;
-  DuEFace* e = start;
-  for (int steps = 0; steps < limit; steps++) {
-    DuFace* f = FaceOf(e);
-    if (!RemovedQ(f)) {
-      int corner = Next3(CornerOf(e));
-      int old = tc[f->id][corner];
-      int now = old;
-      const ObjPart* part = object_->parts.GetPartOf(f);
-      int patch = patches_.EmptyQ() ? -1 : patches_[f->id];
-      if (part && part->GetTxt(TXT_TEXTURE)) {
-        if (patch == prevPatch) {
-          now = prevNew;
-        } else {
-          // K's corner in the first face of K's fan (removed ones included) of the same patch.
-          DuEFace* k0 = vertCorners_[K->id];
-          DuEFace* x = k0;
-          for (int i = 0; x && i < limit; i++) {
-            if (!patches_.EmptyQ() && patches_[FaceOf(x)->id] == patch) {
-              now = tc[FaceOf(x)->id][Next3(CornerOf(x))];
-              break;
-            }
-            x = FanNext(x);
-            if (x == k0) break;
-          }
-        }
-        if (now != old) changed = true;
-      }
-      if ((prevNew != -2 && now != prevNew) || (prevOld != -2 && old != prevOld)) varying = true;
-      olds.Add(old);
-      tc[f->id][corner] = now;
-      prevNew = now;
-      prevOld = old;
-      prevPatch = patch;
-    }
-    e = FanNext(e);
-    if (!e || e == end) break;
-  }
-  if (changed && !varying) {
-    int last = olds.Last();
+    TAry<int>& olds = writer_.oldTexIndices;
     olds.Empty();
-    olds.Add(last);
-    return HXM_TEX_SINGLE;
-  }
-  return varying ? int(HXM_TEX_LIST) : 0;
+    TAry<IVector>& tc = object_->tcIdx;
+    if (tc.EmptyQ() || object_->parts.Count() == 0 || !start) return 0;
+    int prevNew = -2, prevOld = -2, prevPatch = -1;
+    bool changed = false, varying = false;
+    const int limit = 3 * object_->GetFIndSpan() + 3;
+    DuEFace* e = start;
+    for (int steps = 0; steps < limit; steps++) {
+        DuFace* f = FaceOf(e);
+        if (!RemovedQ(f)) {
+            int corner = Next3(CornerOf(e));
+            int old = tc[f->id][corner];
+            int now = old;
+            const ObjPart* part = object_->parts.GetPartOf(f);
+            int patch = patches_.EmptyQ() ? -1 : patches_[f->id];
+            if (part && part->GetTxt(TXT_TEXTURE)) {
+                if (patch == prevPatch) {
+                    now = prevNew;
+                } else {
+                    // K's corner in the first face of K's fan (removed ones included) of the same patch.
+                    DuEFace* k0 = vertCorners_[K->id];
+                    DuEFace* x = k0;
+                    for (int i = 0; x && i < limit; i++) {
+                        if (!patches_.EmptyQ() && patches_[FaceOf(x)->id] == patch) {
+                            now = tc[FaceOf(x)->id][Next3(CornerOf(x))];
+                            break;
+                        }
+                        x = FanNext(x);
+                        if (x == k0) break;
+                    }
+                }
+                if (now != old) changed = true;
+            }
+            if ((prevNew != -2 && now != prevNew) || (prevOld != -2 && old != prevOld)) varying = true;
+            olds.Add(old);
+            tc[f->id][corner] = now;
+            prevNew = now;
+            prevOld = old;
+            prevPatch = patch;
+        }
+        e = FanNext(e);
+        if (!e || e == end) break;
+    }
+    if (changed && !varying) {
+        int last = olds.Last();
+        olds.Empty();
+        olds.Add(last);
+        return HXM_TEX_SINGLE;
+    }
+    return varying ? int(HXM_TEX_LIST) : 0;
 }
 
 // The regular record: removed faces leave their three cycles (triples), the split slots exchange
 // their contents so that R's remaining faces join K's fan.
-void MultiresGeneratorImpl::WriteRegularUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs,
-                                               DuEFace* Ks, int lost, int removedBefore) {
-  int flags = normFlags;
-  if (Rs) {
-    DuEFace* start = Ks ? SlotOf(Rs) : NextCorner(Rs);
-    flags |= TexUpdate(K, start, start) | HXM_SPLIT_PAIR;
-  }
-  TAry<DuEFace*>& triples = writer_.cornerTriples;
-  triples.Empty();
-  const int limit = 3 * object_->GetFIndSpan() + 3;
-  for (int i = removedBefore; i < removedFaces_.Count(); i++) {
-    DuFace* f = removedFaces_[i];
-    int c0 = f->v[1] == K ? 1 : f->v[2] == K ? 2 : 0;
-    for (int c : {c0, Next3(c0), Prev3(c0)}) {
-      DuEFace* e = MakeEFace(f, c);
-      DuEFace* succ = FanNext(e);
-      DuEFace* x = succ;
-      for (int s = 0; s < limit && FanNext(x) != e; s++) x = FanNext(x);
-      triples.Add(MakeEFace(FaceOf(x), Prev3(CornerOf(x))));
-      *FanSlot(x) = succ;
+void MultiresGeneratorImpl::WriteRegularUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs, DuEFace* Ks,
+                                               int lost, int removedBefore) {
+    int flags = normFlags;
+    if (Rs) {
+        DuEFace* start = Ks ? SlotOf(Rs) : NextCorner(Rs);
+        flags |= TexUpdate(K, start, start) | HXM_SPLIT_PAIR;
     }
-  }
-  if (Rs && Ks) std::swap(SlotOf(Rs), SlotOf(Ks));
-  if (lost) flags |= HXM_LOST_VERTS;
-  R->flags |= VERT_REMOVED;
-  removedVerts_.Add(R);
-  writer_.WriteUpdate(flags, lost, Ks, Rs);
+    TAry<DuEFace*>& triples = writer_.cornerTriples;
+    triples.Empty();
+    const int limit = 3 * object_->GetFIndSpan() + 3;
+    for (int i = removedBefore; i < removedFaces_.Count(); i++) {
+        DuFace* f = removedFaces_[i];
+        int c0 = f->v[1] == K ? 1 : f->v[2] == K ? 2 : 0;
+        for (int c : {c0, Next3(c0), Prev3(c0)}) {
+            DuEFace* e = MakeEFace(f, c);
+            DuEFace* succ = FanNext(e);
+            DuEFace* x = succ;
+            for (int s = 0; s < limit && FanNext(x) != e; s++)
+                x = FanNext(x);
+            triples.Add(MakeEFace(FaceOf(x), Prev3(CornerOf(x))));
+            *FanSlot(x) = succ;
+        }
+    }
+    if (Rs && Ks) std::swap(SlotOf(Rs), SlotOf(Ks));
+    if (lost) flags |= HXM_LOST_VERTS;
+    R->flags |= VERT_REMOVED;
+    removedVerts_.Add(R);
+    writer_.WriteUpdate(flags, lost, Ks, Rs);
 }
 
 // The two-face record: when the collapse removed exactly the two faces A and B around the edge
 // and their four outer neighbours link back to them, those neighbours are linked to each other
 // directly and the record needs no triples. False when the case does not apply.
-bool MultiresGeneratorImpl::TryTwoFaceUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs,
-                                             DuEFace* Ks, int removedBefore) {
-  DuEFace* T = Ks;
-  DuEFace* S = Rs;
-  DuEFace* A = SlotOf(T);
-  DuEFace* B = SlotOf(S);
-  if (!A || !B) return false;
-  DuFace* fa = FaceOf(A);
-  DuFace* fb = FaceOf(B);
-  int a = CornerOf(A), b = CornerOf(B);
-  DuFace* r0 = removedFaces_[removedBefore];
-  DuFace* r1 = removedFaces_[removedBefore + 1];
-  if (!((fa == r0 && fb == r1) || (fa == r1 && fb == r0))) return false;
-  DuEFace* C = fa->n[Next3(a)];
-  DuEFace* D = fb->n[Next3(b)];
-  if (!C || !D) return false;
-  if (fa->n[a] != T || fb->n[b] != S) return false;
-  if (fa->n[Prev3(a)] != MakeEFace(fb, Prev3(b)) || fb->n[Prev3(b)] != MakeEFace(fa, Prev3(a))) return false;
-  if (SlotOf(C) != MakeEFace(fa, Next3(a)) || SlotOf(D) != MakeEFace(fb, Next3(b))) return false;
-  if (FaceOf(C) == FaceOf(S) || FaceOf(D) == FaceOf(T)) return false;
+bool MultiresGeneratorImpl::TryTwoFaceUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs, DuEFace* Ks,
+                                             int removedBefore) {
+    DuEFace* T = Ks;
+    DuEFace* S = Rs;
+    DuEFace* A = SlotOf(T);
+    DuEFace* B = SlotOf(S);
+    if (!A || !B) return false;
+    DuFace* fa = FaceOf(A);
+    DuFace* fb = FaceOf(B);
+    int a = CornerOf(A), b = CornerOf(B);
+    DuFace* r0 = removedFaces_[removedBefore];
+    DuFace* r1 = removedFaces_[removedBefore + 1];
+    if (!((fa == r0 && fb == r1) || (fa == r1 && fb == r0))) return false;
+    DuEFace* C = fa->n[Next3(a)];
+    DuEFace* D = fb->n[Next3(b)];
+    if (!C || !D) return false;
+    if (fa->n[a] != T || fb->n[b] != S) return false;
+    if (fa->n[Prev3(a)] != MakeEFace(fb, Prev3(b)) || fb->n[Prev3(b)] != MakeEFace(fa, Prev3(a)))
+        return false;
+    if (SlotOf(C) != MakeEFace(fa, Next3(a)) || SlotOf(D) != MakeEFace(fb, Next3(b))) return false;
+    if (FaceOf(C) == FaceOf(S) || FaceOf(D) == FaceOf(T)) return false;
 
-  int tex = TexUpdate(K, C, B);
-  SlotOf(T) = C;
-  SlotOf(C) = T;
-  SlotOf(S) = D;
-  SlotOf(D) = S;
-  removedFaces_[removedBefore] = fb;
-  removedFaces_[removedBefore + 1] = fa;
-  R->flags |= VERT_REMOVED;
-  removedVerts_.Add(R);
-  writer_.WriteUpdate(tex | normFlags | HXM_TWO_FACE, 0, T, S);
-  return true;
+    int tex = TexUpdate(K, C, B);
+    SlotOf(T) = C;
+    SlotOf(C) = T;
+    SlotOf(S) = D;
+    SlotOf(D) = S;
+    removedFaces_[removedBefore] = fb;
+    removedFaces_[removedBefore + 1] = fa;
+    R->flags |= VERT_REMOVED;
+    removedVerts_.Add(R);
+    writer_.WriteUpdate(tex | normFlags | HXM_TWO_FACE, 0, T, S);
+    return true;
 }
 
 // The method hears of the collapse; candidates of R and of the ring go, live ring vertices get new
 // ones (after all were deleted).
 void MultiresGeneratorImpl::RenewCandidates(DuVert* R, DuVert* K) {
-  method_->OnAfterRemoval(R, K, ring_);
-  keeper_.RemoveAll(R);
-  for (DuVert* w : ring_) keeper_.RemoveAll(w);
-  for (DuVert* w : ring_)
-    if (!(w->flags & VERT_REMOVED)) method_->RecomputeVertex(w);
+    method_->OnAfterRemoval(R, K, ring_);
+    keeper_.RemoveAll(R);
+    for (DuVert* w : ring_)
+        keeper_.RemoveAll(w);
+    for (DuVert* w : ring_)
+        if (!(w->flags & VERT_REMOVED)) method_->RecomputeVertex(w);
 }
 
 bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops) {
-  const bool moved = method_->VertsMovedQ();
+    const bool moved = method_->VertsMovedQ();
 
-  // Fans and ring. A vertex with faces in several fans cannot go: the faces outside the fan of
-  // its entry would keep naming it.
-  GetSpotFaces(vertCorners_[R->id], fan_);
-  if (fan_.Count() != faceUses_[R->id]) return false;
-  normFaces_.Empty();
-  for (DuEFace* e : fan_) normFaces_.Add(FaceOf(e));
-  if (moved) {
-    GetSpotFaces(vertCorners_[K->id], scratchFan_);
-    for (DuEFace* e : scratchFan_)
-      if (normFaces_.Find(FaceOf(e)) < 0) normFaces_.Add(FaceOf(e));
-  }
-  bool adjacent = false;
-  for (DuEFace* e : fan_) {
-    DuFace* f = FaceOf(e);
-    if (f->v[CornerOf(e)] == K || f->v[Prev3(CornerOf(e))] == K) adjacent = true;
-  }
-  GetSpotVerts(vertCorners_[R->id], ring_);
-  if (moved) {
-    GetSpotVerts(vertCorners_[K->id], scratchVerts_);
-    for (DuVert* w : scratchVerts_) InsertUniqueVert(ring_, w);
-  } else if (!adjacent) {
-    InsertUniqueVert(ring_, K);
-  }
+    // Fans and ring. A vertex with faces in several fans cannot go: the faces outside the fan of
+    // its entry would keep naming it.
+    GetSpotFaces(vertCorners_[R->id], fan_);
+    if (fan_.Count() != faceUses_[R->id]) return false;
+    normFaces_.Empty();
+    for (DuEFace* e : fan_)
+        normFaces_.Add(FaceOf(e));
+    if (moved) {
+        GetSpotFaces(vertCorners_[K->id], scratchFan_);
+        for (DuEFace* e : scratchFan_)
+            if (normFaces_.Find(FaceOf(e)) < 0) normFaces_.Add(FaceOf(e));
+    }
+    bool adjacent = false;
+    for (DuEFace* e : fan_) {
+        DuFace* f = FaceOf(e);
+        if (f->v[CornerOf(e)] == K || f->v[Prev3(CornerOf(e))] == K) adjacent = true;
+    }
+    GetSpotVerts(vertCorners_[R->id], ring_);
+    if (moved) {
+        GetSpotVerts(vertCorners_[K->id], scratchVerts_);
+        for (DuVert* w : scratchVerts_)
+            InsertUniqueVert(ring_, w);
+    } else if (!adjacent) {
+        InsertUniqueVert(ring_, K);
+    }
 
-  method_->OnBeforeRemoval(R, K, flops);
-  if (!flops.EmptyQ()) {
-    writer_.WriteFlops(flops);
-    for (DuEFace* f : flops) {
-      if (!f || !FaceOf(f)->n[CornerOf(f)]) continue;  // no edge to flop
-      // A flop moves vertices between the two faces of the edge: the face counts follow.
-      DuFace* pair[2] = {FaceOf(f), FaceOf(FaceOf(f)->n[CornerOf(f)])};
-      for (DuFace* x : pair)
-        for (DuVert* v : x->v) faceUses_[v->id]--;
-      NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
-      for (DuFace* x : pair)
-        for (DuVert* v : x->v) {
-          faceUses_[v->id]++;
-          spotSizes_[v->id] = -1;
+    method_->OnBeforeRemoval(R, K, flops);
+    if (!flops.EmptyQ()) {
+        writer_.WriteFlops(flops);
+        for (DuEFace* f : flops) {
+            if (!f || !FaceOf(f)->n[CornerOf(f)]) continue; // no edge to flop
+            // A flop moves vertices between the two faces of the edge: the face counts follow.
+            DuFace* pair[2] = {FaceOf(f), FaceOf(FaceOf(f)->n[CornerOf(f)])};
+            for (DuFace* x : pair)
+                for (DuVert* v : x->v)
+                    faceUses_[v->id]--;
+            NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
+            for (DuFace* x : pair)
+                for (DuVert* v : x->v) {
+                    faceUses_[v->id]++;
+                    spotSizes_[v->id] = -1;
+                }
         }
     }
-  }
 
-  // Faces holding both leave; R's other corners become K. Flops change R's fan: list it again.
-  if (!flops.EmptyQ()) GetSpotFaces(vertCorners_[R->id], fan_);
-  const int removedBefore = removedFaces_.Count();
-  if (adjacent) RemoveFacesWith(K);
-  for (DuEFace* e : fan_) {
-    DuFace* f = FaceOf(e);
-    if (RemovedQ(f)) continue;
-    f->v[Next3(CornerOf(e))] = K;
-    faceUses_[R->id]--;
-    faceUses_[K->id]++;
-  }
-  DuEFace* Rs = FindSplit(vertCorners_[R->id]);
-  DuEFace* Ks = FindSplit(vertCorners_[K->id]);
-  int normFlags = writer_.GenerateFNormUpdate(coords_.coords.View(), object_->norms.faceNormals.View(),
-                                              normFaces_.View());
-
-  // Vertices left without a live face go with R.
-  int lost = 0;
-  for (DuEFace* e : fan_) {
-    DuFace* f = FaceOf(e);
-    int c = CornerOf(e);
-    DuVert* w = f->v[Prev3(c)] == K ? f->v[c] : f->v[c] == K ? f->v[Prev3(c)] : nullptr;
-    if (w && w != K && w != R && CheckLost(w)) lost++;
-  }
-  DuEFace*& kEntry = vertCorners_[K->id];
-  if (DuEFace* e = FirstLiveCorner(kEntry)) {
-    kEntry = e;
-  } else {
-    DuEFace* r = nullptr;
-    for (DuEFace* x : fan_)
-      if (!RemovedQ(FaceOf(x))) {
-        r = x;
-        break;
-      }
-    if (r) {
-      kEntry = r;
-    } else if (faceUses_[K->id] > 0) {
-      kEntry = FindAnyLiveCorner(K);
-    } else {
-      kEntry = nullptr;
-      K->flags |= VERT_REMOVED;
-      removedVerts_.Add(K);
-      lost++;
+    // Faces holding both leave; R's other corners become K. Flops change R's fan: list it again.
+    if (!flops.EmptyQ()) GetSpotFaces(vertCorners_[R->id], fan_);
+    const int removedBefore = removedFaces_.Count();
+    if (adjacent) RemoveFacesWith(K);
+    for (DuEFace* e : fan_) {
+        DuFace* f = FaceOf(e);
+        if (RemovedQ(f)) continue;
+        f->v[Next3(CornerOf(e))] = K;
+        faceUses_[R->id]--;
+        faceUses_[K->id]++;
     }
-  }
-  vertCorners_[R->id] = nullptr;
+    DuEFace* Rs = FindSplit(vertCorners_[R->id]);
+    DuEFace* Ks = FindSplit(vertCorners_[K->id]);
+    int normFlags = writer_.GenerateFNormUpdate(coords_.coords.View(), object_->norms.faceNormals.View(),
+                                                normFaces_.View());
 
-  bool twoFace = lost == 0 && removedFaces_.Count() - removedBefore == 2 && Rs && Ks &&
-                 TryTwoFaceUpdate(R, K, normFlags, Rs, Ks, removedBefore);
-  if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
-  // The cycles changed are those of the vertices of R's faces (the ring, K among them) and of the
-  // flopped faces.
-  spotSizes_[R->id] = -1;
-  spotSizes_[K->id] = -1;
-  for (DuVert* w : ring_) spotSizes_[w->id] = -1;
-  RenewCandidates(R, K);
-  return true;
+    // Vertices left without a live face go with R.
+    int lost = 0;
+    for (DuEFace* e : fan_) {
+        DuFace* f = FaceOf(e);
+        int c = CornerOf(e);
+        DuVert* w = f->v[Prev3(c)] == K ? f->v[c] : f->v[c] == K ? f->v[Prev3(c)] : nullptr;
+        if (w && w != K && w != R && CheckLost(w)) lost++;
+    }
+    DuEFace*& kEntry = vertCorners_[K->id];
+    if (DuEFace* e = FirstLiveCorner(kEntry)) {
+        kEntry = e;
+    } else {
+        DuEFace* r = nullptr;
+        for (DuEFace* x : fan_)
+            if (!RemovedQ(FaceOf(x))) {
+                r = x;
+                break;
+            }
+        if (r) {
+            kEntry = r;
+        } else if (faceUses_[K->id] > 0) {
+            kEntry = FindAnyLiveCorner(K);
+        } else {
+            kEntry = nullptr;
+            K->flags |= VERT_REMOVED;
+            removedVerts_.Add(K);
+            lost++;
+        }
+    }
+    vertCorners_[R->id] = nullptr;
+
+    bool twoFace = lost == 0 && removedFaces_.Count() - removedBefore == 2 && Rs && Ks &&
+                   TryTwoFaceUpdate(R, K, normFlags, Rs, Ks, removedBefore);
+    if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
+    // The cycles changed are those of the vertices of R's faces (the ring, K among them) and of the
+    // flopped faces.
+    spotSizes_[R->id] = -1;
+    spotSizes_[K->id] = -1;
+    for (DuVert* w : ring_)
+        spotSizes_[w->id] = -1;
+    RenewCandidates(R, K);
+    return true;
 }
 
 } // namespace zel

@@ -28,61 +28,61 @@ class NormalFlipHeuristic;
 class WithSpacialInfo;
 
 class DuQuadricMethod : public EdgeBasedMethod, public SpacialInfoHost {
- public:
-  DuQuadricMethod();
-  ~DuQuadricMethod();
+public:
+    DuQuadricMethod();
+    ~DuQuadricMethod();
 
-  void Init(DuMultiresGenerator* generator) override;
-  void SetParams(DuMultiresParams& params) override;
-  void OnBeforeRemoval(DuVert* removed, DuVert* kept, aryptr<DuEFace*> flops) override;
-  void RecomputeVertices() override;
-  void RecomputeVertex(DuVert* v) override;
-  double GetPenalty(DuVert* removed, DuVert* kept) override;
-  // From the spatial pairing: the pair enters the heap with its penalty, whatever it is.
-  void AddCollapse(DuVert* a, DuVert* b) override;
+    void Init(DuMultiresGenerator* generator) override;
+    void SetParams(DuMultiresParams& params) override;
+    void OnBeforeRemoval(DuVert* removed, DuVert* kept, aryptr<DuEFace*> flops) override;
+    void RecomputeVertices() override;
+    void RecomputeVertex(DuVert* v) override;
+    double GetPenalty(DuVert* removed, DuVert* kept) override;
+    // From the spatial pairing: the pair enters the heap with its penalty, whatever it is.
+    void AddCollapse(DuVert* a, DuVert* b) override;
 
-  // Settings of a run (defaults below); change them before Prepare.
-  bool zeroErrorOnly = false;    // only collapses of error at most 1e-12
-  bool distanceLimited = false;  // pairs farther apart than the pairing distance are refused;
-                                 // no constraint planes are built
-  double borderWeight = 3.0;
-  double seamWeight = 0.6;
-  double creaseWeight = 0.01;
+    // Settings of a run (defaults below); change them before Prepare.
+    bool zeroErrorOnly = false;   // only collapses of error at most 1e-12
+    bool distanceLimited = false; // pairs farther apart than the pairing distance are refused;
+                                  // no constraint planes are built
+    double borderWeight = 3.0;
+    double seamWeight = 0.6;
+    double creaseWeight = 0.01;
 
-  // ---- For tests ----
-  // The accumulated quadric of a vertex, evaluated at a normalised point.
-  double QuadricValue(int vertexId, const FVector& p) const;
-  double DistLimit2() const { return distLimit2_; }
-  const WithSpacialInfo& Pairing() const { return *spatial_; }
+    // ---- For tests ----
+    // The accumulated quadric of a vertex, evaluated at a normalised point.
+    double QuadricValue(int vertexId, const FVector& p) const;
+    double DistLimit2() const { return distLimit2_; }
+    const WithSpacialInfo& Pairing() const { return *spatial_; }
 
- private:
-  double NextJitter();
-  void BuildQuadrics();
-  // GetPenalty up to the veto: false for the refusals that answer DBL_MAX at once (no jitter drawn).
-  // `coords` are the generator's normalised coordinates.
-  bool PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> coords, double& err);
+private:
+    double NextJitter();
+    void BuildQuadrics();
+    // GetPenalty up to the veto: false for the refusals that answer DBL_MAX at once (no jitter drawn).
+    // `coords` are the generator's normalised coordinates.
+    bool PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> coords, double& err);
 
-  std::unique_ptr<KnuthRandom> random_;
-  double buffer_[200];
-  int next_ = 200;
-  double distLimit2_ = 0.0;
-  std::unique_ptr<WithSpacialInfo> spatial_;
-  TAry<float>* vertWeights_ = nullptr;
-  std::unique_ptr<NormalFlipHeuristic> veto_;
-  std::vector<Quadric> quadrics_;
-  bool ownPenalty_ = false;  // GetPenalty is this class's own (not overridden)
-  // Scratch of RecomputeVertex: neighbours by penalty before the veto.
-  struct Candidate {
-    double base;
-    int index;  // in neighbours_
-  };
-  std::vector<Candidate> candidates_;
+    std::unique_ptr<KnuthRandom> random_;
+    double buffer_[200];
+    int next_ = 200;
+    double distLimit2_ = 0.0;
+    std::unique_ptr<WithSpacialInfo> spatial_;
+    TAry<float>* vertWeights_ = nullptr;
+    std::unique_ptr<NormalFlipHeuristic> veto_;
+    std::vector<Quadric> quadrics_;
+    bool ownPenalty_ = false; // GetPenalty is this class's own (not overridden)
+    // Scratch of RecomputeVertex: neighbours by penalty before the veto.
+    struct Candidate {
+        double base;
+        int index; // in neighbours_
+    };
+    std::vector<Candidate> candidates_;
 };
 
 class DefaultQuadricMethod : public DuQuadricMethod {
- public:
-  virtual ~DefaultQuadricMethod() {}
-  int reserved = 0;
+public:
+    virtual ~DefaultQuadricMethod() {}
+    int reserved = 0;
 };
 
 } // namespace zel

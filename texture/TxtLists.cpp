@@ -16,10 +16,10 @@ public:
             t->flags &= ~bit_;
         TxtInfo::StaticFreeFlag(bit_);
     }
-    TempTxtFlag(TempTxtFlag const&) = delete;
-    TempTxtFlag& operator=(TempTxtFlag const&) = delete;
+    TempTxtFlag(const TempTxtFlag&) = delete;
+    TempTxtFlag& operator=(const TempTxtFlag&) = delete;
 
-    bool MarkedQ(TxtInfo const* t) const { return (t->flags & bit_) != 0; }
+    bool MarkedQ(const TxtInfo* t) const { return (t->flags & bit_) != 0; }
     void Mark(TxtInfo* t) {
         if (!MarkedQ(t)) {
             t->flags |= bit_;
@@ -30,7 +30,7 @@ public:
 
 private:
     uint32_t bit_;
-    TAry<TxtInfo*> marked_;  // every texture that had the bit, cleared again at the end
+    TAry<TxtInfo*> marked_; // every texture that had the bit, cleared again at the end
 };
 
 // The slots of a part in list order, with the kind flag that asks for each.
@@ -48,12 +48,10 @@ constexpr SlotKind kSlotKinds[3] = {
 template <class Fn>
 void ForEachSlotTexture(aryptr<DuTrans*> objs, Fn&& fn) {
     for (DuTrans* obj : objs) {
-        if (!obj)
-            continue;
+        if (!obj) continue;
         for (int p = 0; p < obj->parts.Count(); ++p)
-            for (SlotKind const& s : kSlotKinds)
-                if (TxtInfo* t = obj->parts[p].GetTxt(s.type))
-                    fn(t);
+            for (const SlotKind& s : kSlotKinds)
+                if (TxtInfo* t = obj->parts[p].GetTxt(s.type)) fn(t);
     }
 }
 
@@ -62,24 +60,19 @@ void ForEachSlotTexture(aryptr<DuTrans*> objs, Fn&& fn) {
 void GetUniqueTextureList(aryptr<DuTrans*> objs, PtrTAry<TxtInfo>& out, TxtListFlags flags,
                           TAry<TxtListFlags>* kinds) {
     out.Empty();
-    if (kinds)
-        kinds->Empty();
+    if (kinds) kinds->Empty();
     TempTxtFlag seen;
     // Listing and removing later repetitions in one pass keeps the first occurrence of each.
     for (DuTrans* obj : objs) {
-        if (!obj)
-            continue;
+        if (!obj) continue;
         for (int p = 0; p < obj->parts.Count(); ++p) {
-            for (SlotKind const& s : kSlotKinds) {
-                if (!flags.AnyQ(s.kind))
-                    continue;
+            for (const SlotKind& s : kSlotKinds) {
+                if (!flags.AnyQ(s.kind)) continue;
                 TxtInfo* t = obj->parts[p].GetTxt(s.type);
-                if (!t || (flags.AnyQ(TXTLIST_SELECTED) && !t->selected) || seen.MarkedQ(t))
-                    continue;
+                if (!t || (flags.AnyQ(TXTLIST_SELECTED) && !t->selected) || seen.MarkedQ(t)) continue;
                 seen.Mark(t);
                 out.Add(t);
-                if (kinds)
-                    kinds->Add(TxtListFlags(s.kind));
+                if (kinds) kinds->Add(TxtListFlags(s.kind));
             }
         }
     }
@@ -99,13 +92,11 @@ void FlushRendererInfo(aryptr<DuTrans*> a, aryptr<DuTrans*> b) {
 }
 
 bool SelectAllImages(aryptr<DuTrans*> objects, TextureType type, bool on) {
-    if (type == TXT_NONE || objects.EmptyQ())
-        return false;
-    uint8_t const value = on ? 1 : 0;
+    if (type == TXT_NONE || objects.EmptyQ()) return false;
+    const uint8_t value = on ? 1 : 0;
     bool changed = false;
     for (DuTrans* obj : objects) {
-        if (!obj)
-            continue;
+        if (!obj) continue;
         for (int p = 0; p < obj->parts.Count(); ++p) {
             TxtInfo* t = obj->parts[p].GetTxt(type);
             if (t && t->selected != value) {

@@ -19,10 +19,10 @@ class DuTrans;
 
 // Which textures a texture list takes.
 enum _TxtListEnum : unsigned int {
-    TXTLIST_TEXTURE = 1,   // a part's texture
-    TXTLIST_LIGHTMAP = 2,  // its light map
-    TXTLIST_SELECTED = 4,  // only textures whose selection byte is set
-    TXTLIST_BUMPMAP = 8,   // its bump map
+    TXTLIST_TEXTURE = 1,  // a part's texture
+    TXTLIST_LIGHTMAP = 2, // its light map
+    TXTLIST_SELECTED = 4, // only textures whose selection byte is set
+    TXTLIST_BUMPMAP = 8,  // its bump map
 };
 using TxtListFlags = QFlags<_TxtListEnum, unsigned int>;
 

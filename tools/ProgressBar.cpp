@@ -10,38 +10,38 @@ namespace orvtools {
 ProgressBar::ProgressBar(std::ostream& out, int width) : out_(out), width_(std::max(1, width)) {}
 
 std::string ProgressBar::Render(double fraction) const {
-  double f = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-  // Floor, not round: the bar shows 100% only when the work is really done.
-  int cells = int(std::floor(f * width_));
-  int percent = int(std::floor(f * 100.0));
-  char tail[8];
-  std::snprintf(tail, sizeof tail, " %3d%%", percent);
-  std::string text;
-  text.reserve(std::size_t(width_) + 8);
-  text += '[';
-  text.append(std::size_t(cells), '#');
-  text.append(std::size_t(width_ - cells), '.');
-  text += ']';
-  text += tail;
-  return text;
+    double f = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    // Floor, not round: the bar shows 100% only when the work is really done.
+    int cells = int(std::floor(f * width_));
+    int percent = int(std::floor(f * 100.0));
+    char tail[8];
+    std::snprintf(tail, sizeof tail, " %3d%%", percent);
+    std::string text;
+    text.reserve(std::size_t(width_) + 8);
+    text += '[';
+    text.append(std::size_t(cells), '#');
+    text.append(std::size_t(width_ - cells), '.');
+    text += ']';
+    text += tail;
+    return text;
 }
 
 void ProgressBar::Update(double fraction) {
-  std::string text = Render(fraction);
-  if (text == shown_) return;
-  shown_ = text;
-  out_ << '\r' << text << std::flush;
+    std::string text = Render(fraction);
+    if (text == shown_) return;
+    shown_ = text;
+    out_ << '\r' << text << std::flush;
 }
 
 void ProgressBar::Finish() {
-  Update(1.0);
-  EndLine();
+    Update(1.0);
+    EndLine();
 }
 
 void ProgressBar::EndLine() {
-  if (shown_.empty()) return;
-  out_ << '\n' << std::flush;
-  shown_.clear();
+    if (shown_.empty()) return;
+    out_ << '\n' << std::flush;
+    shown_.clear();
 }
 
 } // namespace orvtools

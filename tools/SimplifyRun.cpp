@@ -19,156 +19,163 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double SecondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // Passes the generator's fraction to the host's progress object and notes, at every report, how
 // far the run has come: the times at which the levels were passed are read from these notes.
 class RunProgress final : public zel::DuMultiresProgress {
- public:
-  struct Note {
-    double seconds;
-    int remainingFaces;
-  };
+public:
+    struct Note {
+        double seconds;
+        int remainingFaces;
+    };
 
-  RunProgress(zel::DuMultiresGenerator& generator, Clock::time_point start)
-      : generator_(generator), start_(start) {
-    if (zel::IOrvExe* exe = zel::GetOrvExe()) progress_ = exe->CreateProgress();
-  }
+    RunProgress(zel::DuMultiresGenerator& generator, Clock::time_point start)
+        : generator_(generator), start_(start) {
+        if (zel::IOrvExe* exe = zel::GetOrvExe()) progress_ = exe->CreateProgress();
+    }
 
-  bool EdgeReport(zel::DuTrans*, float fraction) override {
-    if (progress_) progress_->SetValue(fraction);
-    // The last report comes after Finish, when the generator has let go of the object.
-    if (generator_.GetObject()) notes_.push_back({SecondsSince(start_), generator_.NumRemainingFaces()});
-    return true;
-  }
+    bool EdgeReport(zel::DuTrans*, float fraction) override {
+        if (progress_) progress_->SetValue(fraction);
+        // The last report comes after Finish, when the generator has let go of the object.
+        if (generator_.GetObject()) notes_.push_back({SecondsSince(start_), generator_.NumRemainingFaces()});
+        return true;
+    }
 
-  // Ends the bar before anything else is printed.
-  void Close() { progress_ = nullptr; }
+    // Ends the bar before anything else is printed.
+    void Close() { progress_ = nullptr; }
 
-  const std::vector<Note>& Notes() const { return notes_; }
+    const std::vector<Note>& Notes() const { return notes_; }
 
- private:
-  zel::DuMultiresGenerator& generator_;
-  Clock::time_point start_;
-  zel::refptr<zel::IProgress> progress_;
-  std::vector<Note> notes_;
+private:
+    zel::DuMultiresGenerator& generator_;
+    Clock::time_point start_;
+    zel::refptr<zel::IProgress> progress_;
+    std::vector<Note> notes_;
 };
 
 // Holds a generator reference for one scope.
 struct GeneratorRef {
-  zel::DuMultiresGenerator* g;
-  GeneratorRef() : g(zel::CreateMultiresGenerator()) { g->AddRef(); }
-  ~GeneratorRef() { g->Release(); }
-  GeneratorRef(const GeneratorRef&) = delete;
-  GeneratorRef& operator=(const GeneratorRef&) = delete;
+    zel::DuMultiresGenerator* g;
+    GeneratorRef() : g(zel::CreateMultiresGenerator()) { g->AddRef(); }
+    ~GeneratorRef() { g->Release(); }
+    GeneratorRef(const GeneratorRef&) = delete;
+    GeneratorRef& operator=(const GeneratorRef&) = delete;
 };
 
 void FindLevels(zel::DuTrans& object, SimplifyReport& report) {
-  const int maxPos = report.historySteps;
-  // Levels by falling face count, so that one walk down the history finds them all.
-  std::vector<std::size_t> order(report.levels.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return report.levels[a].targetFaces > report.levels[b].targetFaces; });
-  int pos = object.SetPos(maxPos);
-  for (std::size_t i : order) {
-    LevelRow& row = report.levels[i];
-    while (pos > 0 && object.GetNumFaces() > row.targetFaces) pos = object.SetPos(pos - 1);
-    row.pos = pos;
-    row.faces = object.GetNumFaces();
-    row.vertices = object.GetNumVerts();
-  }
-  for (LevelRow& row : report.levels) {
+    const int maxPos = report.historySteps;
+    // Levels by falling face count, so that one walk down the history finds them all.
+    std::vector<std::size_t> order(report.levels.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return report.levels[a].targetFaces > report.levels[b].targetFaces;
+    });
+    int pos = object.SetPos(maxPos);
+    for (std::size_t i : order) {
+        LevelRow& row = report.levels[i];
+        while (pos > 0 && object.GetNumFaces() > row.targetFaces)
+            pos = object.SetPos(pos - 1);
+        row.pos = pos;
+        row.faces = object.GetNumFaces();
+        row.vertices = object.GetNumVerts();
+    }
+    for (LevelRow& row : report.levels) {
+        object.SetPos(maxPos);
+        Clock::time_point t0 = Clock::now();
+        object.SetPos(row.pos);
+        row.switchMillis = 1000.0 * SecondsSince(t0);
+    }
+    object.SetPos(0);
+    report.coarsestFaces = object.GetNumFaces();
+    report.coarsestVertices = object.GetNumVerts();
     object.SetPos(maxPos);
-    Clock::time_point t0 = Clock::now();
-    object.SetPos(row.pos);
-    row.switchMillis = 1000.0 * SecondsSince(t0);
-  }
-  object.SetPos(0);
-  report.coarsestFaces = object.GetNumFaces();
-  report.coarsestVertices = object.GetNumVerts();
-  object.SetPos(maxPos);
 }
 
 } // namespace
 
 SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& options) {
-  if (object.HasHistoryQ()) throw zel::ErrorX("the object already carries a progressive history");
-  SimplifyReport report;
-  report.inputFaces = object.GetNumFaces();
-  report.inputVertices = object.GetNumVerts();
-  for (double percent : options.levels) {
-    LevelRow row;
-    row.percent = percent;
-    row.targetFaces = int(std::floor(double(report.inputFaces) * percent / 100.0));
-    report.levels.push_back(row);
-  }
+    if (object.HasHistoryQ()) throw zel::ErrorX("the object already carries a progressive history");
+    SimplifyReport report;
+    report.inputFaces = object.GetNumFaces();
+    report.inputVertices = object.GetNumVerts();
+    for (double percent : options.levels) {
+        LevelRow row;
+        row.percent = percent;
+        row.targetFaces = int(std::floor(double(report.inputFaces) * percent / 100.0));
+        report.levels.push_back(row);
+    }
 
-  GeneratorRef generator;
-  zel::DuMultiresParams params;
-  params.numFaces = options.targetFaces;
-  params.writeHistory = true;
-  params.spatialDist = options.spatialDist;
-  generator.g->SetParams(params);
-  Clock::time_point start = Clock::now();
-  RunProgress progress(*generator.g, start);
-  generator.g->Generate(&object, &progress);
-  report.seconds = SecondsSince(start);
-  progress.Close();
+    GeneratorRef generator;
+    zel::DuMultiresParams params;
+    params.numFaces = options.targetFaces;
+    params.writeHistory = true;
+    params.spatialDist = options.spatialDist;
+    generator.g->SetParams(params);
+    Clock::time_point start = Clock::now();
+    RunProgress progress(*generator.g, start);
+    generator.g->Generate(&object, &progress);
+    report.seconds = SecondsSince(start);
+    progress.Close();
 
-  if (!object.Invariant(true)) throw zel::ErrorX("the simplified mesh fails its checks: " + object.InvariantMessage(true));
-  report.historySteps = object.HasHistoryQ() ? object.GetHistory()->GetMaxPos() : 0;
-  if (report.historySteps > 0) {
-    FindLevels(object, report);
-  } else {
-    // Nothing was removed: every level shows the whole mesh.
-    report.coarsestFaces = report.inputFaces;
-    report.coarsestVertices = report.inputVertices;
+    if (!object.Invariant(true))
+        throw zel::ErrorX("the simplified mesh fails its checks: " + object.InvariantMessage(true));
+    report.historySteps = object.HasHistoryQ() ? object.GetHistory()->GetMaxPos() : 0;
+    if (report.historySteps > 0) {
+        FindLevels(object, report);
+    } else {
+        // Nothing was removed: every level shows the whole mesh.
+        report.coarsestFaces = report.inputFaces;
+        report.coarsestVertices = report.inputVertices;
+        for (LevelRow& row : report.levels) {
+            row.faces = report.inputFaces;
+            row.vertices = report.inputVertices;
+        }
+    }
+    // Progress notes come every 256 collapses or so; the end of the run is the last note.
+    std::vector<RunProgress::Note> notes = progress.Notes();
+    notes.push_back({report.seconds, report.coarsestFaces});
     for (LevelRow& row : report.levels) {
-      row.faces = report.inputFaces;
-      row.vertices = report.inputVertices;
+        for (const RunProgress::Note& n : notes) {
+            if (n.remainingFaces <= row.targetFaces) {
+                row.reachedSeconds = n.seconds;
+                break;
+            }
+        }
     }
-  }
-  // Progress notes come every 256 collapses or so; the end of the run is the last note.
-  std::vector<RunProgress::Note> notes = progress.Notes();
-  notes.push_back({report.seconds, report.coarsestFaces});
-  for (LevelRow& row : report.levels) {
-    for (const RunProgress::Note& n : notes) {
-      if (n.remainingFaces <= row.targetFaces) {
-        row.reachedSeconds = n.seconds;
-        break;
-      }
-    }
-  }
-  return report;
+    return report;
 }
 
 std::string FormatReport(const SimplifyReport& r, const std::string& meshName) {
-  std::string out;
-  char line[256];
-  std::snprintf(line, sizeof line, "%s: %d faces, %d vertices\n", meshName.c_str(), r.inputFaces, r.inputVertices);
-  out += line;
-  std::snprintf(line, sizeof line, "simplified in %.3f s into a history of %d steps (coarsest: %d faces, %d vertices)\n\n",
-                r.seconds, r.historySteps, r.coarsestFaces, r.coarsestVertices);
-  out += line;
-  std::snprintf(line, sizeof line, "%8s %10s %10s %10s %10s %12s %11s\n", "level", "target", "faces", "vertices",
-                "position", "reached s", "switch ms");
-  out += line;
-  std::snprintf(line, sizeof line, "%8s %10d %10d %10d %10d %12s %11s\n", "100%", r.inputFaces, r.inputFaces,
-                r.inputVertices, r.historySteps, "0.000", "-");
-  out += line;
-  for (const LevelRow& row : r.levels) {
-    char level[32], reached[32];
-    std::snprintf(level, sizeof level, "%g%%", row.percent);
-    if (row.reachedSeconds >= 0.0)
-      std::snprintf(reached, sizeof reached, "%.3f", row.reachedSeconds);
-    else
-      std::snprintf(reached, sizeof reached, "not reached");
-    std::snprintf(line, sizeof line, "%8s %10d %10d %10d %10d %12s %11.3f\n", level, row.targetFaces, row.faces,
-                  row.vertices, row.pos, reached, row.switchMillis);
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: %d faces, %d vertices\n", meshName.c_str(), r.inputFaces,
+                  r.inputVertices);
     out += line;
-  }
-  return out;
+    std::snprintf(line, sizeof line,
+                  "simplified in %.3f s into a history of %d steps (coarsest: %d faces, %d vertices)\n\n",
+                  r.seconds, r.historySteps, r.coarsestFaces, r.coarsestVertices);
+    out += line;
+    std::snprintf(line, sizeof line, "%8s %10s %10s %10s %10s %12s %11s\n", "level", "target", "faces",
+                  "vertices", "position", "reached s", "switch ms");
+    out += line;
+    std::snprintf(line, sizeof line, "%8s %10d %10d %10d %10d %12s %11s\n", "100%", r.inputFaces,
+                  r.inputFaces, r.inputVertices, r.historySteps, "0.000", "-");
+    out += line;
+    for (const LevelRow& row : r.levels) {
+        char level[32], reached[32];
+        std::snprintf(level, sizeof level, "%g%%", row.percent);
+        if (row.reachedSeconds >= 0.0)
+            std::snprintf(reached, sizeof reached, "%.3f", row.reachedSeconds);
+        else
+            std::snprintf(reached, sizeof reached, "not reached");
+        std::snprintf(line, sizeof line, "%8s %10d %10d %10d %10d %12s %11.3f\n", level, row.targetFaces,
+                      row.faces, row.vertices, row.pos, reached, row.switchMillis);
+        out += line;
+    }
+    return out;
 }
 
 } // namespace orvtools

@@ -20,23 +20,23 @@ class DuTrans;
 namespace orvtools {
 
 struct LevelRow {
-  double percent = 0.0;          // the requested share of the input faces
-  int targetFaces = 0;           // that share as a face count
-  int pos = 0;                   // history position of the level (0: the coarsest)
-  int faces = 0;                 // live faces and vertices at that position
-  int vertices = 0;
-  double reachedSeconds = -1.0;  // time into the simplification when it got there; -1: never
-  double switchMillis = 0.0;     // time to move the history from full resolution to the level
+    double percent = 0.0; // the requested share of the input faces
+    int targetFaces = 0;  // that share as a face count
+    int pos = 0;          // history position of the level (0: the coarsest)
+    int faces = 0;        // live faces and vertices at that position
+    int vertices = 0;
+    double reachedSeconds = -1.0; // time into the simplification when it got there; -1: never
+    double switchMillis = 0.0;    // time to move the history from full resolution to the level
 };
 
 struct SimplifyReport {
-  int inputFaces = 0;
-  int inputVertices = 0;
-  int coarsestFaces = 0;         // what the history's position 0 shows
-  int coarsestVertices = 0;
-  int historySteps = 0;          // the history's maximum position (one step per removed vertex)
-  double seconds = 0.0;          // the whole simplification, preparation and history writing included
-  std::vector<LevelRow> levels;  // in the order of the options
+    int inputFaces = 0;
+    int inputVertices = 0;
+    int coarsestFaces = 0; // what the history's position 0 shows
+    int coarsestVertices = 0;
+    int historySteps = 0;         // the history's maximum position (one step per removed vertex)
+    double seconds = 0.0;         // the whole simplification, preparation and history writing included
+    std::vector<LevelRow> levels; // in the order of the options
 };
 
 SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& options);

@@ -7,32 +7,32 @@
 namespace orvtools {
 
 class TerminalExe::Progress final : public zel::IProgress {
- public:
-  Progress(std::ostream& out, bool enabled) : bar_(out), enabled_(enabled) {}
-  int AddRef() override { return ++refs_; }
-  int Release() override {
-    int left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  void SetValue(float value) override {
-    if (!enabled_) return;
-    bar_.Update(value);
-  }
-  void SetText(char const*) override {}
+public:
+    Progress(std::ostream& out, bool enabled) : bar_(out), enabled_(enabled) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override {
+        int left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    void SetValue(float value) override {
+        if (!enabled_) return;
+        bar_.Update(value);
+    }
+    void SetText(const char*) override {}
 
- private:
-  ~Progress() override {
-    // The line of a bar that was drawn is ended, so that what follows starts on a fresh line.
-    bar_.EndLine();
-  }
-  ProgressBar bar_;
-  bool enabled_;
-  int refs_ = 0;
+private:
+    ~Progress() override {
+        // The line of a bar that was drawn is ended, so that what follows starts on a fresh line.
+        bar_.EndLine();
+    }
+    ProgressBar bar_;
+    bool enabled_;
+    int refs_ = 0;
 };
 
 zel::temp_refptr<zel::IProgress> TerminalExe::CreateProgress() {
-  return zel::temp_refptr<zel::IProgress>(new Progress(out_, enabled_));
+    return zel::temp_refptr<zel::IProgress>(new Progress(out_, enabled_));
 }
 
 } // namespace orvtools

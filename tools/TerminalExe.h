@@ -13,23 +13,23 @@
 namespace orvtools {
 
 class TerminalExe final : public zel::IOrvExe {
- public:
-  // Bars go to `out`, which must outlive every progress object; with `enabled` false nothing is drawn.
-  explicit TerminalExe(std::ostream& out, bool enabled = true) : out_(out), enabled_(enabled) {}
+public:
+    // Bars go to `out`, which must outlive every progress object; with `enabled` false nothing is drawn.
+    explicit TerminalExe(std::ostream& out, bool enabled = true) : out_(out), enabled_(enabled) {}
 
-  int AddRef() override { return ++refs_; }
-  int Release() override { return --refs_; }
-  zel::temp_refptr<zel::IProgress> CreateProgress() override;
-  void WaitCursor(int step) override { waitLevel_ += step; }
+    int AddRef() override { return ++refs_; }
+    int Release() override { return --refs_; }
+    zel::temp_refptr<zel::IProgress> CreateProgress() override;
+    void WaitCursor(int step) override { waitLevel_ += step; }
 
-  int WaitLevel() const { return waitLevel_; }
+    int WaitLevel() const { return waitLevel_; }
 
- private:
-  class Progress;
-  std::ostream& out_;
-  bool enabled_;
-  int refs_ = 0;
-  int waitLevel_ = 0;
+private:
+    class Progress;
+    std::ostream& out_;
+    bool enabled_;
+    int refs_ = 0;
+    int waitLevel_ = 0;
 };
 
 } // namespace orvtools

@@ -50,8 +50,7 @@ public:
     int AddRef() override { return ++refCount; }
     int Release() override {
         int n = --refCount;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
 
@@ -62,44 +61,37 @@ public:
     // The object list and the saved states with the arrays they own (start states not counted).
     void AddMemUsage(double& used, double& allocated, double& blocks) override {
         AddArrayUsage(objects, used, allocated, blocks);
-        if (saved.BorrowedQ())
-            return;
+        if (saved.BorrowedQ()) return;
         AddArrayUsage(saved, used, allocated, blocks);
-        for (State const& s : saved)
+        for (const State& s : saved)
             AddStateUsage(s, used, allocated, blocks);
     }
 
     // --- ObjUndo: the immediate forms
     void Undo(bool notify) override {
-        if (!done)
-            return;
+        if (!done) return;
         done = false;
         Exchange(notify, true);
     }
     void Redo(bool notify) override {
-        if (done)
-            return;
+        if (done) return;
         done = true;
         Exchange(notify, false);
     }
     void Restore(bool notify) override {
-        if (notify)
-            PrepareObjs(this->host, this->GetChannels());
+        if (notify) PrepareObjs(this->host, this->GetChannels());
         for (int i = 0; i < objects.Count(); ++i)
             Set(objects[i], &saved[i]);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
     temp_refptr<ObjUndo> RemoveUnchanged() override {
-        int const n = objects.Count();
+        const int n = objects.Count();
         IBitSet unchanged(n);
         for (int i = 0; i < n; ++i)
-            if (!Differs(objects[i], &saved[i]))
-                unchanged.Set(i);
+            if (!Differs(objects[i], &saved[i])) unchanged.Set(i);
         RemoveMarked(objects, unchanged);
         RemoveMarked(saved, unchanged);
-        if (objects.Count() == 0)
-            return temp_refptr<ObjUndo>();
+        if (objects.Count() == 0) return temp_refptr<ObjUndo>();
         return temp_refptr<ObjUndo>(this);
     }
     void NoAnimation() override { animate = false; }
@@ -107,12 +99,11 @@ public:
     // once: two states of one object would swap twice and leave it unchanged.
     void AddObjs(DuTrans** objs, int count) override {
         IBitSet skip(count > 0 ? count : 0);
-        int const fresh = MarkHeldObjs(aryptr<DuTrans*>(objects), objs, count, skip);
+        const int fresh = MarkHeldObjs(aryptr<DuTrans*>(objects), objs, count, skip);
         GrowFor(objects, fresh);
         GrowFor(saved, fresh);
         for (int i = 0; i < count; ++i) {
-            if (skip.Get(i))
-                continue;
+            if (skip.Get(i)) continue;
             objects.Add(objs[i]);
             Get(objs[i], &saved.Add(State()));
         }
@@ -124,19 +115,19 @@ public:
     // Copies the object's present values into *s.
     virtual void Get(DuTrans* obj, State* s) = 0;
     // Copies the values of *s into the object.
-    virtual void Set(DuTrans* obj, State const* s) = 0;
+    virtual void Set(DuTrans* obj, const State* s) = 0;
     // Exchanges the object's values with those of *s (buffers, no copies).
     virtual void Swap(DuTrans* obj, State* s, bool undoing) = 0;
     // Whether *s still differs from the object; may drop the parts found equal.
     virtual bool Differs(DuTrans* obj, State* s) = 0;
     // Whether a change of the object towards *saved can be animated.
-    virtual bool CanInterpolateQ(DuTrans* obj, State const* saved) = 0;
+    virtual bool CanInterpolateQ(DuTrans* obj, const State* saved) = 0;
     // Puts start + (saved - start) * t into the object.
-    virtual void Interpolate(DuTrans* obj, State const* start, State const* saved, float t) = 0;
+    virtual void Interpolate(DuTrans* obj, const State* start, const State* saved, float t) = 0;
     // Copies into *start the object's present values, for the parts that *saved holds.
-    virtual void GetStartState(DuTrans* obj, State* start, State const* saved) = 0;
+    virtual void GetStartState(DuTrans* obj, State* start, const State* saved) = 0;
     // Adds the memory of the arrays a state owns.
-    virtual void AddStateUsage(State const& s, double& used, double& allocated, double& blocks) = 0;
+    virtual void AddStateUsage(const State& s, double& used, double& allocated, double& blocks) = 0;
 
     // --- QAnimClient: one step
     void Animate(double now) override {
@@ -144,11 +135,10 @@ public:
             static_cast<ChannelChangeListener*>(this)->StopRunning(true);
             return;
         }
-        float const t = float(Clamped((now - startTime) / duration));
+        const float t = float(Clamped((now - startTime) / duration));
         for (int i = 0; i < objects.Count() && i < start.Count(); ++i)
             Interpolate(objects[i], &start[i], &saved[i], t);
-        if (this->host)
-            this->host->NotifyObjsChanged(aryptr<DuTrans*>(objects), this->GetChannels());
+        if (this->host) this->host->NotifyObjsChanged(aryptr<DuTrans*>(objects), this->GetChannels());
     }
 
     // --- ChannelChangeListener: registered while an animation runs
@@ -178,11 +168,9 @@ public:
         start.Free();
         if (listening) {
             listening = false;
-            if (this->host)
-                this->host->RemoveChangeListener(this);
+            if (this->host) this->host->RemoveChangeListener(this);
         }
-        if (this->host)
-            this->host->NotifyObjsChanged(aryptr<DuTrans*>(objects), this->GetChannels());
+        if (this->host) this->host->NotifyObjsChanged(aryptr<DuTrans*>(objects), this->GetChannels());
         Release();
     }
 
@@ -196,14 +184,12 @@ protected:
     ~AnimObjUndo() override {
         // Neither face may outlive the record: leave the scene host's listeners and the animation
         // host (the client base drops itself from the host).
-        if (listening && this->host)
-            this->host->RemoveChangeListener(this);
+        if (listening && this->host) this->host->RemoveChangeListener(this);
     }
 
     // t clamped to [0, 1]; below 0 or not a number gives 0.
     static double Clamped(double t) {
-        if (!(t > 0))
-            return 0;
+        if (!(t > 0)) return 0;
         return t > 1 ? 1 : t;
     }
 
@@ -219,12 +205,10 @@ protected:
 
 private:
     void Exchange(bool notify, bool undoing) {
-        if (notify)
-            PrepareObjs(this->host, this->GetChannels());
+        if (notify) PrepareObjs(this->host, this->GetChannels());
         for (int i = 0; i < objects.Count(); ++i)
             Swap(objects[i], &saved[i], undoing);
-        if (notify)
-            NotifyHost();
+        if (notify) NotifyHost();
     }
 
     void Animated(bool redo) {
@@ -242,11 +226,11 @@ private:
         }
         done = redo;
         direction = redo ? 1 : 0;
-        double const now = ~AbsRealTimer();
+        const double now = ~AbsRealTimer();
         if (!start.EmptyQ()) {
             // Reverse: at this instant the new t is 1 - t, so the objects show what they showed,
             // and the way back takes as long as the way so far.
-            double const t = Clamped((now - startTime) / duration);
+            const double t = Clamped((now - startTime) / duration);
             startTime = now - (1 - t);
             duration = 1.0;
             saved.Swap(start);
@@ -256,13 +240,12 @@ private:
         duration = 1.0;
         Connect(GetGlobalAnimHost(), false);
         this->host->PrepareChannels(this->GetChannels());
-        if (QAnimHost* anim = GetAnimHost())
-            anim->StartAnimating(this);
+        if (QAnimHost* anim = GetAnimHost()) anim->StartAnimating(this);
         this->host->AddChangeListener(this);
         listening = true;
         // Start states only now: the animation host never steps from inside Connect or
         // StartAnimating, so nothing reads them before they exist.
-        start.Reserve(objects.Count());  // exactly: no growth rule for a list that never grows
+        start.Reserve(objects.Count()); // exactly: no growth rule for a list that never grows
         start.SetCount(objects.Count());
         for (int i = 0; i < objects.Count(); ++i)
             GetStartState(objects[i], &start[i], &saved[i]);

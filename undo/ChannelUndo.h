@@ -43,9 +43,9 @@ public:
     using ObjKeyedUndo::ObjKeyedUndo;
     ObjMask GetChannels() override { return OBJ_TRANSFORM; }
     void Get(DuTrans* obj, CTransform* v) override;
-    void Set(DuTrans* obj, CTransform const* v) override;
+    void Set(DuTrans* obj, const CTransform* v) override;
     void Swap(DuTrans* obj, CTransform* v, bool undoing) override;
-    bool Differs(DuTrans* obj, CTransform const* v) override;
+    bool Differs(DuTrans* obj, const CTransform* v) override;
 };
 
 class SelectUndo final : public ObjKeyedUndo<uint8_t> {
@@ -53,9 +53,9 @@ public:
     using ObjKeyedUndo::ObjKeyedUndo;
     ObjMask GetChannels() override { return OBJ_SELECT; }
     void Get(DuTrans* obj, uint8_t* v) override;
-    void Set(DuTrans* obj, uint8_t const* v) override;
+    void Set(DuTrans* obj, const uint8_t* v) override;
     void Swap(DuTrans* obj, uint8_t* v, bool undoing) override;
-    bool Differs(DuTrans* obj, uint8_t const* v) override;
+    bool Differs(DuTrans* obj, const uint8_t* v) override;
 };
 
 // The saved normals state of an object (its ObjNorms). An object with a progressive history keeps
@@ -77,9 +77,9 @@ public:
     using ObjKeyedUndo::ObjKeyedUndo;
     ObjMask GetChannels() override { return OBJ_NORMALS; }
     void Get(DuTrans* obj, NormalsValue* v) override;
-    void Set(DuTrans* obj, NormalsValue const* v) override;
+    void Set(DuTrans* obj, const NormalsValue* v) override;
     void Swap(DuTrans* obj, NormalsValue* v, bool undoing) override;
-    bool Differs(DuTrans* obj, NormalsValue const* v) override;
+    bool Differs(DuTrans* obj, const NormalsValue* v) override;
     // Besides the two arrays of the record, the arrays inside every saved value.
     void AddMemUsage(double& used, double& allocated, double& blocks) override;
 };
@@ -96,9 +96,9 @@ public:
     using ObjKeyedUndo::ObjKeyedUndo;
     ObjMask GetChannels() override { return OBJ_SURFACE_PROPERTIES; }
     void Get(DuTrans* obj, SurfacePropsValue* v) override;
-    void Set(DuTrans* obj, SurfacePropsValue const* v) override;
+    void Set(DuTrans* obj, const SurfacePropsValue* v) override;
     void Swap(DuTrans* obj, SurfacePropsValue* v, bool undoing) override;
-    bool Differs(DuTrans* obj, SurfacePropsValue const* v) override;
+    bool Differs(DuTrans* obj, const SurfacePropsValue* v) override;
 };
 
 class MaterialIdUndo final : public ObjKeyedUndo<TAry<uint32_t>> {
@@ -106,9 +106,9 @@ public:
     using ObjKeyedUndo::ObjKeyedUndo;
     ObjMask GetChannels() override { return OBJ_MATERIAL_ID; }
     void Get(DuTrans* obj, TAry<uint32_t>* v) override;
-    void Set(DuTrans* obj, TAry<uint32_t> const* v) override;
+    void Set(DuTrans* obj, const TAry<uint32_t>* v) override;
     void Swap(DuTrans* obj, TAry<uint32_t>* v, bool undoing) override;
-    bool Differs(DuTrans* obj, TAry<uint32_t> const* v) override;
+    bool Differs(DuTrans* obj, const TAry<uint32_t>* v) override;
 };
 
 // ---- texture-keyed
@@ -119,10 +119,10 @@ class TxtParamsUndo final : public TxtKeyedUndo<TxtInfoParams, TxtInfo, PartText
 public:
     using TxtKeyedUndo::TxtKeyedUndo;
     ObjMask GetChannels() override { return OBJ_TEXTURE_PARAMS; }
-    void Set(TxtInfo* txt, TxtInfoParams const* v) override;
+    void Set(TxtInfo* txt, const TxtInfoParams* v) override;
     void Get(TxtInfo* txt, TxtInfoParams* v) override;
     void Swap(TxtInfo* txt, TxtInfoParams* v, bool undoing) override;
-    bool Differs(TxtInfo* txt, TxtInfoParams const* v) override;
+    bool Differs(TxtInfo* txt, const TxtInfoParams* v) override;
 };
 
 // The image name of a texture and the byte kept beside it (TxtInfo::fromResources). Names are
@@ -136,10 +136,10 @@ class ImageNameUndo final : public TxtKeyedUndo<ImageNameValue, TxtInfo, PartTex
 public:
     using TxtKeyedUndo::TxtKeyedUndo;
     ObjMask GetChannels() override { return OBJ_IMAGE_NAME; }
-    void Set(TxtInfo* txt, ImageNameValue const* v) override;
+    void Set(TxtInfo* txt, const ImageNameValue* v) override;
     void Get(TxtInfo* txt, ImageNameValue* v) override;
     void Swap(TxtInfo* txt, ImageNameValue* v, bool undoing) override;
-    bool Differs(TxtInfo* txt, ImageNameValue const* v) override;
+    bool Differs(TxtInfo* txt, const ImageNameValue* v) override;
 };
 
 // Captures and prunes like the other texture records, but its exchange changes nothing (undo and
@@ -150,10 +150,10 @@ public:
     using TxtKeyedUndo::TxtKeyedUndo;
     ObjMask GetChannels() override { return OBJ_TEXTURE_SELECT; }
     temp_refptr<ObjUndo> Simplify() override { return temp_refptr<ObjUndo>(); }
-    void Set(TxtInfo* txt, uint8_t const* v) override;
+    void Set(TxtInfo* txt, const uint8_t* v) override;
     void Get(TxtInfo* txt, uint8_t* v) override;
     void Swap(TxtInfo* txt, uint8_t* v, bool undoing) override;
-    bool Differs(TxtInfo* txt, uint8_t const* v) override;
+    bool Differs(TxtInfo* txt, const uint8_t* v) override;
 };
 
 // ---- creators (count 0)

@@ -79,7 +79,7 @@ public:
     virtual void AddPending(IUndoInfo* rec) = 0;
     // Drops the pending records and the records attached to steps whose secondary interface answers
     // `iid`. Sends no event.
-    virtual void RemoveByIID(GUID const& iid) = 0;
+    virtual void RemoveByIID(const GUID& iid) = 0;
     // Adds a step without a token; the redo tail is dropped first.
     virtual void AddUndo(IUndoInfo* rec, int cmdId) = 0;
     // Adds a step filed under the token with id `tokenId` (0: none).

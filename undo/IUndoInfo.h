@@ -42,7 +42,7 @@ protected:
 // interface id with the matching interface of the record, or null.
 class IUndoCast {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
 
 protected:
     ~IUndoCast() = default;
@@ -50,6 +50,6 @@ protected:
 
 // Asks a record's secondary interface for `iid`. Null when `rec` is null, when the record carries no
 // secondary interface (records made outside the library need not), or when it does not answer the id.
-void* UndoCastTo(IUndoInfo* rec, GUID const& iid);
+void* UndoCastTo(IUndoInfo* rec, const GUID& iid);
 
 } // namespace zel

@@ -101,7 +101,7 @@ void ManyObjUndoesImpl::Add(ObjUndo* rec) {
     if (rec) children.Add(rec);
 }
 
-void* ManyObjUndoesImpl::CastTo(GUID const& iid) {
+void* ManyObjUndoesImpl::CastTo(const GUID& iid) {
     return iid == IID_ManyObjUndoes ? static_cast<ManyObjUndoes*>(this) : nullptr;
 }
 

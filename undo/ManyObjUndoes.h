@@ -50,10 +50,10 @@ public:
     void AddObjs(DuTrans** objs, int count) override;
     void NotifyHost() override;
     void Add(ObjUndo* rec) override;
-    void* CastTo(GUID const& iid) override;
+    void* CastTo(const GUID& iid) override;
 
     // The children in the order they were added, and the object list.
-    RefTAry<ObjUndo> const& GetChildren() const { return children; }
+    const RefTAry<ObjUndo>& GetChildren() const { return children; }
     aryptr<DuTrans*> GetObjs() const;
 
 private:

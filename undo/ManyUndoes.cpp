@@ -24,7 +24,7 @@ void ManyUndoes::AddMemUsage(double& used, double& allocated, double& blocks) {
     }
 }
 
-void ManyUndoes::AddMany(RefTAry<IUndoInfo> const& list) {
+void ManyUndoes::AddMany(const RefTAry<IUndoInfo>& list) {
     for (int i = 0; i < list.Count(); ++i)
         Add(list[i]);
 }

@@ -19,17 +19,17 @@ public:
     void Undo() override;
     void AddMemUsage(double& used, double& allocated, double& blocks) override;
     // Appends every non-null entry of `list`, in order, each with a new reference; `list` is unchanged.
-    void AddMany(RefTAry<IUndoInfo> const& list);
+    void AddMany(const RefTAry<IUndoInfo>& list);
     // Appends `rec` with a new reference; null is ignored.
     void Add(IUndoInfo* rec);
     // Null for an empty list, a new reference to the one record of a single list, otherwise a new
     // reference to this list.
     temp_refptr<IUndoInfo> Simplify();
 
-    void* CastTo(GUID const&) override { return nullptr; }
+    void* CastTo(const GUID&) override { return nullptr; }
 
     // The records, in the order they were added.
-    RefTAry<IUndoInfo> const& GetUndos() const { return undos; }
+    const RefTAry<IUndoInfo>& GetUndos() const { return undos; }
 
 private:
     ~ManyUndoes() override = default;

@@ -14,12 +14,11 @@ public:
     void Redo() override { Exchange(); }
     void Undo() override { Exchange(); }
     void AddMemUsage(double&, double&, double&) override {}
-    void* CastTo(GUID const&) override { return nullptr; }
+    void* CastTo(const GUID&) override { return nullptr; }
 
 private:
     void Exchange() {
-        if (!document)
-            return;
+        if (!document) return;
         bool present = document->IsModified();
         document->SetModified(savedModified);
         savedModified = present;

@@ -12,7 +12,7 @@ public:
     void Redo() override {}
     void Undo() override {}
     void AddMemUsage(double&, double&, double&) override {}
-    void* CastTo(GUID const&) override { return nullptr; }
+    void* CastTo(const GUID&) override { return nullptr; }
 
 private:
     ~NullUndo() override = default;

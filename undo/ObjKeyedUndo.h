@@ -7,9 +7,9 @@
 //   class SelectUndo final : public ObjKeyedUndo<uint8_t> {
 //       ObjMask GetChannels() override { return OBJ_SELECT; }
 //       void Get(DuTrans* obj, uint8_t* v) override;                  // object -> value
-//       void Set(DuTrans* obj, uint8_t const* v) override;            // value -> object
+//       void Set(DuTrans* obj, const uint8_t* v) override;            // value -> object
 //       void Swap(DuTrans* obj, uint8_t* v, bool undoing) override;   // exchange
-//       bool Differs(DuTrans* obj, uint8_t const* v) override;        // object != value
+//       bool Differs(DuTrans* obj, const uint8_t* v) override;        // object != value
 //   };
 //
 // `done` true means the change is in effect and `values[i]` holds the state of `objects[i]` from
@@ -91,18 +91,18 @@ public:
     // Copies the object's present channel state into *v.
     virtual void Get(DuTrans* obj, Value* v) = 0;
     // Makes *v the object's channel state.
-    virtual void Set(DuTrans* obj, Value const* v) = 0;
+    virtual void Set(DuTrans* obj, const Value* v) = 0;
     // Exchanges the object's channel state with *v; `undoing` is true from Undo, false from Redo.
     virtual void Swap(DuTrans* obj, Value* v, bool undoing) = 0;
     // True when the object's present state differs from *v.
-    virtual bool Differs(DuTrans* obj, Value const* v) = 0;
+    virtual bool Differs(DuTrans* obj, const Value* v) = 0;
 
     // Read access for the records built on this template and for tests.
     bool DoneQ() const { return done; }
     aryptr<DuTrans*> GetObjs() const {
         return aryptr<DuTrans*>(const_cast<DuTrans**>(objects.Items()), objects.Count());
     }
-    TAry<Value> const& GetValues() const { return values; }
+    const TAry<Value>& GetValues() const { return values; }
 
 protected:
     ~ObjKeyedUndo() override = default;

@@ -5,7 +5,7 @@
 
 namespace zel {
 
-void* UndoCastTo(IUndoInfo* rec, GUID const& iid) {
+void* UndoCastTo(IUndoInfo* rec, const GUID& iid) {
     // Records from outside the library may lack the secondary interface; they answer nothing.
     auto* cast = dynamic_cast<IUndoCast*>(rec);
     return cast ? cast->CastTo(iid) : nullptr;
@@ -21,7 +21,7 @@ SceneHost* ObjUndo::GetHost() {
 
 void ObjUndo::NoAnimation() {}
 
-void* ObjUndo::CastTo(GUID const&) {
+void* ObjUndo::CastTo(const GUID&) {
     return nullptr;
 }
 

@@ -63,7 +63,7 @@ public:
     virtual temp_refptr<ObjUndo> AddIt(bool notify, int cmdId);
 
     // IUndoCast: plain records answer no interface id.
-    void* CastTo(GUID const& iid) override;
+    void* CastTo(const GUID& iid) override;
 
 protected:
     ~ObjUndo() override = default;

@@ -10,7 +10,9 @@ struct PartRow {
     ObjMask channel;
 };
 
-constexpr PartMask Bits(unsigned short b) { return PartMask(b); }
+constexpr PartMask Bits(unsigned short b) {
+    return PartMask(b);
+}
 
 constexpr PartRow kPartRows[6] = {
     {Bits(zel::PART_TEXTURE | zel::PART_LIGHTMAP | zel::PART_BUMPMAP), zel::OBJ_TEXTURE_POINTERS},
@@ -25,25 +27,24 @@ constexpr PartRow kPartRows[6] = {
 
 void MapPartMaskRow(PartMask& parts, ObjMask& channels, bool toChannels, PartMask rowParts, ObjMask channel) {
     if (toChannels) {
-        if (parts.AnyQ(rowParts))
-            channels |= channel;
+        if (parts.AnyQ(rowParts)) channels |= channel;
     } else if (channels.AnyQ(channel)) {
         parts |= rowParts;
     }
 }
 
-ObjMask const PartMaskToObjMask(PartMask const& parts) {
+const ObjMask PartMaskToObjMask(const PartMask& parts) {
     PartMask p = parts;
     ObjMask out = zel::OBJ_NONE;
-    for (PartRow const& row : kPartRows)
+    for (const PartRow& row : kPartRows)
         MapPartMaskRow(p, out, true, row.parts, row.channel);
     return out;
 }
 
-PartMask const ObjMaskToPartMask(ObjMask const& channels) {
+const PartMask ObjMaskToPartMask(const ObjMask& channels) {
     ObjMask c = channels;
     PartMask out;
-    for (PartRow const& row : kPartRows)
+    for (const PartRow& row : kPartRows)
         MapPartMaskRow(out, c, false, row.parts, row.channel);
     return out;
 }

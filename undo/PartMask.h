@@ -17,9 +17,9 @@
 #include "platform/core/mesh/ObjParts.h"
 
 // The channels of the rows that `parts` meets.
-zel::ObjMask const PartMaskToObjMask(zel::PartMask const& parts);
+zel::ObjMask const PartMaskToObjMask(const zel::PartMask& parts);
 // The part bits of the rows whose channel `channels` meets.
-zel::PartMask const ObjMaskToPartMask(zel::ObjMask const& channels);
+zel::PartMask const ObjMaskToPartMask(const zel::ObjMask& channels);
 
 // Applies one row in one direction: with `toChannels`, sets `channel` in `channels` when `parts`
 // meets `rowParts`; otherwise sets `rowParts` in `parts` when `channels` meets `channel`.

@@ -11,7 +11,7 @@ constexpr PartMask kEverything{static_cast<unsigned short>(0x0FFF)};
 
 // Whether the exchange must move the whole list: asked for, or forced by a part count that no
 // longer matches the saved list.
-bool WholeListQ(PartMask m, DuTrans* obj, TAry<ObjPart> const* v) {
+bool WholeListQ(PartMask m, DuTrans* obj, const TAry<ObjPart>* v) {
     return m.AnyQ(PART_LIST) || (m.AnyQ() && obj->parts.list.Count() != v->Count());
 }
 
@@ -35,7 +35,7 @@ void PartPropsUndo::AddMemUsage(double& used, double& allocated, double& blocks)
 }
 
 void PartPropsUndo::Get(DuTrans* obj, TAry<ObjPart>* v) {
-    TAry<ObjPart> const& parts = obj->parts.list;
+    const TAry<ObjPart>& parts = obj->parts.list;
     v->Reserve(parts.Count());
     v->SetCount(parts.Count());
     // Every property is kept, not only the requested ones: a whole-list exchange after a change of
@@ -44,15 +44,14 @@ void PartPropsUndo::Get(DuTrans* obj, TAry<ObjPart>* v) {
         CopyPropsToFrom((*v)[i], parts[i], PART_ALL_PROPS);
 }
 
-void PartPropsUndo::Set(DuTrans* obj, TAry<ObjPart> const* v) {
+void PartPropsUndo::Set(DuTrans* obj, const TAry<ObjPart>* v) {
     PartMask m = WorkingMask();
     if (WholeListQ(m, obj, v)) {
         // Assignment forgets a borrowed buffer of the object and copies into a new one.
         obj->parts.list = *v;
         return;
     }
-    if (m.NoneQ())
-        return;
+    if (m.NoneQ()) return;
     for (int i = 0; i < v->Count(); ++i)
         CopyPropsToFrom(obj->parts.list[i], (*v)[i], m);
 }
@@ -63,8 +62,7 @@ void PartPropsUndo::Swap(DuTrans* obj, TAry<ObjPart>* v, bool) {
         obj->parts.list.Swap(*v);
         return;
     }
-    if (m.NoneQ())
-        return;
+    if (m.NoneQ()) return;
     for (int i = 0; i < v->Count(); ++i) {
         ObjPart scratch;
         CopyPropsToFrom(scratch, (*v)[i], m);
@@ -73,8 +71,8 @@ void PartPropsUndo::Swap(DuTrans* obj, TAry<ObjPart>* v, bool) {
     }
 }
 
-bool PartPropsUndo::Differs(DuTrans* obj, TAry<ObjPart> const* v) {
-    TAry<ObjPart> const& parts = obj->parts.list;
+bool PartPropsUndo::Differs(DuTrans* obj, const TAry<ObjPart>* v) {
+    const TAry<ObjPart>& parts = obj->parts.list;
     PartMask c;
     if (parts.Count() != v->Count()) {
         c = kEverything;

@@ -40,9 +40,9 @@ public:
     void AddMemUsage(double& used, double& allocated, double& blocks) override;
 
     void Get(DuTrans* obj, TAry<ObjPart>* v) override;
-    void Set(DuTrans* obj, TAry<ObjPart> const* v) override;
+    void Set(DuTrans* obj, const TAry<ObjPart>* v) override;
     void Swap(DuTrans* obj, TAry<ObjPart>* v, bool undoing) override;
-    bool Differs(DuTrans* obj, TAry<ObjPart> const* v) override;
+    bool Differs(DuTrans* obj, const TAry<ObjPart>* v) override;
 
 private:
     // changedParts once reduced, requestedParts before.

@@ -25,9 +25,9 @@ namespace {
 template <class T>
 bool InSorted(aryptr<T*> removed, T* x) {
     int lo = 0, hi = removed.Count();
-    auto const key = reinterpret_cast<std::uintptr_t>(x);
+    const auto key = reinterpret_cast<std::uintptr_t>(x);
     while (hi > lo + 1) {
-        int const mid = (lo + hi) / 2;
+        const int mid = (lo + hi) / 2;
         if (reinterpret_cast<std::uintptr_t>(removed[mid]) > key)
             hi = mid;
         else
@@ -42,8 +42,7 @@ void ReplaceIn(List& list, aryptr<T*> removed, aryptr<T*> added) {
         int kept = 0;
         for (int i = 0; i < list.Count(); ++i) {
             T* x = list[i];
-            if (InSorted(removed, x))
-                continue;
+            if (InSorted(removed, x)) continue;
             list[kept++] = x;
         }
         list.SetCount(kept);
@@ -53,14 +52,14 @@ void ReplaceIn(List& list, aryptr<T*> removed, aryptr<T*> added) {
         list.Add(x);
 }
 
-int MakeCommand(char const* name) {
-    int const id = AllocToolID();
+int MakeCommand(const char* name) {
+    const int id = AllocToolID();
     CmdInfo* info = GetCmdNames()->AddCommand(id, cstring(name));
     info->display_name = name;
     return id;
 }
 
-void MoveBy(DuTrans* obj, FVector const& offset) {
+void MoveBy(DuTrans* obj, const FVector& offset) {
     CTransform t = obj->GetTransform();
     t.trans += offset;
     obj->SetTransform(t);
@@ -72,17 +71,15 @@ void Place(SceneHoleFinder& finder, aryptr<DuTrans*> objs, bool asGroup) {
         TVBBox<float> all;
         for (DuTrans* obj : objs)
             all.Add(SceneHoleFinder::GetXFormedBBox(obj));
-        if (all.EmptyQ())
-            return;
-        FVector const offset = finder.Accomodate(all);
+        if (all.EmptyQ()) return;
+        const FVector offset = finder.Accomodate(all);
         for (DuTrans* obj : objs)
             MoveBy(obj, offset);
         return;
     }
     for (DuTrans* obj : objs) {
-        TVBBox<float> const box = SceneHoleFinder::GetXFormedBBox(obj);
-        if (!box.EmptyQ())
-            MoveBy(obj, finder.Accomodate(box));
+        const TVBBox<float> box = SceneHoleFinder::GetXFormedBBox(obj);
+        if (!box.EmptyQ()) MoveBy(obj, finder.Accomodate(box));
     }
 }
 
@@ -97,25 +94,25 @@ void ReplaceSceneElems(TAry<SceneElem*>& list, aryptr<SceneElem*>& removed, aryp
 }
 
 int GetDeleteHistoriesCmdID() {
-    static int const id = MakeCommand("Delete Histories");
+    static const int id = MakeCommand("Delete Histories");
     return id;
 }
 
 int GetSplitTxtCoordsCmdID() {
-    static int const id = MakeCommand("Split Texture Coordinates");
+    static const int id = MakeCommand("Split Texture Coordinates");
     return id;
 }
 
 temp_refptr<ObjUndo> ReplaceObjsWithUndo(SceneHost* host, aryptr<DuTrans*> removed, aryptr<DuTrans*> added) {
     temp_refptr<ObjUndo> rec = CreateSmartUndo(host, aryptr<DuTrans*>(), OBJ_REPLACE);
     // Without a record the objects that left would belong to nobody: replace nothing.
-    if (!rec)
-        return rec;
+    if (!rec) return rec;
     host->ReplaceSceneObjs(removed, added);
     return rec->RemoveUnchanged();
 }
 
-temp_refptr<IUndoInfo> InsertAndPlaceObjs(SceneHost* host, aryptr<DuTrans*> objs, bool deselect, bool placeAsGroup) {
+temp_refptr<IUndoInfo> InsertAndPlaceObjs(SceneHost* host, aryptr<DuTrans*> objs, bool deselect,
+                                          bool placeAsGroup) {
     TAry<DuTrans*> present;
     host->GetObjs(present, false, OBJ_NONE);
     refptr<ManyUndoes> step(CreateManyUndoes());
@@ -144,8 +141,7 @@ temp_refptr<IUndoInfo> InsertAndPlaceObjs(SceneHost* host, aryptr<DuTrans*> objs
     refptr<ObjUndo> insert(ReplaceObjsWithUndo(host, aryptr<DuTrans*>(), objs));
     if (!insert && objs.Count() > 0) {
         // Not inserted (nothing could record it): no step, and the others as they were.
-        if (selection)
-            selection->Undo(false);
+        if (selection) selection->Undo(false);
         return temp_refptr<IUndoInfo>();
     }
     step->Add(insert.get());
@@ -153,19 +149,17 @@ temp_refptr<IUndoInfo> InsertAndPlaceObjs(SceneHost* host, aryptr<DuTrans*> objs
 }
 
 bool DeleteHistories(SceneHost* host, bool selectedOnly) {
-    if (host->CountObjs(selectedOnly, QFlags<_PropMaskEnum, unsigned int>(PROP_HISTORY)) == 0)
-        return false;
+    if (host->CountObjs(selectedOnly, QFlags<_PropMaskEnum, unsigned int>(PROP_HISTORY)) == 0) return false;
     TAry<DuTrans*> objs;
     host->GetObjs(objs, selectedOnly, OBJ_REPLACE);
     TAry<DuTrans*> removed, added;
     for (DuTrans* obj : objs) {
-        if (!obj->GetHistory())
-            continue;
+        if (!obj->GetHistory()) continue;
         DupTrans dup;
         removed.Add(obj);
         added.Add(dup.DoCopy(obj, QFlags<_PropMaskEnum, unsigned int>(PROP_HISTORY)));
     }
-    int const cmd = GetDeleteHistoriesCmdID();
+    const int cmd = GetDeleteHistoriesCmdID();
     temp_refptr<ObjUndo> rec = ReplaceObjsWithUndo(host, aryptr<DuTrans*>(removed), aryptr<DuTrans*>(added));
     if (!rec) {
         // Nothing was replaced (or nothing could be recorded): the copies belong to nobody.
@@ -178,50 +172,41 @@ bool DeleteHistories(SceneHost* host, bool selectedOnly) {
 }
 
 bool MakeTxtCoordsPerPart(SceneHost* host, bool selectedOnly) {
-    if (!host)
-        return false;
+    if (!host) return false;
     DeleteHistories(host, selectedOnly);
 
     TAry<DuTrans*> objs;
     host->GetObjs(objs, selectedOnly, OBJ_NONE);
-    if (AreTcIdxPerPart(aryptr<DuTrans* const>(objs), nullptr))
-        return false;
+    if (AreTcIdxPerPart(aryptr<DuTrans* const>(objs), nullptr)) return false;
 
     TAry<DuTrans*> list;
     host->GetObjs(list, selectedOnly, OBJ_TEXTURE_COORDS);
     TAry<uint8_t> perPart;
-    if (AreTcIdxPerPart(aryptr<DuTrans* const>(list), &perPart))
-        return false;
+    if (AreTcIdxPerPart(aryptr<DuTrans* const>(list), &perPart)) return false;
     int kept = 0;
     for (int i = 0; i < list.Count(); ++i)
-        if (!(i < perPart.Count() && perPart[i]))
-            list[kept++] = list[i];
+        if (!(i < perPart.Count() && perPart[i])) list[kept++] = list[i];
     list.SetCount(kept);
 
     temp_refptr<ObjUndo> rec = CreateSmartUndo(host, aryptr<DuTrans*>(list), OBJ_TEXTURE_COORDS);
     // A change that nothing could take back is not made.
-    if (!rec)
-        return false;
+    if (!rec) return false;
     for (DuTrans* obj : list)
         MakeTcIdxPerPart(obj);
-    int const cmd = GetSplitTxtCoordsCmdID();
+    const int cmd = GetSplitTxtCoordsCmdID();
     return bool(rec->AddIt(true, cmd));
 }
 
 temp_refptr<ObjUndo> AddSceneTexturesWithUndo(SceneHost* host, DuTrans* obj, bool replace) {
-    if (!obj || obj->parts.Count() == 0)
-        return temp_refptr<ObjUndo>();
+    if (!obj || obj->parts.Count() == 0) return temp_refptr<ObjUndo>();
     host->PrepareChannels(OBJ_PART_DATA);
     ITxtHost* txtHost = host->GetTxtHost();
     DuTrans* target = txtHost ? txtHost->GetTxtObject() : nullptr;
-    if (!target)
-        return temp_refptr<ObjUndo>();
+    if (!target) return temp_refptr<ObjUndo>();
     temp_refptr<ObjUndo> rec = CreateSmartUndo(host, aryptr<DuTrans*>(&target, 1), OBJ_PART_DATA);
-    if (!rec)
-        return rec;
+    if (!rec) return rec;
     TAry<ObjPart>& parts = target->parts.list;
-    if (replace)
-        parts.Empty();
+    if (replace) parts.Empty();
     GrowFor(parts, obj->parts.Count());
     for (int i = 0; i < obj->parts.Count(); ++i)
         parts.Add(ObjPart(obj->parts.list[i]));

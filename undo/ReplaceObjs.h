@@ -40,7 +40,8 @@ temp_refptr<ObjUndo> ReplaceObjsWithUndo(SceneHost* host, aryptr<DuTrans*> remov
 // views and inserts the objects into the scene. Returns the record of the whole step, one reference
 // for the caller, not filed; undoing it takes the insertion back first, then the fitting, then the
 // deselection. Null, with the others' selection as it was, when the insertion cannot be recorded.
-temp_refptr<IUndoInfo> InsertAndPlaceObjs(SceneHost* host, aryptr<DuTrans*> objs, bool deselect, bool placeAsGroup);
+temp_refptr<IUndoInfo> InsertAndPlaceObjs(SceneHost* host, aryptr<DuTrans*> objs, bool deselect,
+                                          bool placeAsGroup);
 
 // Replaces every (selected) object that has a progressive history by a copy without it, as one undo
 // step under the command "Delete Histories". True when a step was filed; false when no object had

@@ -18,11 +18,10 @@ void SortByAddress(TAry<DuTrans*>& objs) {
 }
 
 // The objects of sorted `objs` that are not in sorted `other`, in sorted order.
-TAry<DuTrans*> Without(TAry<DuTrans*> const& objs, TAry<DuTrans*> const& other) {
+TAry<DuTrans*> Without(const TAry<DuTrans*>& objs, const TAry<DuTrans*>& other) {
     TAry<DuTrans*> out;
     for (DuTrans* obj : objs)
-        if (!std::binary_search(other.begin(), other.end(), obj, std::less<DuTrans*>()))
-            out.Add(obj);
+        if (!std::binary_search(other.begin(), other.end(), obj, std::less<DuTrans*>())) out.Add(obj);
     return out;
 }
 
@@ -36,14 +35,12 @@ void DeleteAll(TAry<DuTrans*>& objs) {
 // ---- ObjReplaceUndo
 
 ObjReplaceUndo::ObjReplaceUndo(SceneHost* sceneHost) : UndoRefCounted<ObjUndo>(sceneHost) {
-    if (host)
-        host->GetObjs(before, false, OBJ_NONE);
+    if (host) host->GetObjs(before, false, OBJ_NONE);
 }
 
 ObjReplaceUndo::~ObjReplaceUndo() {
     // Before finalising, `before` is the live scene and `after` empty: nothing is owned.
-    if (finalized)
-        DeleteAll(done ? before : after);
+    if (finalized) DeleteAll(done ? before : after);
     before.Free();
     after.Free();
 }
@@ -51,19 +48,16 @@ ObjReplaceUndo::~ObjReplaceUndo() {
 void ObjReplaceUndo::AddMemUsage(double& used, double& allocated, double& blocks) {
     AddArrayUsage(before, used, allocated, blocks);
     AddArrayUsage(after, used, allocated, blocks);
-    if (!finalized)
-        return;
+    if (!finalized) return;
     for (DuTrans* obj : done ? before : after)
-        if (obj)
-            obj->AddMemUsage(used, allocated, blocks);
+        if (obj) obj->AddMemUsage(used, allocated, blocks);
 }
 
 temp_refptr<ObjUndo> ObjReplaceUndo::RemoveUnchanged() {
     if (!finalized) {
         finalized = true;
         done = true;
-        if (host)
-            host->GetObjs(after, false, OBJ_NONE);
+        if (host) host->GetObjs(after, false, OBJ_NONE);
         SortByAddress(before);
         SortByAddress(after);
         TAry<DuTrans*> left = Without(before, after);
@@ -71,17 +65,14 @@ temp_refptr<ObjUndo> ObjReplaceUndo::RemoveUnchanged() {
         before.Swap(left);
         after.Swap(came);
     }
-    if (before.EmptyQ() && after.EmptyQ())
-        return temp_refptr<ObjUndo>();
+    if (before.EmptyQ() && after.EmptyQ()) return temp_refptr<ObjUndo>();
     FlushRendererInfo(before, after);
     return temp_refptr<ObjUndo>(this);
 }
 
 void ObjReplaceUndo::Undo(bool notify) {
-    if (!finalized && !RemoveUnchanged())
-        return;
-    if (!done)
-        return;
+    if (!finalized && !RemoveUnchanged()) return;
+    if (!done) return;
     done = false;
     Exchange(after, before, notify);
 }
@@ -89,24 +80,21 @@ void ObjReplaceUndo::Undo(bool notify) {
 void ObjReplaceUndo::Redo(bool notify) {
     // Unfinalised, `before` still holds the whole scene: swapping it out would take every object
     // out of the scene and into this record.
-    if (!finalized || done)
-        return;
+    if (!finalized || done) return;
     done = true;
     Exchange(before, after, notify);
 }
 
 void ObjReplaceUndo::Exchange(TAry<DuTrans*>& out, TAry<DuTrans*>& in, bool notify) {
     if (host) {
-        if (notify)
-            host->PrepareChannels(OBJ_REPLACE);
+        if (notify) host->PrepareChannels(OBJ_REPLACE);
         host->ReplaceSceneObjs(out, in);
     }
     FlushRendererInfo(out, in);
 }
 
 void ObjReplaceUndo::Restore(bool notify) {
-    if (done)
-        Undo(notify);
+    if (done) Undo(notify);
 }
 
 void ObjReplaceUndo::AddObjs(DuTrans**, int) {}
@@ -116,13 +104,11 @@ void ObjReplaceUndo::NotifyHost() {}
 // ---- FitToScreenUndo
 
 void FitToScreenUndo::Undo(bool notify) {
-    if (notify)
-        NotifyHost();
+    if (notify) NotifyHost();
 }
 
 void FitToScreenUndo::Redo(bool notify) {
-    if (notify)
-        NotifyHost();
+    if (notify) NotifyHost();
 }
 
 ObjMask FitToScreenUndo::GetChannels() {
@@ -130,8 +116,7 @@ ObjMask FitToScreenUndo::GetChannels() {
 }
 
 void FitToScreenUndo::NotifyHost() {
-    if (host)
-        host->NotifyChannelsChanged(nullptr, GetChannels());
+    if (host) host->NotifyChannelsChanged(nullptr, GetChannels());
 }
 
 // ---- creators

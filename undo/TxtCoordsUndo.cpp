@@ -10,42 +10,37 @@ namespace {
 
 // Equal counts and every pair of items the same by `same`; one buffer is the same as itself.
 template <class T, class Same>
-bool SameItems(TAry<T> const& a, TAry<T> const& b, Same same) {
-    if (a.Count() != b.Count())
-        return false;
-    if (a.Items() == b.Items())
-        return true;
+bool SameItems(const TAry<T>& a, const TAry<T>& b, Same same) {
+    if (a.Count() != b.Count()) return false;
+    if (a.Items() == b.Items()) return true;
     for (int i = 0; i < a.Count(); ++i)
-        if (!same(a[i], b[i]))
-            return false;
+        if (!same(a[i], b[i])) return false;
     return true;
 }
 
 // Coordinates differ only where one is less or greater than the other: -0 and 0 are the same.
-bool SameCoords(TAry<FPoint> const& a, TAry<FPoint> const& b) {
-    return SameItems(a, b, [](FPoint const& p, FPoint const& q) {
+bool SameCoords(const TAry<FPoint>& a, const TAry<FPoint>& b) {
+    return SameItems(a, b, [](const FPoint& p, const FPoint& q) {
         return !(p.x < q.x || p.x > q.x || p.y < q.y || p.y > q.y);
     });
 }
 
-bool SameIndices(TAry<IVector> const& a, TAry<IVector> const& b) {
-    return SameItems(a, b, [](IVector const& p, IVector const& q) { return p == q; });
+bool SameIndices(const TAry<IVector>& a, const TAry<IVector>& b) {
+    return SameItems(a, b, [](const IVector& p, const IVector& q) { return p == q; });
 }
 
 class TxtCoordUndoImpl final : public AnimObjUndo<TxtCoordState, TxtCoordUndo> {
 public:
     using AnimObjUndo::AnimObjUndo;
 
-    void* CastTo(GUID const&) override { return nullptr; }
+    void* CastTo(const GUID&) override { return nullptr; }
     ObjMask GetChannels() override { return OBJ_TEXTURE_COORDS; }
 
     aryptr<FPoint> GetSavedTxtCoords(DuTrans* obj) override {
-        int const i = objects.Find(obj);
-        if (i < 0)
-            return aryptr<FPoint>();
+        const int i = objects.Find(obj);
+        if (i < 0) return aryptr<FPoint>();
         TxtCoordState& s = saved[i];
-        if (!s.hasCoords || s.compared)
-            return aryptr<FPoint>();
+        if (!s.hasCoords || s.compared) return aryptr<FPoint>();
         return aryptr<FPoint>(s.coords.Items(), s.coords.Count());
     }
 
@@ -55,53 +50,43 @@ public:
         s->coords = obj->tcoords;
         s->hasCoords = true;
     }
-    void Set(DuTrans* obj, TxtCoordState const* s) override {
-        if (s->hasIndices)
-            obj->tcIdx = s->indices;
-        if (s->hasCoords)
-            obj->tcoords = s->coords;
+    void Set(DuTrans* obj, const TxtCoordState* s) override {
+        if (s->hasIndices) obj->tcIdx = s->indices;
+        if (s->hasCoords) obj->tcoords = s->coords;
     }
     void Swap(DuTrans* obj, TxtCoordState* s, bool) override {
-        if (s->hasIndices)
-            obj->tcIdx.Swap(s->indices);
-        if (s->hasCoords)
-            obj->tcoords.Swap(s->coords);
+        if (s->hasIndices) obj->tcIdx.Swap(s->indices);
+        if (s->hasCoords) obj->tcoords.Swap(s->coords);
     }
     bool Differs(DuTrans* obj, TxtCoordState* s) override {
-        if (s->compared)
-            return s->hasIndices || s->hasCoords;
+        if (s->compared) return s->hasIndices || s->hasCoords;
         s->compared = true;
         // A part found equal leaves the state; its array stays allocated until the state dies.
-        if (s->hasIndices && SameIndices(s->indices, obj->tcIdx))
-            s->hasIndices = false;
-        if (s->hasCoords && SameCoords(s->coords, obj->tcoords))
-            s->hasCoords = false;
+        if (s->hasIndices && SameIndices(s->indices, obj->tcIdx)) s->hasIndices = false;
+        if (s->hasCoords && SameCoords(s->coords, obj->tcoords)) s->hasCoords = false;
         return s->hasIndices || s->hasCoords;
     }
-    bool CanInterpolateQ(DuTrans* obj, TxtCoordState const* s) override {
-        return s->hasCoords && !s->hasIndices && !s->coords.EmptyQ() && s->coords.Count() == obj->tcoords.Count();
+    bool CanInterpolateQ(DuTrans* obj, const TxtCoordState* s) override {
+        return s->hasCoords && !s->hasIndices && !s->coords.EmptyQ() &&
+               s->coords.Count() == obj->tcoords.Count();
     }
-    void Interpolate(DuTrans* obj, TxtCoordState const* from, TxtCoordState const* to, float t) override {
-        if (!from->hasCoords || !to->hasCoords)
-            return;
+    void Interpolate(DuTrans* obj, const TxtCoordState* from, const TxtCoordState* to, float t) override {
+        if (!from->hasCoords || !to->hasCoords) return;
         // Bounded by every array involved: something may have resized the object's coordinates
         // during the second without asking for the channel.
         int n = from->coords.Count();
-        if (to->coords.Count() < n)
-            n = to->coords.Count();
-        if (obj->tcoords.Count() < n)
-            n = obj->tcoords.Count();
-        double const dt = t;
+        if (to->coords.Count() < n) n = to->coords.Count();
+        if (obj->tcoords.Count() < n) n = obj->tcoords.Count();
+        const double dt = t;
         for (int i = 0; i < n; ++i) {
-            FPoint const a = from->coords[i];
-            FPoint const b = to->coords[i];
+            const FPoint a = from->coords[i];
+            const FPoint b = to->coords[i];
             obj->tcoords[i].x = float(double(a.x) + (double(b.x) - double(a.x)) * dt);
             obj->tcoords[i].y = float(double(a.y) + (double(b.y) - double(a.y)) * dt);
         }
     }
-    void GetStartState(DuTrans* obj, TxtCoordState* from, TxtCoordState const* to) override {
-        if (from->compared)
-            return;
+    void GetStartState(DuTrans* obj, TxtCoordState* from, const TxtCoordState* to) override {
+        if (from->compared) return;
         from->compared = true;
         if (to->hasIndices) {
             from->indices = obj->tcIdx;
@@ -112,7 +97,7 @@ public:
             from->hasCoords = true;
         }
     }
-    void AddStateUsage(TxtCoordState const& s, double& used, double& allocated, double& blocks) override {
+    void AddStateUsage(const TxtCoordState& s, double& used, double& allocated, double& blocks) override {
         AddArrayUsage(s.coords, used, allocated, blocks);
         AddArrayUsage(s.indices, used, allocated, blocks);
     }
@@ -121,14 +106,20 @@ private:
     ~TxtCoordUndoImpl() override = default;
 };
 
-ObjUndo* CreateTxtCoordUndoEntry(SceneHost* host) { return CreateTxtCoordUndo(host); }
+ObjUndo* CreateTxtCoordUndoEntry(SceneHost* host) {
+    return CreateTxtCoordUndo(host);
+}
 
-void RegisterTxtCoordUndo() { RegisterObjUndo(OBJ_TEXTURE_COORDS, &CreateTxtCoordUndoEntry); }
+void RegisterTxtCoordUndo() {
+    RegisterObjUndo(OBJ_TEXTURE_COORDS, &CreateTxtCoordUndoEntry);
+}
 
 FuncChainLink gTxtCoordUndoLink(GetCustomUndoInitFuncs(), &RegisterTxtCoordUndo);
 
 } // namespace
 
-TxtCoordUndo* CreateTxtCoordUndo(SceneHost* host) { return new TxtCoordUndoImpl(host); }
+TxtCoordUndo* CreateTxtCoordUndo(SceneHost* host) {
+    return new TxtCoordUndoImpl(host);
+}
 
 } // namespace zel

@@ -8,7 +8,7 @@ namespace {
 
 // The parts a value and an object have in common: a part added or removed since the capture must
 // not take the record past the end of either list.
-int CommonParts(DuTrans* obj, TxtInfoValue const* v) {
+int CommonParts(DuTrans* obj, const TxtInfoValue* v) {
     int n = obj->parts.Count();
     return v->textures.Count() < n ? v->textures.Count() : n;
 }
@@ -24,9 +24,8 @@ void SwapSlot(ObjPart& part, TextureType type, RefTAry<TxtInfo>& saved, int i) {
 
 TxtInfo* TxtInfoUndo::GetSavedTexture(DuTrans* obj, int part) {
     int i = objects.Find(obj);
-    if (i < 0)
-        return nullptr;
-    RefTAry<TxtInfo> const& saved = values[i].textures;
+    if (i < 0) return nullptr;
+    const RefTAry<TxtInfo>& saved = values[i].textures;
     return part >= 0 && part < saved.Count() ? saved[part] : nullptr;
 }
 
@@ -37,14 +36,14 @@ void TxtInfoUndo::SwapAll() {
 
 void TxtInfoUndo::Get(DuTrans* obj, TxtInfoValue* v) {
     for (int p = 0; p < obj->parts.Count(); ++p) {
-        ObjPart const& part = obj->parts[p];
+        const ObjPart& part = obj->parts[p];
         v->textures.Add(part.GetTxt(TXT_TEXTURE));
         v->lightMaps.Add(part.GetTxt(TXT_LIGHTMAP));
         v->bumpMaps.Add(part.GetTxt(TXT_BUMPMAP));
     }
 }
 
-void TxtInfoUndo::Set(DuTrans* obj, TxtInfoValue const* v) {
+void TxtInfoUndo::Set(DuTrans* obj, const TxtInfoValue* v) {
     int n = CommonParts(obj, v);
     for (int p = 0; p < n; ++p) {
         ObjPart& part = obj->parts[p];
@@ -64,11 +63,10 @@ void TxtInfoUndo::Swap(DuTrans* obj, TxtInfoValue* v, bool) {
     }
 }
 
-bool TxtInfoUndo::Differs(DuTrans* obj, TxtInfoValue const* v) {
-    if (obj->parts.Count() != v->textures.Count())
-        return true;
+bool TxtInfoUndo::Differs(DuTrans* obj, const TxtInfoValue* v) {
+    if (obj->parts.Count() != v->textures.Count()) return true;
     for (int p = 0; p < obj->parts.Count(); ++p) {
-        ObjPart const& part = obj->parts[p];
+        const ObjPart& part = obj->parts[p];
         if (part.GetTxt(TXT_TEXTURE) != v->textures[p] || part.GetTxt(TXT_LIGHTMAP) != v->lightMaps[p] ||
             part.GetTxt(TXT_BUMPMAP) != v->bumpMaps[p])
             return true;

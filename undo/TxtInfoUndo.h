@@ -34,9 +34,9 @@ public:
     virtual void SwapAll();
 
     void Get(DuTrans* obj, TxtInfoValue* v) override;
-    void Set(DuTrans* obj, TxtInfoValue const* v) override;
+    void Set(DuTrans* obj, const TxtInfoValue* v) override;
     void Swap(DuTrans* obj, TxtInfoValue* v, bool undoing) override;
-    bool Differs(DuTrans* obj, TxtInfoValue const* v) override;
+    bool Differs(DuTrans* obj, const TxtInfoValue* v) override;
 };
 
 // A new empty record for `host` (may be null), reference count 0.

@@ -94,20 +94,20 @@ public:
     }
 
     // Makes *v the texture's channel state.
-    virtual void Set(Txt* txt, Value const* v) = 0;
+    virtual void Set(Txt* txt, const Value* v) = 0;
     // Copies the texture's present channel state into *v.
     virtual void Get(Txt* txt, Value* v) = 0;
     // Exchanges the texture's channel state with *v; `undoing` is true from Undo, false from Redo.
     virtual void Swap(Txt* txt, Value* v, bool undoing) = 0;
     // True when the texture's present state differs from *v.
-    virtual bool Differs(Txt* txt, Value const* v) = 0;
+    virtual bool Differs(Txt* txt, const Value* v) = 0;
 
     // Read access for the records built on this template and for tests.
     aryptr<DuTrans*> GetObjs() const {
         return aryptr<DuTrans*>(const_cast<DuTrans**>(objects.Items()), objects.Count());
     }
-    RefTAry<Txt> const& GetTextures() const { return textures; }
-    TAry<Value> const& GetValues() const { return values; }
+    const RefTAry<Txt>& GetTextures() const { return textures; }
+    const TAry<Value>& GetValues() const { return values; }
 
 protected:
     ~TxtKeyedUndo() override = default;

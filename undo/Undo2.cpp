@@ -21,10 +21,10 @@ public:
         first->AddMemUsage(used, allocated, blocks);
         second->AddMemUsage(used, allocated, blocks);
     }
-    void* CastTo(GUID const&) override { return nullptr; }
+    void* CastTo(const GUID&) override { return nullptr; }
 
 private:
-    ~Undo2() override = default;  // members go in reverse order: the second record first
+    ~Undo2() override = default; // members go in reverse order: the second record first
 
     refptr<IUndoInfo> first;
     refptr<IUndoInfo> second;

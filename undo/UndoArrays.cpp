@@ -40,11 +40,11 @@ int MarkHeldObjs(aryptr<DuTrans*> held, DuTrans* const* objs, int count, IBitSet
     return fresh;
 }
 
-void PrepareObjs(SceneHost* host, ObjMask const& channels) {
+void PrepareObjs(SceneHost* host, const ObjMask& channels) {
     if (host) host->PrepareChannels(channels);
 }
 
-void NotifyObjs(SceneHost* host, TAry<DuTrans*>& objects, ObjMask const& channels) {
+void NotifyObjs(SceneHost* host, TAry<DuTrans*>& objects, const ObjMask& channels) {
     if (host) host->NotifyObjsChanged(aryptr<DuTrans*>(objects), channels);
 }
 

@@ -26,7 +26,7 @@ void GrowFor(A& a, int more) {
 // Removes the entries whose bit is set in `marks` (one bit per entry), destroying them; the others keep
 // their order. The capacity is then cut to the count.
 template <class T>
-void RemoveMarked(TAry<T>& a, IBitSet const& marks) {
+void RemoveMarked(TAry<T>& a, const IBitSet& marks) {
     int kept = 0;
     for (int i = 0; i < a.Count(); ++i) {
         if (marks.Get(i)) continue;
@@ -39,7 +39,7 @@ void RemoveMarked(TAry<T>& a, IBitSet const& marks) {
 
 // The same for counted entries: the removed ones are released.
 template <class T>
-void RemoveMarked(RefTAry<T>& a, IBitSet const& marks) {
+void RemoveMarked(RefTAry<T>& a, const IBitSet& marks) {
     RefTAry<T> kept;
     kept.Reserve(a.Count() - marks.CountSet());
     for (int i = 0; i < a.Count(); ++i)
@@ -50,7 +50,7 @@ void RemoveMarked(RefTAry<T>& a, IBitSet const& marks) {
 // Adds an array to the memory totals: count and capacity times the entry size, and one block, unless
 // its buffer is borrowed.
 template <class T>
-void AddArrayUsage(TAry<T> const& a, double& used, double& allocated, double& blocks) {
+void AddArrayUsage(const TAry<T>& a, double& used, double& allocated, double& blocks) {
     if (a.BorrowedQ()) return;
     used += double(a.Count()) * double(sizeof(T));
     allocated += double(a.Capacity()) * double(sizeof(T));
@@ -58,7 +58,7 @@ void AddArrayUsage(TAry<T> const& a, double& used, double& allocated, double& bl
 }
 
 template <class T>
-void AddArrayUsage(RefTAry<T> const& a, double& used, double& allocated, double& blocks) {
+void AddArrayUsage(const RefTAry<T>& a, double& used, double& allocated, double& blocks) {
     if (a.BorrowedQ()) return;
     used += double(a.Count()) * double(sizeof(T*));
     allocated += double(a.Capacity()) * double(sizeof(T*));
@@ -74,8 +74,8 @@ double UndoShare(IUndoInfo* rec);
 int MarkHeldObjs(aryptr<DuTrans*> held, DuTrans* const* objs, int count, IBitSet& skip);
 
 // PrepareChannels(channels) of `host`; nothing when `host` is null.
-void PrepareObjs(SceneHost* host, ObjMask const& channels);
+void PrepareObjs(SceneHost* host, const ObjMask& channels);
 // NotifyObjsChanged(objects, channels) of `host`; nothing when `host` is null.
-void NotifyObjs(SceneHost* host, TAry<DuTrans*>& objects, ObjMask const& channels);
+void NotifyObjs(SceneHost* host, TAry<DuTrans*>& objects, const ObjMask& channels);
 
 } // namespace zel

@@ -41,8 +41,8 @@ class CounterRaise {
 public:
     explicit CounterRaise(int32_t& counter) : counter_(counter) { ++counter_; }
     ~CounterRaise() { --counter_; }
-    CounterRaise(CounterRaise const&) = delete;
-    CounterRaise& operator=(CounterRaise const&) = delete;
+    CounterRaise(const CounterRaise&) = delete;
+    CounterRaise& operator=(const CounterRaise&) = delete;
 
 private:
     int32_t& counter_;
@@ -53,7 +53,7 @@ struct HeldStep {
     refptr<IUndoInfo> main;
     RefTAry<IUndoInfo> attached;
 
-    explicit HeldStep(UndoStep const& step) : main(step.main) {
+    explicit HeldStep(const UndoStep& step) : main(step.main) {
         for (int i = 0; i < step.attached.Count(); ++i)
             attached.Add(step.attached[i]);
     }
@@ -104,7 +104,7 @@ public:
     void* GetEventSource() override { return this; }
     UndoHostToken* NewToken() override;
     void AddPending(IUndoInfo* rec) override;
-    void RemoveByIID(GUID const& iid) override;
+    void RemoveByIID(const GUID& iid) override;
     void AddUndo(IUndoInfo* rec, int cmdId) override { AddUndo(rec, cmdId, 0); }
     void AddUndo(IUndoInfo* rec, int cmdId, int tokenId) override;
     IUndoInfo* BeginGroup() override;
@@ -121,7 +121,7 @@ private:
     ~UndoHost() override;
 
     void DropRedoTail();
-    void RemoveSteps(IBitSet const& marked);
+    void RemoveSteps(const IBitSet& marked);
     void SendEvent();
     void Validate() const;
 
@@ -168,7 +168,7 @@ void UndoHost::SendEvent() {
 void UndoHost::DropRedoTail() {
     if (pos >= steps.Count()) return;
     // The records that were pending when the first undone step was added are pending again.
-    RefTAry<IUndoInfo> const& first = steps[pos].attached;
+    const RefTAry<IUndoInfo>& first = steps[pos].attached;
     for (int i = 0; i < first.Count(); ++i)
         pending.Add(first[i]);
     CounterRaise raise(disabled);
@@ -233,7 +233,7 @@ void UndoHost::Clear() {
         if (pos > 0) {
             pending.Free();
         } else {
-            RefTAry<IUndoInfo> const& first = steps[0].attached;
+            const RefTAry<IUndoInfo>& first = steps[0].attached;
             for (int i = 0; i < first.Count(); ++i)
                 pending.Add(first[i]);
         }
@@ -294,7 +294,7 @@ void UndoHost::EndToken(UndoHostTokenImpl* token) {
     SendEvent();
 }
 
-void UndoHost::RemoveSteps(IBitSet const& marked) {
+void UndoHost::RemoveSteps(const IBitSet& marked) {
     TAry<UndoStep> gone;
     int kept = 0;
     for (int i = 0; i < steps.Count(); ++i) {
@@ -351,7 +351,7 @@ void UndoHost::MergeFrom(IUndoInfo* marker, int cmdId) {
     AddUndo(many, cmdId, 0);
 }
 
-void UndoHost::RemoveByIID(GUID const& iid) {
+void UndoHost::RemoveByIID(const GUID& iid) {
     if (disabled != 0) return;
     CounterRaise raise(disabled);
     RefTAry<IUndoInfo> gone;
@@ -410,7 +410,7 @@ void UndoHost::Validate() const {
     assert(pos >= 0 && pos <= steps.Count());
     assert(disabled >= 0 && busy >= 0);
     for (int i = 0; i < steps.Count(); ++i) {
-        UndoStep const& step = steps[i];
+        const UndoStep& step = steps[i];
         assert(step.main);
         for (int a = 0; a < step.attached.Count(); ++a)
             assert(step.attached[a] != nullptr);

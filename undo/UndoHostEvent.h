@@ -21,8 +21,8 @@ public:
     explicit UndoHostEvent(IUndoHost* undoHost) : host(undoHost) {}
 
     // The event itself for IID_UndoHostEvent, null for any other id.
-    void* CastTo(GUID const& iid) override { return iid == IID_UndoHostEvent ? this : nullptr; }
-    GUID const& GetIID() override { return IID_UndoHostEvent; }
+    void* CastTo(const GUID& iid) override { return iid == IID_UndoHostEvent ? this : nullptr; }
+    const GUID& GetIID() override { return IID_UndoHostEvent; }
 
     IUndoHost* host; // the host whose list changed; no reference
 };

@@ -19,7 +19,7 @@ FuncChainLink* gCustomUndoHead = nullptr;
 // Fills the registry with the built-in records, then runs the custom-undo chain.
 class CustomUndoSubsystem final : public Subsystem {
 public:
-    char const* GetName() override { return "Custom Undo Subsystem"; }
+    const char* GetName() override { return "Custom Undo Subsystem"; }
     bool Initialize() override {
         // The order matters where masks overlap: an earlier entry claims its channels first.
         RegisterObjUndo(OBJ_TRANSFORM, &CreateTransformUndo);
@@ -54,7 +54,7 @@ struct LoadRegistration {
 
 } // namespace
 
-void RegisterObjUndo(ObjMask const& mask, ObjUndoCreator creator) {
+void RegisterObjUndo(const ObjMask& mask, ObjUndoCreator creator) {
     TAry<ObjUndoEntry>& entries = Registry();
     if (entries.Count() == entries.Capacity()) {
         int twice = 2 * entries.Capacity();
@@ -63,8 +63,8 @@ void RegisterObjUndo(ObjMask const& mask, ObjUndoCreator creator) {
     entries.Add(ObjUndoEntry{mask, creator});
 }
 
-aryptr<ObjUndoEntry const> GetObjUndoRegistry() {
-    TAry<ObjUndoEntry> const& entries = Registry();
+aryptr<const ObjUndoEntry> GetObjUndoRegistry() {
+    const TAry<ObjUndoEntry>& entries = Registry();
     return entries.View();
 }
 
@@ -73,22 +73,22 @@ FuncChainLink*& GetCustomUndoInitFuncs() {
 }
 
 ObjMask GetRenderChannel() {
-    static ObjMask const channel = GetObjChannels().Alloc("Render");
+    static const ObjMask channel = GetObjChannels().Alloc("Render");
     return channel;
 }
 
 ObjMask GetTextureTypeChannel() {
-    static ObjMask const channel = GetObjChannels().Alloc("TextureType");
+    static const ObjMask channel = GetObjChannels().Alloc("TextureType");
     return channel;
 }
 
 ObjMask GetFitToScreenChannel() {
-    static ObjMask const channel = GetObjChannels().Alloc("Fit To Screen");
+    static const ObjMask channel = GetObjChannels().Alloc("Fit To Screen");
     return channel;
 }
 
 ObjMask GetTxtSelectChannel() {
-    static ObjMask const channel = GetTextureTypeChannel() | OBJ_TEXTURE_SELECT;
+    static const ObjMask channel = GetTextureTypeChannel() | OBJ_TEXTURE_SELECT;
     return channel;
 }
 

@@ -41,10 +41,10 @@ struct ObjUndoEntry {
 };
 
 // Appends {mask, creator}. No check for duplicates or overlaps; a null creator is accepted.
-void RegisterObjUndo(ObjMask const& mask, ObjUndoCreator creator);
+void RegisterObjUndo(const ObjMask& mask, ObjUndoCreator creator);
 
 // The entries in registration order (borrowed; valid until the next registration).
-aryptr<ObjUndoEntry const> GetObjUndoRegistry();
+aryptr<const ObjUndoEntry> GetObjUndoRegistry();
 
 // The head of the custom-undo chain. A link is pushed at load by setting its next to the head and
 // the head to the link (FuncChainLink's pushing constructor); the chain runs in the reverse order
@@ -59,7 +59,7 @@ FuncChainLink*& GetCustomUndoInitFuncs();
 // left claiming its whole mask. One record is returned as itself, several joined in a
 // ManyObjUndoes in entry order (so undone in reverse entry order). Asking for the "Fit To Screen"
 // channel makes every record of the result apply undo and redo without animation.
-temp_refptr<ObjUndo> CreateSmartUndo(SceneHost* host, aryptr<DuTrans*> objs, ObjMask const& channels);
+temp_refptr<ObjUndo> CreateSmartUndo(SceneHost* host, aryptr<DuTrans*> objs, const ObjMask& channels);
 
 // Channels allocated by name on the first call ("Render", "TextureType", "Fit To Screen") and the
 // same value ever after; OBJ_NONE when the channel registry ran out of bits.

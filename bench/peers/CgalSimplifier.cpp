@@ -23,63 +23,68 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 // Stops as soon as the live faces are at most the target (CGAL's own predicates count edges).
 struct FaceCountStop {
-  std::size_t target;
-  template <typename F, typename Profile>
-  bool operator()(const F&, const Profile& profile, std::size_t, std::size_t) const {
-    return profile.surface_mesh().number_of_faces() <= target;
-  }
+    std::size_t target;
+    template <typename F, typename Profile>
+    bool operator()(const F&, const Profile& profile, std::size_t, std::size_t) const {
+        return profile.surface_mesh().number_of_faces() <= target;
+    }
 };
 
 class CgalSimplifier final : public Simplifier {
- public:
-  std::string Name() const override { return "CGAL"; }
+public:
+    std::string Name() const override { return "CGAL"; }
 
-  void Load(const TriMesh& mesh) override {
-    std::vector<Point> points;
-    points.reserve(mesh.VertexCount());
-    for (std::size_t v = 0; v < mesh.VertexCount(); ++v)
-      points.emplace_back(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
-    std::vector<std::vector<std::size_t>> polygons(mesh.FaceCount());
-    for (std::size_t f = 0; f < mesh.FaceCount(); ++f)
-      polygons[f] = {mesh.indices[3 * f], mesh.indices[3 * f + 1], mesh.indices[3 * f + 2]};
-    // The half-edge mesh needs a clean, consistently oriented soup: repairs drop degenerate and
-    // duplicate faces, orientation splits non-manifold vertices.
-    PMP::repair_polygon_soup(points, polygons);
-    PMP::orient_polygon_soup(points, polygons);
-    mesh_ = CMesh();
-    PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh_);
-    rejected_ = mesh.FaceCount() > mesh_.number_of_faces() ? mesh.FaceCount() - mesh_.number_of_faces() : 0;
-  }
-
-  void Simplify(std::size_t targetFaces) override {
-    SMS::GarlandHeckbert_plane_policies<CMesh, Kernel> policies(mesh_);
-    SMS::edge_collapse(mesh_, FaceCountStop{targetFaces},
-                       CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
-    mesh_.collect_garbage();
-  }
-
-  TriMesh Result() const override {
-    TriMesh out;
-    out.positions.reserve(mesh_.number_of_vertices() * 3);
-    for (auto v : mesh_.vertices()) {
-      const Point& p = mesh_.point(v);
-      out.positions.insert(out.positions.end(), {float(p.x()), float(p.y()), float(p.z())});
+    void Load(const TriMesh& mesh) override {
+        std::vector<Point> points;
+        points.reserve(mesh.VertexCount());
+        for (std::size_t v = 0; v < mesh.VertexCount(); ++v)
+            points.emplace_back(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
+        std::vector<std::vector<std::size_t>> polygons(mesh.FaceCount());
+        for (std::size_t f = 0; f < mesh.FaceCount(); ++f)
+            polygons[f] = {mesh.indices[3 * f], mesh.indices[3 * f + 1], mesh.indices[3 * f + 2]};
+        // The half-edge mesh needs a clean, consistently oriented soup: repairs drop degenerate and
+        // duplicate faces, orientation splits non-manifold vertices.
+        PMP::repair_polygon_soup(points, polygons);
+        PMP::orient_polygon_soup(points, polygons);
+        mesh_ = CMesh();
+        PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh_);
+        rejected_ =
+            mesh.FaceCount() > mesh_.number_of_faces() ? mesh.FaceCount() - mesh_.number_of_faces() : 0;
     }
-    for (auto f : mesh_.faces()) {
-      for (auto v : CGAL::vertices_around_face(mesh_.halfedge(f), mesh_)) out.indices.push_back(uint32_t(v.idx()));
+
+    void Simplify(std::size_t targetFaces) override {
+        SMS::GarlandHeckbert_plane_policies<CMesh, Kernel> policies(mesh_);
+        SMS::edge_collapse(
+            mesh_, FaceCountStop{targetFaces},
+            CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        mesh_.collect_garbage();
     }
-    return out;
-  }
 
-  std::size_t RejectedFaces() const override { return rejected_; }
+    TriMesh Result() const override {
+        TriMesh out;
+        out.positions.reserve(mesh_.number_of_vertices() * 3);
+        for (auto v : mesh_.vertices()) {
+            const Point& p = mesh_.point(v);
+            out.positions.insert(out.positions.end(), {float(p.x()), float(p.y()), float(p.z())});
+        }
+        for (auto f : mesh_.faces()) {
+            for (auto v : CGAL::vertices_around_face(mesh_.halfedge(f), mesh_))
+                out.indices.push_back(uint32_t(v.idx()));
+        }
+        return out;
+    }
 
- private:
-  CMesh mesh_;
-  std::size_t rejected_ = 0;
+    std::size_t RejectedFaces() const override { return rejected_; }
+
+private:
+    CMesh mesh_;
+    std::size_t rejected_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<Simplifier> MakeCgalSimplifier() { return std::make_unique<CgalSimplifier>(); }
+std::unique_ptr<Simplifier> MakeCgalSimplifier() {
+    return std::make_unique<CgalSimplifier>();
+}
 
 } // namespace orvbench

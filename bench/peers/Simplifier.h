@@ -17,14 +17,14 @@
 namespace orvbench {
 
 class Simplifier {
- public:
-  virtual ~Simplifier() = default;
-  virtual std::string Name() const = 0;
-  virtual void Load(const TriMesh& mesh) = 0;
-  virtual void Simplify(std::size_t targetFaces) = 0;
-  virtual TriMesh Result() const = 0;
-  // Input triangles the contestant could not take (non-manifold or duplicate faces); 0 for most.
-  virtual std::size_t RejectedFaces() const { return 0; }
+public:
+    virtual ~Simplifier() = default;
+    virtual std::string Name() const = 0;
+    virtual void Load(const TriMesh& mesh) = 0;
+    virtual void Simplify(std::size_t targetFaces) = 0;
+    virtual TriMesh Result() const = 0;
+    // Input triangles the contestant could not take (non-manifold or duplicate faces); 0 for most.
+    virtual std::size_t RejectedFaces() const { return 0; }
 };
 
 // This library: `history` false shrinks the mesh to the target; true keeps the removal as a

@@ -10,12 +10,13 @@
 
 namespace zel {
 
-template <class T> class Array2D {
+template <class T>
+class Array2D {
 public:
     Array2D() = default;
     Array2D(int width, int height) { SetSize(width, height); }
-    Array2D(Array2D const&) = delete;
-    Array2D& operator=(Array2D const&) = delete;
+    Array2D(const Array2D&) = delete;
+    Array2D& operator=(const Array2D&) = delete;
     Array2D(Array2D&& o) noexcept { *this = std::move(o); }
     Array2D& operator=(Array2D&& o) noexcept {
         if (this != &o) {
@@ -32,8 +33,7 @@ public:
     void SetSize(int width, int height) {
         assert(width >= 0 && height >= 0);
         Free();
-        if (width > 0 && height > 0)
-            data_ = new T[std::size_t(width) * std::size_t(height)]();
+        if (width > 0 && height > 0) data_ = new T[std::size_t(width) * std::size_t(height)]();
         width_ = width;
         height_ = height;
         owns_ = data_ != nullptr;
@@ -46,8 +46,7 @@ public:
         owns_ = false;
     }
     void Free() {
-        if (owns_)
-            delete[] data_;
+        if (owns_) delete[] data_;
         data_ = nullptr;
         width_ = height_ = 0;
         owns_ = false;
@@ -57,12 +56,12 @@ public:
     int Height() const { return height_; }
     bool OwnsQ() const { return owns_; }
     T* Data() { return data_; }
-    T const* Data() const { return data_; }
+    const T* Data() const { return data_; }
     T& At(int x, int y) {
         assert(x >= 0 && x < width_ && y >= 0 && y < height_);
         return data_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
     }
-    T const& At(int x, int y) const {
+    const T& At(int x, int y) const {
         assert(x >= 0 && x < width_ && y >= 0 && y < height_);
         return data_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
     }
@@ -74,4 +73,4 @@ private:
     bool owns_ = false;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -15,18 +15,18 @@ BitStream::BitStream(std::size_t initialBytes) {
     }
 }
 
-BitStream::BitStream(void const* data, std::size_t size) : BitStream(size) {
-    if (size)
-        std::memcpy(buf_, data, size);
+BitStream::BitStream(const void* data, std::size_t size) : BitStream(size) {
+    if (size) std::memcpy(buf_, data, size);
     end_ = size * 8;
 }
 
-BitStream::~BitStream() { free_chk(buf_); }
+BitStream::~BitStream() {
+    free_chk(buf_);
+}
 
 void BitStream::Overflow(std::size_t bits) {
     std::size_t need = (pos_ + bits + 7) / 8;
-    if (need <= cap_)
-        return;
+    if (need <= cap_) return;
     std::size_t cap = cap_ * 2 > need ? cap_ * 2 : need;
     buf_ = static_cast<uint8_t*>(realloc_chk(buf_, cap));
     // Fresh bytes start zero: writers OR bits into them.
@@ -34,60 +34,53 @@ void BitStream::Overflow(std::size_t bits) {
     cap_ = cap;
 }
 
-bool BitStream::Underflow(std::size_t bits) { return pos_ + bits <= end_; }
+bool BitStream::Underflow(std::size_t bits) {
+    return pos_ + bits <= end_;
+}
 
 void BitStream::Reset(int mode) {
     pos_ = 0;
     mode_ = mode;
     if (mode == kWriteMode) {
         end_ = 0;
-        if (buf_)
-            std::memset(buf_, 0, cap_);
+        if (buf_) std::memset(buf_, 0, cap_);
     }
 }
 
 void BitStream::Sync() {}
 
 void BitStream::Replace32(std::size_t bitPos, uint32_t value) {
-    if (bitPos + 32 > end_)
-        throw ErrorX("Bit stream: word to replace lies past the end of the data");
+    if (bitPos + 32 > end_) throw ErrorX("Bit stream: word to replace lies past the end of the data");
     std::size_t saved = pos_;
     pos_ = bitPos;
     PutBits(value, 32);
     pos_ = saved;
 }
 
-void BitStream::FailEnd(char const* what) const {
+void BitStream::FailEnd(const char* what) const {
     throw ErrorX(cstring("Unexpected end of bit stream while reading ") << what);
 }
 
 void BitStream::PutBit(bool bit) {
-    if ((pos_ >> 3) >= cap_)
-        Overflow(1);
+    if ((pos_ >> 3) >= cap_) Overflow(1);
     uint8_t& b = buf_[pos_ >> 3];
     uint8_t m = uint8_t(1u << (pos_ & 7));
     b = bit ? uint8_t(b | m) : uint8_t(b & ~m);
-    if (++pos_ > end_)
-        end_ = pos_;
+    if (++pos_ > end_) end_ = pos_;
 }
 
 bool BitStream::GetBit() {
-    if (!Underflow(1))
-        FailEnd("a bit");
+    if (!Underflow(1)) FailEnd("a bit");
     bool bit = (buf_[pos_ >> 3] >> (pos_ & 7)) & 1u;
     ++pos_;
     return bit;
 }
 
 void BitStream::PutBits(uint32_t value, int n) {
-    if (n <= 0)
-        return;
-    if (n > 32)
-        throw ErrorX("Bit stream: a field wider than 32 bits");
-    if (n < 32)
-        value &= (1u << n) - 1;
-    if (pos_ + std::size_t(n) > cap_ * 8)
-        Overflow(std::size_t(n));
+    if (n <= 0) return;
+    if (n > 32) throw ErrorX("Bit stream: a field wider than 32 bits");
+    if (n < 32) value &= (1u << n) - 1;
+    if (pos_ + std::size_t(n) > cap_ * 8) Overflow(std::size_t(n));
     // Byte by byte: the low bits of `value` go to the current byte from its current bit upwards.
     std::size_t p = pos_;
     int left = n;
@@ -102,15 +95,12 @@ void BitStream::PutBits(uint32_t value, int n) {
         left -= take;
     }
     pos_ = p;
-    if (pos_ > end_)
-        end_ = pos_;
+    if (pos_ > end_) end_ = pos_;
 }
 
-uint32_t BitStream::GetChecked(int n, char const* what) {
-    if (n <= 0)
-        return 0;
-    if (!Underflow(std::size_t(n)))
-        FailEnd(what);
+uint32_t BitStream::GetChecked(int n, const char* what) {
+    if (n <= 0) return 0;
+    if (!Underflow(std::size_t(n))) FailEnd(what);
     uint32_t value = 0;
     std::size_t p = pos_;
     int got = 0;
@@ -127,14 +117,12 @@ uint32_t BitStream::GetChecked(int n, char const* what) {
 }
 
 uint32_t BitStream::GetBits(int n) {
-    if (n > 32)
-        throw ErrorX("Bit stream: a field wider than 32 bits");
+    if (n > 32) throw ErrorX("Bit stream: a field wider than 32 bits");
     char what[32];
     bool an = n == 8 || n == 11 || n == 18;
     std::memcpy(what, an ? "an " : "a  ", 3);
     int k = an ? 3 : 2;
-    if (n >= 10)
-        what[k++] = char('0' + n / 10);
+    if (n >= 10) what[k++] = char('0' + n / 10);
     what[k++] = char('0' + n % 10);
     std::memcpy(what + k, "-bit field", 11);
     return GetChecked(n, what);
@@ -154,8 +142,7 @@ float BitStream::GetFloat() {
 }
 
 void BitStream::PutString(strptr text) {
-    if (text.size() > 0x7FFFFFFFu)
-        throw ErrorX("Bit stream: text too long to write");
+    if (text.size() > 0x7FFFFFFFu) throw ErrorX("Bit stream: text too long to write");
     PutBits(uint32_t(text.size()), 32);
     PutBytes(text.data(), text.size());
 }
@@ -174,17 +161,14 @@ cstring BitStream::GetString() {
     return s;
 }
 
-void BitStream::PutBytes(void const* data, std::size_t size) {
-    if (size == 0)
-        return;
-    if (pos_ + size * 8 > cap_ * 8)
-        Overflow(size * 8);
-    uint8_t const* src = static_cast<uint8_t const*>(data);
+void BitStream::PutBytes(const void* data, std::size_t size) {
+    if (size == 0) return;
+    if (pos_ + size * 8 > cap_ * 8) Overflow(size * 8);
+    const uint8_t* src = static_cast<const uint8_t*>(data);
     if ((pos_ & 7) == 0) {
         std::memcpy(buf_ + (pos_ >> 3), src, size);
         pos_ += size * 8;
-        if (pos_ > end_)
-            end_ = pos_;
+        if (pos_ > end_) end_ = pos_;
         return;
     }
     for (std::size_t i = 0; i < size; ++i)
@@ -192,10 +176,8 @@ void BitStream::PutBytes(void const* data, std::size_t size) {
 }
 
 void BitStream::GetBytes(void* data, std::size_t size) {
-    if (size == 0)
-        return;
-    if (!Underflow(size * 8))
-        FailEnd("raw bytes");
+    if (size == 0) return;
+    if (!Underflow(size * 8)) FailEnd("raw bytes");
     uint8_t* dst = static_cast<uint8_t*>(data);
     if ((pos_ & 7) == 0) {
         std::memcpy(dst, buf_ + (pos_ >> 3), size);
@@ -207,12 +189,12 @@ void BitStream::GetBytes(void* data, std::size_t size) {
 }
 
 void BitStream::SetBitPos(std::size_t pos) {
-    if (pos > end_)
-        throw ErrorX("Bit stream: position past the end of the data");
+    if (pos > end_) throw ErrorX("Bit stream: position past the end of the data");
     pos_ = pos;
 }
 
-IOBitStream::IOBitStream(std::size_t bufferBytes) : BitStream(bufferBytes), chunk_(bufferBytes ? bufferBytes : 4096) {}
+IOBitStream::IOBitStream(std::size_t bufferBytes)
+    : BitStream(bufferBytes), chunk_(bufferBytes ? bufferBytes : 4096) {}
 
 bool IOBitStream::Underflow(std::size_t bits) {
     while (pos_ + bits > end_) {
@@ -228,10 +210,8 @@ bool IOBitStream::Underflow(std::size_t bits) {
             pos_ = saved;
         }
         std::size_t got = Refill(ask, buf_ + endByte);
-        if (got == 0)
-            return false;
-        if (got > ask)
-            got = ask;  // never trust a source beyond the room it was given
+        if (got == 0) return false;
+        if (got > ask) got = ask; // never trust a source beyond the room it was given
         end_ = (endByte + got) * 8;
     }
     return true;
@@ -239,35 +219,35 @@ bool IOBitStream::Underflow(std::size_t bits) {
 
 void IOBitStream::Reset(int mode) {
     BitStream::Reset(mode);
-    if (mode == kWriteMode)
-        flushed_ = 0;
+    if (mode == kWriteMode) flushed_ = 0;
 }
 
 void IOBitStream::Sync() {
     std::size_t n = GetByteCount();
-    if (n <= flushed_)
-        return;
+    if (n <= flushed_) return;
     std::size_t taken = WriteOut(n - flushed_, buf_ + flushed_);
     if (taken != n - flushed_)
         throw ErrorX("Cannot write the bit stream: the output took fewer bytes than given");
     flushed_ = n;
 }
 
-std::size_t IOBitStream::Refill(std::size_t, void*) { return 0; }
+std::size_t IOBitStream::Refill(std::size_t, void*) {
+    return 0;
+}
 
-std::size_t IOBitStream::WriteOut(std::size_t n, void const*) { return n; }
+std::size_t IOBitStream::WriteOut(std::size_t n, const void*) {
+    return n;
+}
 
-void WriteString(BitStream& stream, char const* text, int mode) {
-    if (mode != 0)
-        throw ErrorX("WriteString: unknown mode");
+void WriteString(BitStream& stream, const char* text, int mode) {
+    if (mode != 0) throw ErrorX("WriteString: unknown mode");
     std::size_t n = text ? std::strlen(text) : 0;
     stream.PutBytes(text, n);
     stream.PutBits(0, 8);
 }
 
 void ReadString(BitStream& stream, cstring& text, int mode) {
-    if (mode != 0)
-        throw ErrorX("ReadString: unknown mode");
+    if (mode != 0) throw ErrorX("ReadString: unknown mode");
     std::size_t start = stream.GetBitPos();
     cstring s;
     for (;;) {
@@ -277,11 +257,10 @@ void ReadString(BitStream& stream, cstring& text, int mode) {
             throw ErrorX("Unexpected end of bit stream while reading a zero-terminated string");
         }
         uint32_t c = stream.GetBits(8);
-        if (c == 0)
-            break;
+        if (c == 0) break;
         s.Add(char(c));
     }
     text = std::move(s);
 }
 
-}  // namespace zel
+} // namespace zel

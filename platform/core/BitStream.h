@@ -32,9 +32,9 @@ public:
     explicit BitStream(std::size_t initialBytes = 0);
     // A stream over a copy of `size` bytes, positioned at bit 0, for reading (writing is allowed and
     // overwrites or extends).
-    BitStream(void const* data, std::size_t size);
-    BitStream(BitStream const&) = delete;
-    BitStream& operator=(BitStream const&) = delete;
+    BitStream(const void* data, std::size_t size);
+    BitStream(const BitStream&) = delete;
+    BitStream& operator=(const BitStream&) = delete;
 
     // Hooks for streams over other storage, in this order. Overflow makes room for `bits` more bits
     // at the position; Underflow answers whether `bits` more bits can be read at the position.
@@ -70,7 +70,7 @@ public:
     void PutString(strptr text);
     cstring GetString();
     // Raw bytes as 8-bit fields (any bit position).
-    void PutBytes(void const* data, std::size_t size);
+    void PutBytes(const void* data, std::size_t size);
     void GetBytes(void* data, std::size_t size);
 
     // Bit position; SetBitPos may go anywhere up to the end of the data (ErrorX beyond it).
@@ -80,7 +80,7 @@ public:
     std::size_t GetBitCount() const { return end_; }
     std::size_t BitsLeft() const { return end_ > pos_ ? end_ - pos_ : 0; }
     // The data bytes (the last byte is padded with zero bits).
-    uint8_t const* GetData() const { return buf_; }
+    const uint8_t* GetData() const { return buf_; }
     std::size_t GetByteCount() const { return (end_ + 7) / 8; }
     std::size_t GetCapacityBytes() const { return cap_; }
     // The mode of the last Reset (0 before any).
@@ -88,14 +88,14 @@ public:
 
 protected:
     // Reads n bits after checking; `what` names the value in the error message.
-    uint32_t GetChecked(int n, char const* what);
-    uint32_t GetBits32(char const* what) { return GetChecked(32, what); }
-    [[noreturn]] void FailEnd(char const* what) const;
+    uint32_t GetChecked(int n, const char* what);
+    uint32_t GetBits32(const char* what) { return GetChecked(32, what); }
+    [[noreturn]] void FailEnd(const char* what) const;
 
     uint8_t* buf_ = nullptr;
-    std::size_t cap_ = 0;  // bytes
-    std::size_t pos_ = 0;  // bits
-    std::size_t end_ = 0;  // bits
+    std::size_t cap_ = 0; // bytes
+    std::size_t pos_ = 0; // bits
+    std::size_t end_ = 0; // bits
     int mode_ = 0;
 };
 
@@ -120,16 +120,16 @@ public:
     // Delivers up to `n` bytes into `buffer`; answers how many (0: the source is exhausted).
     virtual std::size_t Refill(std::size_t n, void* buffer);
     // Takes `n` bytes from `buffer`; answers how many it took.
-    virtual std::size_t WriteOut(std::size_t n, void const* buffer);
+    virtual std::size_t WriteOut(std::size_t n, const void* buffer);
 
 private:
     std::size_t chunk_;
-    std::size_t flushed_ = 0;  // bytes handed to WriteOut
+    std::size_t flushed_ = 0; // bytes handed to WriteOut
 };
 
 // Text as bytes ending with a zero byte (mode 0; other modes are not defined and raise ErrorX).
-void WriteString(BitStream& stream, char const* text, int mode = 0);
+void WriteString(BitStream& stream, const char* text, int mode = 0);
 // Reads a text written by WriteString; ErrorX at the end of the data before the zero byte.
 void ReadString(BitStream& stream, cstring& text, int mode = 0);
 
-}  // namespace zel
+} // namespace zel

@@ -7,11 +7,17 @@
 namespace zel {
 
 // Index of the lowest set bit, or -1 when no bit is set.
-inline int IndexOfFirst1(uint32_t bits) { return bits ? __builtin_ctz(bits) : -1; }
-inline int IndexOfFirst1(uint64_t bits) { return bits ? __builtin_ctzll(bits) : -1; }
+inline int IndexOfFirst1(uint32_t bits) {
+    return bits ? __builtin_ctz(bits) : -1;
+}
+inline int IndexOfFirst1(uint64_t bits) {
+    return bits ? __builtin_ctzll(bits) : -1;
+}
 
 // Number of significant bits of a value (0 for 0, 1 for 1, 3 for 5).
-inline int n_sig_bits(uint32_t value) { return value ? 32 - __builtin_clz(value) : 0; }
+inline int n_sig_bits(uint32_t value) {
+    return value ? 32 - __builtin_clz(value) : 0;
+}
 
 // n bits, all clear when made; bit i lives in 32-bit word i/32 at bit i%32.
 // Indices are not checked beyond an assert: callers stay inside Count().
@@ -19,15 +25,15 @@ class IBitSet {
 public:
     IBitSet() = default;
     explicit IBitSet(int count) { Resize(count); }
-    IBitSet(IBitSet const& other);
+    IBitSet(const IBitSet& other);
     IBitSet(IBitSet&& other) noexcept;
-    IBitSet& operator=(IBitSet const& other);
+    IBitSet& operator=(const IBitSet& other);
     IBitSet& operator=(IBitSet&& other) noexcept;
     ~IBitSet() { Dealloc(); }
 
     int Count() const { return count_; }
     int WordCount() const { return (count_ + 31) >> 5; }
-    uint32_t const* Words() const { return words_; }
+    const uint32_t* Words() const { return words_; }
     uint32_t* Words() { return words_; }
 
     bool Get(int i) const { return (words_[i >> 5] >> (i & 31)) & 1u; }
@@ -68,12 +74,10 @@ public:
     explicit BitAllocator64(uint64_t used = 0) : used_(used) {}
 
     uint64_t alloc(int n = 1) {
-        if (n <= 0)
-            return 0;
+        if (n <= 0) return 0;
         uint64_t mask = 0, freeBits = ~used_;
         for (int k = 0; k < n; ++k) {
-            if (!freeBits)
-                return 0;
+            if (!freeBits) return 0;
             uint64_t low = freeBits & (~freeBits + 1);
             mask |= low;
             freeBits &= ~low;
@@ -89,4 +93,4 @@ private:
     uint64_t used_;
 };
 
-}  // namespace zel
+} // namespace zel

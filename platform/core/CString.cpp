@@ -12,7 +12,9 @@ namespace zel {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // The one shared empty text: a header of zeros followed by a terminating 0. It is never written.
 struct EmptyText {
@@ -22,11 +24,13 @@ struct EmptyText {
 };
 alignas(8) EmptyText g_empty;
 
-char* EmptyChars() { return g_empty.chars; }
+char* EmptyChars() {
+    return g_empty.chars;
+}
 
-}  // namespace
+} // namespace
 
-strptr::strptr(char const* text) : p_(text), n_(text ? std::strlen(text) : 0) {}
+strptr::strptr(const char* text) : p_(text), n_(text ? std::strlen(text) : 0) {}
 
 int strptr::Find(strptr what, bool last) const {
     std::size_t pos = last ? view().rfind(what.view()) : view().find(what.view());
@@ -41,8 +45,7 @@ int strptr::Compare(strptr other, bool ignoreCase) const {
     std::size_t n = n_ < other.n_ ? n_ : other.n_;
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char a = (unsigned char)Lower(data()[i]), b = (unsigned char)Lower(other.data()[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
+        if (a != b) return a < b ? -1 : 1;
     }
     return n_ == other.n_ ? 0 : (n_ < other.n_ ? -1 : 1);
 }
@@ -53,15 +56,20 @@ bool strptr::EqualQ(strptr other, bool ignoreCase) const {
 
 cstring::cstring() noexcept : s_(EmptyChars()) {}
 
-cstring::cstring(strptr text) : s_(EmptyChars()) { Set(text); }
+cstring::cstring(strptr text) : s_(EmptyChars()) {
+    Set(text);
+}
 
-cstring::cstring(cstring const& other) : s_(EmptyChars()) { Set(other.view()); }
+cstring::cstring(const cstring& other) : s_(EmptyChars()) {
+    Set(other.view());
+}
 
-cstring::cstring(cstring&& other) noexcept : s_(other.s_) { other.s_ = EmptyChars(); }
+cstring::cstring(cstring&& other) noexcept : s_(other.s_) {
+    other.s_ = EmptyChars();
+}
 
-cstring& cstring::operator=(cstring const& other) {
-    if (this != &other)
-        Set(other.view());
+cstring& cstring::operator=(const cstring& other) {
+    if (this != &other) Set(other.view());
     return *this;
 }
 
@@ -80,18 +88,13 @@ void cstring::FreeStorage() {
 }
 
 void cstring::Grow(std::size_t needed) {
-    if (needed > std::size_t(INT32_MAX - 16))
-        throw std::length_error("cstring too long");
+    if (needed > std::size_t(INT32_MAX - 16)) throw std::length_error("cstring too long");
     Header* h = header();
-    if (int(needed) <= h->capacity)
-        return;
+    if (int(needed) <= h->capacity) return;
     std::size_t cap = std::size_t(h->capacity) * 2;
-    if (cap < needed)
-        cap = needed;
-    if (cap < 15)
-        cap = 15;
-    if (cap > std::size_t(INT32_MAX - 16))
-        cap = std::size_t(INT32_MAX - 16);
+    if (cap < needed) cap = needed;
+    if (cap < 15) cap = 15;
+    if (cap > std::size_t(INT32_MAX - 16)) cap = std::size_t(INT32_MAX - 16);
     void* block;
     if (SharedEmptyQ()) {
         block = malloc_chk(sizeof(Header) + cap + 1);
@@ -124,8 +127,7 @@ cstring& cstring::Set(strptr text) {
 }
 
 cstring& cstring::Add(strptr text) {
-    if (text.size() == 0)
-        return *this;
+    if (text.size() == 0) return *this;
     std::size_t n = size();
     if (text.data() >= s_ && text.data() < s_ + n + 1) {
         std::size_t offset = std::size_t(text.data() - s_);
@@ -151,15 +153,12 @@ cstring& cstring::Add(char c) {
 }
 
 void cstring::Reserve(int length) {
-    if (length > 0)
-        Grow(std::size_t(length));
+    if (length > 0) Grow(std::size_t(length));
 }
 
 void cstring::Truncate(int length) {
-    if (length < 0)
-        length = 0;
-    if (length >= Length())
-        return;
+    if (length < 0) length = 0;
+    if (length >= Length()) return;
     s_[length] = 0;
     header()->length = length;
 }
@@ -177,26 +176,22 @@ void cstring::SetLength(int length, char fill) {
 }
 
 void cstring::Empty() {
-    if (SharedEmptyQ())
-        return;
+    if (SharedEmptyQ()) return;
     s_[0] = 0;
     header()->length = 0;
 }
 
 void cstring::Free() {
-    if (!SharedEmptyQ())
-        FreeStorage();
+    if (!SharedEmptyQ()) FreeStorage();
 }
 
 cstring cstring::Replaced(strptr from, strptr to) const {
-    if (from.size() == 0)
-        return *this;
+    if (from.size() == 0) return *this;
     cstring out;
     std::string_view rest = view().view();
     for (;;) {
         std::size_t p = rest.find(from.view());
-        if (p == std::string_view::npos)
-            break;
+        if (p == std::string_view::npos) break;
         out.Add(strptr(rest.data(), p)).Add(to);
         rest.remove_prefix(p + from.size());
     }
@@ -204,11 +199,10 @@ cstring cstring::Replaced(strptr from, strptr to) const {
     return out;
 }
 
-void cstring::Remove(IBitSet const& marks) {
+void cstring::Remove(const IBitSet& marks) {
     int n = Length(), k = 0;
     for (int i = 0; i < n; ++i)
-        if (!(i < marks.Count() && marks.Get(i)))
-            s_[k++] = s_[i];
+        if (!(i < marks.Count() && marks.Get(i))) s_[k++] = s_[i];
     if (k != n) {
         s_[k] = 0;
         header()->length = k;
@@ -217,12 +211,9 @@ void cstring::Remove(IBitSet const& marks) {
 
 cstring cstring::Mid(int start, int length) const {
     int n = Length();
-    if (start < 0)
-        start = 0;
-    if (start >= n || length <= 0)
-        return cstring();
-    if (length > n - start)
-        length = n - start;
+    if (start < 0) start = 0;
+    if (start >= n || length <= 0) return cstring();
+    if (length > n - start) length = n - start;
     return cstring(strptr(s_ + start, std::size_t(length)));
 }
 
@@ -252,11 +243,11 @@ cstring& cstring::operator<<(double value) {
 
 cstring PrintSizeBytes(double bytes) {
     char buf[64];
-    if (!(bytes >= 1024.0)) {  // also NaN and negative counts: printed as they are
+    if (!(bytes >= 1024.0)) { // also NaN and negative counts: printed as they are
         std::snprintf(buf, sizeof buf, bytes == 1.0 ? "%.0f byte" : "%.0f bytes", bytes);
         return cstring(buf);
     }
-    static char const* const units[] = {"KB", "MB", "GB", "TB"};
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
     int u = 0;
     bytes /= 1024.0;
     while (bytes >= 1024.0 && u < 3) {
@@ -276,4 +267,4 @@ uint32_t HashText(strptr text, bool ignoreCase) {
     return h;
 }
 
-}  // namespace zel
+} // namespace zel

@@ -23,20 +23,20 @@ class cstring;
 class strptr {
 public:
     constexpr strptr() = default;
-    constexpr strptr(char const* text, std::size_t length) : p_(text), n_(length) {}
+    constexpr strptr(const char* text, std::size_t length) : p_(text), n_(length) {}
     // A 0-terminated text; null gives the empty view.
-    strptr(char const* text);
-    strptr(std::string const& text) : p_(text.data()), n_(text.size()) {}
+    strptr(const char* text);
+    strptr(const std::string& text) : p_(text.data()), n_(text.size()) {}
     constexpr strptr(std::string_view text) : p_(text.data()), n_(text.size()) {}
 
-    constexpr char const* data() const { return p_ ? p_ : ""; }
+    constexpr const char* data() const { return p_ ? p_ : ""; }
     constexpr std::size_t size() const { return n_; }
     constexpr int Length() const { return int(n_); }
     constexpr bool empty() const { return n_ == 0; }
     constexpr bool EmptyQ() const { return n_ == 0; }
     constexpr char operator[](std::size_t i) const { return p_[i]; }
-    constexpr char const* begin() const { return data(); }
-    constexpr char const* end() const { return data() + n_; }
+    constexpr const char* begin() const { return data(); }
+    constexpr const char* end() const { return data() + n_; }
     constexpr std::string_view view() const { return std::string_view(data(), n_); }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(data(), n_); }
@@ -52,34 +52,33 @@ public:
     friend bool operator<(strptr a, strptr b) { return a.view() < b.view(); }
 
 private:
-    char const* p_ = nullptr;
+    const char* p_ = nullptr;
     std::size_t n_ = 0;
 };
 
 // An owned text: one pointer to 0-terminated characters, length stored before them.
 class cstring {
 public:
-    using zel_relocatable = void;  // one owning pointer: arrays may move it bytewise
+    using zel_relocatable = void; // one owning pointer: arrays may move it bytewise
     cstring() noexcept;
     cstring(strptr text);
-    cstring(char const* text) : cstring(strptr(text)) {}
-    cstring(std::string const& text) : cstring(strptr(text)) {}
-    cstring(char const* text, std::size_t length) : cstring(strptr(text, length)) {}
-    cstring(cstring const& other);
+    cstring(const char* text) : cstring(strptr(text)) {}
+    cstring(const std::string& text) : cstring(strptr(text)) {}
+    cstring(const char* text, std::size_t length) : cstring(strptr(text, length)) {}
+    cstring(const cstring& other);
     cstring(cstring&& other) noexcept;
-    cstring& operator=(cstring const& other);
+    cstring& operator=(const cstring& other);
     cstring& operator=(cstring&& other) noexcept;
     cstring& operator=(strptr text) { return Set(text); }
-    cstring& operator=(char const* text) { return Set(strptr(text)); }
+    cstring& operator=(const char* text) { return Set(strptr(text)); }
     ~cstring() {
-        if (header()->capacity != 0)
-            FreeStorage();
+        if (header()->capacity != 0) FreeStorage();
     }
 
     // Characters, always 0-terminated (never null).
-    char const* c_str() const { return s_; }
-    char const* data() const { return s_; }
-    char* Chars() { return s_; }  // writable; do not write past Length()
+    const char* c_str() const { return s_; }
+    const char* data() const { return s_; }
+    char* Chars() { return s_; } // writable; do not write past Length()
     int Length() const { return header()->length; }
     std::size_t size() const { return std::size_t(header()->length); }
     int Capacity() const { return header()->capacity; }
@@ -87,8 +86,8 @@ public:
     bool empty() const { return header()->length == 0; }
     char operator[](std::size_t i) const { return s_[i]; }
     char& operator[](std::size_t i) { return s_[i]; }
-    char const* begin() const { return s_; }
-    char const* end() const { return s_ + size(); }
+    const char* begin() const { return s_; }
+    const char* end() const { return s_ + size(); }
     operator strptr() const { return strptr(s_, size()); }
     strptr view() const { return strptr(s_, size()); }
     std::string str() const { return std::string(s_, size()); }
@@ -115,16 +114,16 @@ public:
     // A copy with every occurrence of `from` replaced by `to` (from left to right, no re-scan).
     cstring Replaced(strptr from, strptr to) const;
     // Removes in one pass every character whose index is set in `marks`.
-    void Remove(IBitSet const& marks);
+    void Remove(const IBitSet& marks);
     // A part of the text (clamped to the text).
     cstring Mid(int start, int length = INT32_MAX) const;
 
     // Appending output: decimal integers; floats and doubles in their shortest text that reads back
     // to the same value; single characters; texts.
     cstring& operator<<(strptr text) { return Add(text); }
-    cstring& operator<<(char const* text) { return Add(strptr(text)); }
-    cstring& operator<<(cstring const& text) { return Add(text.view()); }
-    cstring& operator<<(std::string const& text) { return Add(strptr(text)); }
+    cstring& operator<<(const char* text) { return Add(strptr(text)); }
+    cstring& operator<<(const cstring& text) { return Add(text.view()); }
+    cstring& operator<<(const std::string& text) { return Add(strptr(text)); }
     cstring& operator<<(char c) { return Add(c); }
     cstring& operator<<(int value) { return AddInt(value); }
     cstring& operator<<(unsigned value) { return AddUInt(value); }
@@ -134,17 +133,17 @@ public:
     cstring& operator<<(unsigned long long value) { return AddUInt(value); }
     cstring& operator<<(float value);
     cstring& operator<<(double value);
-    cstring& operator<<(bool value) = delete;  // say which text a flag should give
+    cstring& operator<<(bool value) = delete; // say which text a flag should give
 
-    friend bool operator==(cstring const& a, cstring const& b) { return a.view() == b.view(); }
-    friend bool operator!=(cstring const& a, cstring const& b) { return !(a == b); }
-    friend bool operator==(cstring const& a, strptr b) { return a.view() == b; }
-    friend bool operator!=(cstring const& a, strptr b) { return !(a.view() == b); }
-    friend bool operator==(cstring const& a, char const* b) { return a.view() == strptr(b); }
-    friend bool operator!=(cstring const& a, char const* b) { return !(a.view() == strptr(b)); }
-    friend bool operator==(cstring const& a, std::string const& b) { return a.view() == strptr(b); }
-    friend bool operator!=(cstring const& a, std::string const& b) { return !(a.view() == strptr(b)); }
-    friend bool operator<(cstring const& a, cstring const& b) { return a.view() < b.view(); }
+    friend bool operator==(const cstring& a, const cstring& b) { return a.view() == b.view(); }
+    friend bool operator!=(const cstring& a, const cstring& b) { return !(a == b); }
+    friend bool operator==(const cstring& a, strptr b) { return a.view() == b; }
+    friend bool operator!=(const cstring& a, strptr b) { return !(a.view() == b); }
+    friend bool operator==(const cstring& a, const char* b) { return a.view() == strptr(b); }
+    friend bool operator!=(const cstring& a, const char* b) { return !(a.view() == strptr(b)); }
+    friend bool operator==(const cstring& a, const std::string& b) { return a.view() == strptr(b); }
+    friend bool operator!=(const cstring& a, const std::string& b) { return !(a.view() == strptr(b)); }
+    friend bool operator<(const cstring& a, const cstring& b) { return a.view() < b.view(); }
 
     void swap(cstring& other) noexcept {
         char* t = s_;
@@ -155,11 +154,11 @@ public:
 private:
     struct Header {
         int32_t length;
-        int32_t capacity;  // 0 for the shared empty text
+        int32_t capacity; // 0 for the shared empty text
     };
     Header* header() const { return reinterpret_cast<Header*>(s_) - 1; }
-    void Grow(std::size_t needed);  // capacity for at least `needed` characters
-    void FreeStorage();             // gives the own storage back; back to the shared empty text
+    void Grow(std::size_t needed); // capacity for at least `needed` characters
+    void FreeStorage();            // gives the own storage back; back to the shared empty text
     cstring& AddInt(long long value);
     cstring& AddUInt(unsigned long long value);
 
@@ -173,4 +172,4 @@ cstring PrintSizeBytes(double bytes);
 // A 32-bit hash of a text (FNV-1a); case-folded (ASCII) when asked.
 uint32_t HashText(strptr text, bool ignoreCase = false);
 
-}  // namespace zel
+} // namespace zel

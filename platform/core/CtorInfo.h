@@ -18,29 +18,39 @@ namespace zel {
 struct CtorInfo {
     void* (*construct)(void* mem) = nullptr;
     void (*destroy)(void* obj) = nullptr;
-    void* (*copy)(void* mem, void const* src) = nullptr;
-    void (*assign)(void* dst, void const* src) = nullptr;
+    void* (*copy)(void* mem, const void* src) = nullptr;
+    void (*assign)(void* dst, const void* src) = nullptr;
     int32_t size = 0;
 };
 
 namespace ctor_detail {
-template <class T> void* Construct(void* mem) { return new (mem) T(); }
-template <class T> void Destroy(void* obj) { static_cast<T*>(obj)->~T(); }
-template <class T> void* Copy(void* mem, void const* src) { return new (mem) T(*static_cast<T const*>(src)); }
-template <class T> void Assign(void* dst, void const* src) { *static_cast<T*>(dst) = *static_cast<T const*>(src); }
-}  // namespace ctor_detail
+template <class T>
+void* Construct(void* mem) {
+    return new (mem) T();
+}
+template <class T>
+void Destroy(void* obj) {
+    static_cast<T*>(obj)->~T();
+}
+template <class T>
+void* Copy(void* mem, const void* src) {
+    return new (mem) T(*static_cast<const T*>(src));
+}
+template <class T>
+void Assign(void* dst, const void* src) {
+    *static_cast<T*>(dst) = *static_cast<const T*>(src);
+}
+} // namespace ctor_detail
 
-template <class T> constexpr CtorInfo MakeCtorInfo() {
+template <class T>
+constexpr CtorInfo MakeCtorInfo() {
     CtorInfo ci;
-    if constexpr (std::is_default_constructible_v<T>)
-        ci.construct = &ctor_detail::Construct<T>;
+    if constexpr (std::is_default_constructible_v<T>) ci.construct = &ctor_detail::Construct<T>;
     ci.destroy = &ctor_detail::Destroy<T>;
-    if constexpr (std::is_copy_constructible_v<T>)
-        ci.copy = &ctor_detail::Copy<T>;
-    if constexpr (std::is_copy_assignable_v<T>)
-        ci.assign = &ctor_detail::Assign<T>;
+    if constexpr (std::is_copy_constructible_v<T>) ci.copy = &ctor_detail::Copy<T>;
+    if constexpr (std::is_copy_assignable_v<T>) ci.assign = &ctor_detail::Assign<T>;
     ci.size = int32_t(sizeof(T));
     return ci;
 }
 
-}  // namespace zel
+} // namespace zel

@@ -7,11 +7,13 @@
 namespace zel {
 
 DelayServer& GetGlobalDelayServer() {
-    static DelayServer* s = new DelayServer;  // never destroyed: clients may deschedule during exit
+    static DelayServer* s = new DelayServer; // never destroyed: clients may deschedule during exit
     return *s;
 }
 
-DelayClient::~DelayClient() { Deschedule(); }
+DelayClient::~DelayClient() {
+    Deschedule();
+}
 
 void DelayClient::Schedule(double period, bool flag) {
     period_ = period;
@@ -20,16 +22,17 @@ void DelayClient::Schedule(double period, bool flag) {
     GetGlobalDelayServer().Add(this);
 }
 
-void DelayClient::Deschedule() { GetGlobalDelayServer().Remove(this); }
+void DelayClient::Deschedule() {
+    GetGlobalDelayServer().Remove(this);
+}
 
 bool DelayClient::ScheduledQ() const {
-    auto const& c = GetGlobalDelayServer().GetClients();
+    const auto& c = GetGlobalDelayServer().GetClients();
     return std::find(c.begin(), c.end(), this) != c.end();
 }
 
 void DelayServer::Add(DelayClient* c) {
-    if (std::find(clients_.begin(), clients_.end(), c) == clients_.end())
-        clients_.push_back(c);
+    if (std::find(clients_.begin(), clients_.end(), c) == clients_.end()) clients_.push_back(c);
 }
 
 void DelayServer::Remove(DelayClient* c) {
@@ -43,9 +46,8 @@ int DelayServer::RunDue() {
     int ran = 0;
     for (DelayClient* c : snapshot) {
         if (std::find(clients_.begin(), clients_.end(), c) == clients_.end())
-            continue;  // descheduled (or destroyed) by an earlier HookProc of this run
-        if (c->due_ > now)
-            continue;
+            continue; // descheduled (or destroyed) by an earlier HookProc of this run
+        if (c->due_ > now) continue;
         c->due_ = now + c->period_;
         ++ran;
         c->HookProc();
@@ -53,4 +55,4 @@ int DelayServer::RunDue() {
     return ran;
 }
 
-}  // namespace zel
+} // namespace zel

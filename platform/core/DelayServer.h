@@ -18,8 +18,8 @@ class DelayServer;
 class DelayClient {
 public:
     DelayClient() = default;
-    DelayClient(DelayClient const&) = delete;
-    DelayClient& operator=(DelayClient const&) = delete;
+    DelayClient(const DelayClient&) = delete;
+    DelayClient& operator=(const DelayClient&) = delete;
     virtual ~DelayClient();
 
     virtual bool HookProc() = 0;
@@ -42,7 +42,7 @@ public:
     // Runs every client that is due; answers how many ran.
     int RunDue();
     // Clients in the order they were scheduled.
-    std::vector<DelayClient*> const& GetClients() const { return clients_; }
+    const std::vector<DelayClient*>& GetClients() const { return clients_; }
 
 private:
     friend class DelayClient;
@@ -53,4 +53,4 @@ private:
 
 DelayServer& GetGlobalDelayServer();
 
-}  // namespace zel
+} // namespace zel

@@ -8,11 +8,10 @@ namespace zel {
 namespace {
 // Prefixes are per thread: a worker's errors must not carry the UI thread's context.
 thread_local std::vector<std::string> t_prefixes;
-}  // namespace
+} // namespace
 
 ErrorX::ErrorX(strptr message) {
-    if (message.empty())
-        return;
+    if (message.empty()) return;
     message_ = CurrentErrorPrefix();
     message_.Add(message);
 }
@@ -23,15 +22,19 @@ ErrorX ErrorX::Raw(strptr message) {
     return e;
 }
 
-TempErrorPrefix::TempErrorPrefix(strptr prefix) { t_prefixes.emplace_back(prefix.data(), prefix.size()); }
+TempErrorPrefix::TempErrorPrefix(strptr prefix) {
+    t_prefixes.emplace_back(prefix.data(), prefix.size());
+}
 
-TempErrorPrefix::~TempErrorPrefix() { t_prefixes.pop_back(); }
+TempErrorPrefix::~TempErrorPrefix() {
+    t_prefixes.pop_back();
+}
 
 cstring CurrentErrorPrefix() {
     cstring s;
-    for (std::string const& p : t_prefixes)
+    for (const std::string& p : t_prefixes)
         s.Add(strptr(p));
     return s;
 }
 
-}  // namespace zel
+} // namespace zel

@@ -19,17 +19,17 @@ public:
     ErrorX() = default;
     // A failure with `message` behind the current prefixes.
     explicit ErrorX(strptr message);
-    explicit ErrorX(char const* message) : ErrorX(strptr(message)) {}
-    explicit ErrorX(std::string const& message) : ErrorX(strptr(message)) {}
-    explicit ErrorX(cstring const& message) : ErrorX(message.view()) {}
+    explicit ErrorX(const char* message) : ErrorX(strptr(message)) {}
+    explicit ErrorX(const std::string& message) : ErrorX(strptr(message)) {}
+    explicit ErrorX(const cstring& message) : ErrorX(message.view()) {}
     // A failure with exactly `message` (no prefixes).
     static ErrorX Raw(strptr message);
 
-    cstring const& GetMessage() const { return message_; }
-    cstring const& Message() const { return message_; }
+    const cstring& GetMessage() const { return message_; }
+    const cstring& Message() const { return message_; }
     bool EmptyQ() const { return message_.EmptyQ(); }
     bool FailedQ() const { return !message_.EmptyQ(); }
-    char const* what() const noexcept override { return message_.c_str(); }
+    const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     cstring message_;
@@ -40,12 +40,12 @@ private:
 class TempErrorPrefix {
 public:
     explicit TempErrorPrefix(strptr prefix);
-    TempErrorPrefix(TempErrorPrefix const&) = delete;
-    TempErrorPrefix& operator=(TempErrorPrefix const&) = delete;
+    TempErrorPrefix(const TempErrorPrefix&) = delete;
+    TempErrorPrefix& operator=(const TempErrorPrefix&) = delete;
     ~TempErrorPrefix();
 };
 
 // The prefixes in effect on this thread, outermost first (for tests and for messages built by hand).
 cstring CurrentErrorPrefix();
 
-}  // namespace zel
+} // namespace zel

@@ -15,11 +15,11 @@ struct EventDispatcher::State {
     std::vector<std::pair<int, Listener>> listeners;
     int nextId = 1;
     std::deque<RecordedEvent> recorded;
-    std::deque<void const*> removed;
+    std::deque<const void*> removed;
 };
 
 EventDispatcher::State& EventDispatcher::S() const {
-    static State* s = new State;  // never destroyed: events may be sent during exit
+    static State* s = new State; // never destroyed: events may be sent during exit
     return *s;
 }
 
@@ -28,30 +28,32 @@ EventDispatcher& GetEventDispatcher() {
     return *d;
 }
 
-void EventDispatcher::Deliver(void const* source, bool fromSource, VirtEvent& event) {
+void EventDispatcher::Deliver(const void* source, bool fromSource, VirtEvent& event) {
     State& s = S();
     std::vector<std::pair<int, Listener>> listeners;
     {
         std::lock_guard<std::mutex> g(s.lock);
         s.recorded.push_back(RecordedEvent{event.GetIID(), source, fromSource});
-        if (s.recorded.size() > kRecordLimit)
-            s.recorded.pop_front();
-        listeners = s.listeners;  // a copy: listeners may attach or detach while we deliver
+        if (s.recorded.size() > kRecordLimit) s.recorded.pop_front();
+        listeners = s.listeners; // a copy: listeners may attach or detach while we deliver
     }
     for (auto& l : listeners)
         l.second(source, event);
 }
 
-void EventDispatcher::Send(VirtEvent& event) { Deliver(nullptr, false, event); }
+void EventDispatcher::Send(VirtEvent& event) {
+    Deliver(nullptr, false, event);
+}
 
-void EventDispatcher::Send(void const* source, VirtEvent& event) { Deliver(source, true, event); }
+void EventDispatcher::Send(const void* source, VirtEvent& event) {
+    Deliver(source, true, event);
+}
 
-void EventDispatcher::RemoveSource(void const* source) {
+void EventDispatcher::RemoveSource(const void* source) {
     State& s = S();
     std::lock_guard<std::mutex> g(s.lock);
     s.removed.push_back(source);
-    if (s.removed.size() > kRecordLimit)
-        s.removed.pop_front();
+    if (s.removed.size() > kRecordLimit) s.removed.pop_front();
 }
 
 int EventDispatcher::AttachListener(Listener listener) {
@@ -78,10 +80,10 @@ std::vector<RecordedEvent> EventDispatcher::GetRecorded() const {
     return std::vector<RecordedEvent>(s.recorded.begin(), s.recorded.end());
 }
 
-std::vector<void const*> EventDispatcher::GetRemovedSources() const {
+std::vector<const void*> EventDispatcher::GetRemovedSources() const {
     State& s = S();
     std::lock_guard<std::mutex> g(s.lock);
-    return std::vector<void const*>(s.removed.begin(), s.removed.end());
+    return std::vector<const void*>(s.removed.begin(), s.removed.end());
 }
 
 void EventDispatcher::ClearRecorded() {
@@ -99,4 +101,4 @@ void EventDispatcher::Reset() {
     s.listeners.clear();
 }
 
-}  // namespace zel
+} // namespace zel

@@ -21,30 +21,30 @@ namespace zel {
 
 class VirtEvent {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
-    virtual GUID const& GetIID() = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
+    virtual const GUID& GetIID() = 0;
 
 protected:
     ~VirtEvent() = default;
 };
 
 struct RecordedEvent {
-    GUID iid;            // GetIID() of the event
-    void const* source;  // null for an event sent without a source
-    bool fromSource;     // sent through the send-from-source operation
+    GUID iid;           // GetIID() of the event
+    const void* source; // null for an event sent without a source
+    bool fromSource;    // sent through the send-from-source operation
 };
 
 class EventDispatcher {
 public:
-    using Listener = std::function<void(void const* source, VirtEvent& event)>;
+    using Listener = std::function<void(const void* source, VirtEvent& event)>;
 
     // Sends an event without a source.
     void Send(VirtEvent& event);
     // Sends an event from `source`.
-    void Send(void const* source, VirtEvent& event);
-    void SendFrom(void const* source, VirtEvent& event) { Send(source, event); }
+    void Send(const void* source, VirtEvent& event);
+    void SendFrom(const void* source, VirtEvent& event) { Send(source, event); }
     // The source is gone; later events from it are still delivered (the sender decides).
-    void RemoveSource(void const* source);
+    void RemoveSource(const void* source);
 
     // Attaches a listener; answers an id for DetachListener.
     int AttachListener(Listener listener);
@@ -52,7 +52,7 @@ public:
 
     // Test probes.
     std::vector<RecordedEvent> GetRecorded() const;
-    std::vector<void const*> GetRemovedSources() const;
+    std::vector<const void*> GetRemovedSources() const;
     void ClearRecorded();
     // Clears the records and detaches every listener.
     void Reset();
@@ -60,11 +60,11 @@ public:
 private:
     friend EventDispatcher& GetEventDispatcher();
     EventDispatcher() = default;
-    void Deliver(void const* source, bool fromSource, VirtEvent& event);
+    void Deliver(const void* source, bool fromSource, VirtEvent& event);
     struct State;
     State& S() const;
 };
 
 EventDispatcher& GetEventDispatcher();
 
-}  // namespace zel
+} // namespace zel

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 thread_local int t_errorCode = 0;
 thread_local cstring t_errorText;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Iterative matcher with one backtrack point for '*': linear in practice, no recursion.
 bool Match(strptr p, strptr n) {
@@ -39,9 +41,11 @@ bool Match(strptr p, strptr n) {
     return pi == p.size();
 }
 
-fs::path FsPath(strptr p) { return fs::path(std::string(p.data(), p.size())); }
+fs::path FsPath(strptr p) {
+    return fs::path(std::string(p.data(), p.size()));
+}
 
-}  // namespace
+} // namespace
 
 bool FileExistsQ(strptr path) {
     std::error_code ec;
@@ -54,8 +58,7 @@ bool DirectoryQ(strptr path) {
 }
 
 bool WildcardMatchQ(strptr pattern, strptr name) {
-    if (Match(pattern, name))
-        return true;
+    if (Match(pattern, name)) return true;
     // "name.*" also stands for "name" without any extension.
     if (pattern.size() >= 2 && pattern[pattern.size() - 2] == '.' && pattern[pattern.size() - 1] == '*' &&
         name.Find(".") < 0)
@@ -69,23 +72,29 @@ FileIterator::FileIterator(strptr pattern) : dir_(StripFileName(pattern)) {
     fs::directory_iterator it(dir_.EmptyQ() ? fs::path(".") : FsPath(dir_), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (!WildcardMatchQ(namePattern, strptr(name)))
-            continue;
+        if (!WildcardMatchQ(namePattern, strptr(name))) continue;
         std::error_code typeError;
         entries_.push_back(Entry{cstring(strptr(name)), it->is_directory(typeError)});
     }
-    std::sort(entries_.begin(), entries_.end(), [](Entry const& a, Entry const& b) { return a.name < b.name; });
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
-cstring FileIterator::GetPath() const { return DirFileJoin(dir_, GetFileName()); }
+cstring FileIterator::GetPath() const {
+    return DirFileJoin(dir_, GetFileName());
+}
 
-cstring errstr() { return t_errorText; }
+cstring errstr() {
+    return t_errorText;
+}
 
 void SetLastSystemError(int code, strptr text) {
     t_errorCode = code;
     t_errorText.Set(text);
 }
 
-int GetLastSystemError() { return t_errorCode; }
+int GetLastSystemError() {
+    return t_errorCode;
+}
 
-}  // namespace zel
+} // namespace zel

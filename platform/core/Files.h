@@ -35,7 +35,7 @@ public:
         return *this;
     }
     // The current entry's name (without folder), its full path, and whether it is a folder.
-    cstring const& GetFileName() const { return entries_[index_].name; }
+    const cstring& GetFileName() const { return entries_[index_].name; }
     cstring GetPath() const;
     bool DirectoryQ() const { return entries_[index_].folder; }
 
@@ -54,4 +54,4 @@ cstring errstr();
 void SetLastSystemError(int code, strptr text);
 int GetLastSystemError();
 
-}  // namespace zel
+} // namespace zel

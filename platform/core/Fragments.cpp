@@ -22,15 +22,15 @@ WithFragments::~WithFragments() = default;
 struct WithFragmentsFactory::Entry {
     cstring name;
     Creator creator;
-    std::type_info const* type = nullptr;
+    const std::type_info* type = nullptr;
 };
 
 WithFragmentsFactory& GetWithFragmentsFactory() {
-    static WithFragmentsFactory* f = new WithFragmentsFactory;  // made on first use, for static initialisers
+    static WithFragmentsFactory* f = new WithFragmentsFactory; // made on first use, for static initialisers
     return *f;
 }
 
-void WithFragmentsFactory::Register(Creator creator, char const* name) {
+void WithFragmentsFactory::Register(Creator creator, const char* name) {
     for (Entry* e : entries_)
         if (e->name == strptr(name)) {
             e->creator = creator;
@@ -44,27 +44,23 @@ void WithFragmentsFactory::Register(Creator creator, char const* name) {
 
 WithFragments* WithFragmentsFactory::Create(strptr name) const {
     for (Entry* e : entries_)
-        if (e->name == name)
-            return e->creator ? e->creator() : nullptr;
+        if (e->name == name) return e->creator ? e->creator() : nullptr;
     return nullptr;
 }
 
-char const* WithFragmentsFactory::FindName(WithFragments const& object) {
+const char* WithFragmentsFactory::FindName(const WithFragments& object) {
     if (!typesKnown_) {
         // Learn each class's dynamic type from one object of it.
         for (Entry* e : entries_) {
-            if (e->type || !e->creator)
-                continue;
+            if (e->type || !e->creator) continue;
             std::unique_ptr<WithFragments> probe(e->creator());
-            if (WithFragments const* p = probe.get())
-                e->type = &typeid(*p);
+            if (const WithFragments* p = probe.get()) e->type = &typeid(*p);
         }
         typesKnown_ = true;
     }
-    std::type_info const& t = typeid(object);
-    for (Entry* e : entries_)  // the first registered name wins for a class with several
-        if (e->type && *e->type == t)
-            return e->name.c_str();
+    const std::type_info& t = typeid(object);
+    for (Entry* e : entries_) // the first registered name wins for a class with several
+        if (e->type && *e->type == t) return e->name.c_str();
     return nullptr;
 }
 
@@ -74,20 +70,18 @@ namespace {
 void CopyBits(BitStream& from, BitStream& to, std::size_t bits) {
     for (; bits >= 32; bits -= 32)
         to.PutBits(from.GetBits(32), 32);
-    if (bits)
-        to.PutBits(from.GetBits(int(bits)), int(bits));
+    if (bits) to.PutBits(from.GetBits(int(bits)), int(bits));
 }
 
-}  // namespace
+} // namespace
 
 void WriteDataType(BitStream& stream, WithFragments* object) {
     if (!object) {
         stream.Put32(0);
         return;
     }
-    char const* name = GetWithFragmentsFactory().FindName(*object);
-    if (!name)
-        throw ErrorX("Data type is not registered with the fragment factory");
+    const char* name = GetWithFragmentsFactory().FindName(*object);
+    if (!name) throw ErrorX("Data type is not registered with the fragment factory");
     FragmentList fragments;
     object->Write(fragments);
     stream.Put32(1);
@@ -96,8 +90,7 @@ void WriteDataType(BitStream& stream, WithFragments* object) {
     for (int i = 0; i < fragments.Count(); ++i) {
         Fragment& f = fragments[i];
         std::size_t bits = f.data.GetBitCount();
-        if (bits > 0xFFFFFFFFu)
-            throw ErrorX("Data type fragment too long");
+        if (bits > 0xFFFFFFFFu) throw ErrorX("Data type fragment too long");
         stream.PutString(f.name);
         stream.Put32(uint32_t(bits));
         f.data.SetBitPos(0);
@@ -107,14 +100,11 @@ void WriteDataType(BitStream& stream, WithFragments* object) {
 
 WithFragments* ReadDataType(BitStream& stream) {
     uint32_t present = stream.Get32();
-    if (present == 0)
-        return nullptr;
-    if (present != 1)
-        throw ErrorX("Bad data type header");
+    if (present == 0) return nullptr;
+    if (present != 1) throw ErrorX("Bad data type header");
     cstring name = stream.GetString();
     std::unique_ptr<WithFragments> object(GetWithFragmentsFactory().Create(name));
-    if (!object)
-        throw ErrorX(cstring("Unknown data type \"") << name << "\"");
+    if (!object) throw ErrorX(cstring("Unknown data type \"") << name << "\"");
     uint32_t count = stream.Get32();
     for (uint32_t i = 0; i < count; ++i) {
         FragmentRecord record;
@@ -123,15 +113,15 @@ WithFragments* ReadDataType(BitStream& stream) {
         // The length is checked before anything is copied: a corrupt length must not run away. A
         // stream over a source fetches what it does not hold yet (Underflow, not BitsLeft).
         if (!stream.Underflow(bits))
-            throw ErrorX(cstring("Unexpected end of bit stream while reading data type fragment \"") << record.name
-                                                                                                    << "\"");
+            throw ErrorX(cstring("Unexpected end of bit stream while reading data type fragment \"")
+                         << record.name << "\"");
         MemBitStream data((bits + 7) / 8);
         CopyBits(stream, data, bits);
         data.SetBitPos(0);
         record.stream = &data;
-        object->Read(record);  // a fragment not taken is skipped
+        object->Read(record); // a fragment not taken is skipped
     }
     return object.release();
 }
 
-}  // namespace zel
+} // namespace zel

@@ -27,7 +27,7 @@ inline constexpr GUID IID_WithFragments = MakeGuid("{45C6D434-8F66-4EEF-B6BC-3F2
 
 struct FragmentRecord {
     cstring name;
-    BitStream* stream;  // positioned at the fragment's data, which ends at the stream's end
+    BitStream* stream; // positioned at the fragment's data, which ends at the stream's end
 };
 
 struct Fragment {
@@ -40,8 +40,8 @@ struct Fragment {
 class FragmentList {
 public:
     FragmentList() = default;
-    FragmentList(FragmentList const&) = delete;
-    FragmentList& operator=(FragmentList const&) = delete;
+    FragmentList(const FragmentList&) = delete;
+    FragmentList& operator=(const FragmentList&) = delete;
     ~FragmentList();
 
     // Appends a fragment and answers it, to write its data into.
@@ -55,7 +55,7 @@ private:
 
 class WithFragments {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
     virtual bool Read(FragmentRecord& fragment) = 0;
     virtual void Write(FragmentList& fragments) = 0;
     virtual ~WithFragments();
@@ -67,12 +67,12 @@ public:
 
     // Registers a creator under a class name (names compared exactly). A name registered again
     // gets the later creator.
-    void Register(Creator creator, char const* name);
+    void Register(Creator creator, const char* name);
     // A new object of the named class (the caller deletes it), or null for an unknown name.
     WithFragments* Create(strptr name) const;
     // The class name of an object, or null when its class was not registered. The first call makes
     // one object of each registered class to learn their types.
-    char const* FindName(WithFragments const& object);
+    const char* FindName(const WithFragments& object);
 
 private:
     struct Entry;
@@ -87,4 +87,4 @@ void WriteDataType(BitStream& stream, WithFragments* object);
 // Reads a data type: a new object (the caller deletes it) or null for a null data type.
 WithFragments* ReadDataType(BitStream& stream);
 
-}  // namespace zel
+} // namespace zel

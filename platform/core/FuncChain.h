@@ -30,10 +30,9 @@ struct FuncChainLink {
 inline void CallChain(FuncChainLink* head) {
     while (head) {
         FuncChainLink* next = head->next;
-        if (head->func)
-            head->func();
+        if (head->func) head->func();
         head = next;
     }
 }
 
-}  // namespace zel
+} // namespace zel

@@ -5,60 +5,49 @@ namespace zel {
 namespace {
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // Reads n hex digits at s; false on any other character.
-bool ReadHex(char const* s, int n, uint32_t& v) {
+bool ReadHex(const char* s, int n, uint32_t& v) {
     v = 0;
     for (int i = 0; i < n; ++i) {
         int d = HexDigit(s[i]);
-        if (d < 0)
-            return false;
+        if (d < 0) return false;
         v = v * 16 + uint32_t(d);
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ParseGuid(strptr text, GUID& out) {
-    char const* s = text.data();
+    const char* s = text.data();
     std::size_t n = text.size();
     if (n == 38) {
-        if (s[0] != '{' || s[37] != '}')
-            return false;
+        if (s[0] != '{' || s[37] != '}') return false;
         ++s;
     } else if (n != 36) {
         return false;
     }
-    if (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
-        return false;
+    if (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
     GUID g;
     uint32_t v;
-    if (!ReadHex(s, 8, v))
-        return false;
+    if (!ReadHex(s, 8, v)) return false;
     g.Data1 = v;
-    if (!ReadHex(s + 9, 4, v))
-        return false;
+    if (!ReadHex(s + 9, 4, v)) return false;
     g.Data2 = uint16_t(v);
-    if (!ReadHex(s + 14, 4, v))
-        return false;
+    if (!ReadHex(s + 14, 4, v)) return false;
     g.Data3 = uint16_t(v);
     for (int i = 0; i < 2; ++i) {
-        if (!ReadHex(s + 19 + 2 * i, 2, v))
-            return false;
+        if (!ReadHex(s + 19 + 2 * i, 2, v)) return false;
         g.Data4[i] = uint8_t(v);
     }
     for (int i = 0; i < 6; ++i) {
-        if (!ReadHex(s + 24 + 2 * i, 2, v))
-            return false;
+        if (!ReadHex(s + 24 + 2 * i, 2, v)) return false;
         g.Data4[2 + i] = uint8_t(v);
     }
     out = g;
@@ -70,8 +59,8 @@ bool IsGuid(strptr text) {
     return ParseGuid(text, g);
 }
 
-cstring PrintGuid(GUID const& g, int flags) {
-    static char const digits[] = "0123456789ABCDEF";
+cstring PrintGuid(const GUID& g, int flags) {
+    static const char digits[] = "0123456789ABCDEF";
     char buf[40];
     int k = 0;
     auto put = [&](uint32_t v, int n) {
@@ -79,8 +68,7 @@ cstring PrintGuid(GUID const& g, int flags) {
             buf[k++] = digits[(v >> (4 * i)) & 15];
     };
     bool braces = flags & 1;
-    if (braces)
-        buf[k++] = '{';
+    if (braces) buf[k++] = '{';
     put(g.Data1, 8);
     buf[k++] = '-';
     put(g.Data2, 4);
@@ -92,9 +80,8 @@ cstring PrintGuid(GUID const& g, int flags) {
     buf[k++] = '-';
     for (int i = 2; i < 8; ++i)
         put(g.Data4[i], 2);
-    if (braces)
-        buf[k++] = '}';
+    if (braces) buf[k++] = '}';
     return cstring(strptr(buf, std::size_t(k)));
 }
 
-}  // namespace zel
+} // namespace zel

@@ -23,25 +23,27 @@ using IID = GUID;
 namespace zel {
 using ::GUID;
 // The GUID as four 32-bit words (Data1, Data2|Data3<<16, Data4[0..3], Data4[4..7], little-endian).
-inline void GuidWords(GUID const& g, uint32_t w[4]) { std::memcpy(w, &g, 16); }
-}  // namespace zel
+inline void GuidWords(const GUID& g, uint32_t w[4]) {
+    std::memcpy(w, &g, 16);
+}
+} // namespace zel
 
 // Comparison by the four 32-bit words (the same address counts as equal); global, beside GUID.
-inline bool operator==(GUID const& a, GUID const& b) {
+inline bool operator==(const GUID& a, const GUID& b) {
     return &a == &b || std::memcmp(&a, &b, 16) == 0;
 }
-inline bool operator!=(GUID const& a, GUID const& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
 // An order by the four words, first word first.
-inline bool operator<(GUID const& a, GUID const& b) {
+inline bool operator<(const GUID& a, const GUID& b) {
     uint32_t x[4], y[4];
     zel::GuidWords(a, x);
     zel::GuidWords(b, y);
     for (int i = 0; i < 4; ++i)
-        if (x[i] != y[i])
-            return x[i] < y[i];
+        if (x[i] != y[i]) return x[i] < y[i];
     return false;
 }
-
 
 namespace zel {
 
@@ -53,9 +55,9 @@ bool ParseGuid(strptr text, GUID& out);
 // Whether `text` is exactly one GUID text (as ParseGuid accepts it).
 bool IsGuid(strptr text);
 // Prints a GUID in upper-case hex; flags bit 1 puts the braces around it.
-cstring PrintGuid(GUID const& g, int flags = 1);
+cstring PrintGuid(const GUID& g, int flags = 1);
 // A 32-bit hash of a GUID (for hash maps).
-inline uint32_t HashGuid(GUID const& g) {
+inline uint32_t HashGuid(const GUID& g) {
     uint32_t w[4];
     GuidWords(g, w);
     return w[0] ^ (w[1] * 0x9E3779B1u) ^ (w[2] * 0x85EBCA77u) ^ (w[3] * 0xC2B2AE3Du);
@@ -63,23 +65,24 @@ inline uint32_t HashGuid(GUID const& g) {
 
 namespace guid_detail {
 constexpr int Hex(char c) {
-    return c >= '0' && c <= '9' ? c - '0'
-         : c >= 'a' && c <= 'f' ? c - 'a' + 10
-         : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                : throw "GUID literal: not a hex digit";
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : throw "GUID literal: not a hex digit";
 }
-constexpr uint32_t HexN(char const* s, int n) {
+constexpr uint32_t HexN(const char* s, int n) {
     uint32_t v = 0;
     for (int i = 0; i < n; ++i)
         v = v * 16 + uint32_t(Hex(s[i]));
     return v;
 }
-}  // namespace guid_detail
+} // namespace guid_detail
 
 // A GUID from a literal at compile time: MakeGuid("{25BCA832-546E-476E-A40E-4E13F7A0BB5F}").
-template <std::size_t N> consteval GUID MakeGuid(char const (&t)[N]) {
+template <std::size_t N>
+consteval GUID MakeGuid(const char (&t)[N]) {
     static_assert(N == 39, "MakeGuid wants the braced 38-character form");
-    char const* s = t + 1;
+    const char* s = t + 1;
     if (t[0] != '{' || t[37] != '}' || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
         throw "GUID literal: bad form";
     GUID g{};
@@ -93,5 +96,4 @@ template <std::size_t N> consteval GUID MakeGuid(char const (&t)[N]) {
     return g;
 }
 
-}  // namespace zel
-
+} // namespace zel

@@ -11,4 +11,4 @@ uint32_t FindHashPrime(uint32_t n);
 // The first table prime above `n`; the largest table prime when there is none above.
 uint32_t FindNextHashPrime(uint32_t n);
 
-}  // namespace zel
+} // namespace zel

@@ -46,8 +46,7 @@ public:
     int Top() const { return heap_[0].id; }
     // Takes the id with the smallest key; false when empty.
     bool Pop(int& id, double& key) {
-        if (heap_.Count() == 0)
-            return false;
+        if (heap_.Count() == 0) return false;
         id = heap_[0].id;
         key = heap_[0].key;
         RemoveAt(0);
@@ -55,8 +54,7 @@ public:
     }
     // Takes `id` out of the queue; false when it is not queued.
     bool Remove(int id) {
-        if (!ContainsQ(id))
-            return false;
+        if (!ContainsQ(id)) return false;
         RemoveAt(pos_[id]);
         return true;
     }
@@ -70,8 +68,10 @@ private:
         double key;
         int id;
     };
-    static bool Less(Entry const& a, Entry const& b) { return a.key < b.key || (a.key == b.key && a.id < b.id); }
-    void Place(int p, Entry const& e) {
+    static bool Less(const Entry& a, const Entry& b) {
+        return a.key < b.key || (a.key == b.key && a.id < b.id);
+    }
+    void Place(int p, const Entry& e) {
         heap_[p] = e;
         pos_[e.id] = p;
     }
@@ -79,8 +79,7 @@ private:
         Entry e = heap_[p];
         while (p > 0) {
             int parent = (p - 1) / 2;
-            if (!Less(e, heap_[parent]))
-                break;
+            if (!Less(e, heap_[parent])) break;
             Place(p, heap_[parent]);
             p = parent;
         }
@@ -91,12 +90,9 @@ private:
         int n = heap_.Count();
         for (;;) {
             int c = 2 * p + 1;
-            if (c >= n)
-                break;
-            if (c + 1 < n && Less(heap_[c + 1], heap_[c]))
-                ++c;
-            if (!Less(heap_[c], e))
-                break;
+            if (c >= n) break;
+            if (c + 1 < n && Less(heap_[c + 1], heap_[c])) ++c;
+            if (!Less(heap_[c], e)) break;
             Place(p, heap_[c]);
             p = c;
         }
@@ -120,7 +116,7 @@ private:
     }
 
     TAry<Entry> heap_;
-    TAry<int> pos_;  // position in heap_ per id, -1 when not queued
+    TAry<int> pos_; // position in heap_ per id, -1 when not queued
 };
 
-}  // namespace zel
+} // namespace zel

@@ -14,8 +14,7 @@ public:
 
     // Appends the separator unless this is the first call (or the first since Reset).
     void Put(cstring& out) {
-        if (!first_)
-            out.Add(sep_);
+        if (!first_) out.Add(sep_);
         first_ = false;
     }
     void Reset() { first_ = true; }
@@ -31,4 +30,4 @@ private:
     bool first_ = true;
 };
 
-}  // namespace zel
+} // namespace zel

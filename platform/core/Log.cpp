@@ -12,14 +12,18 @@ struct LogState {
     std::atomic<bool> enabled{false};
 };
 LogState& State() {
-    static LogState* s = new LogState;  // never destroyed: logging may happen during exit
+    static LogState* s = new LogState; // never destroyed: logging may happen during exit
     return *s;
 }
-}  // namespace
+} // namespace
 
-bool LogEnabledQ() { return State().enabled.load(std::memory_order_relaxed); }
+bool LogEnabledQ() {
+    return State().enabled.load(std::memory_order_relaxed);
+}
 
-void EnableLog(bool on) { State().enabled.store(on); }
+void EnableLog(bool on) {
+    State().enabled.store(on);
+}
 
 cstring& lock_log() {
     LogState& s = State();
@@ -27,11 +31,12 @@ cstring& lock_log() {
     return s.text;
 }
 
-void unlock_log() { State().lock.unlock(); }
+void unlock_log() {
+    State().lock.unlock();
+}
 
 void LogLine(strptr line) {
-    if (!LogEnabledQ())
-        return;
+    if (!LogEnabledQ()) return;
     LogLock l;
     l.Text().Add(line).Add("\r\n");
 }
@@ -46,4 +51,4 @@ void ClearLog() {
     l.Text().Free();
 }
 
-}  // namespace zel
+} // namespace zel

@@ -28,12 +28,12 @@ class LogLock {
 public:
     LogLock() : text_(lock_log()) {}
     ~LogLock() { unlock_log(); }
-    LogLock(LogLock const&) = delete;
-    LogLock& operator=(LogLock const&) = delete;
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
     cstring& Text() { return text_; }
 
 private:
     cstring& text_;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -13,7 +13,9 @@ namespace {
 // Keys and values sit at pointer alignment: smaller nodes, fewer cache misses (the typed maps check
 // that their value types need no more).
 constexpr int kAlign = alignof(void*);
-int AlignUp(int n) { return (n + kAlign - 1) / kAlign * kAlign; }
+int AlignUp(int n) {
+    return (n + kAlign - 1) / kAlign * kAlign;
+}
 constexpr uint32_t kFirstBuckets = 16;
 uint32_t PowerOfTwoAtLeast(uint32_t n) {
     uint32_t b = kFirstBuckets;
@@ -21,23 +23,21 @@ uint32_t PowerOfTwoAtLeast(uint32_t n) {
         b <<= 1;
     return b;
 }
-}  // namespace
+} // namespace
 
-NodeMap::NodeMap(CtorInfo const& valueInfo, int keySize, void (*destroyKey)(void*))
-    : valueInfo_(valueInfo),
-      destroyKey_(destroyKey),
-      keyOffset_(AlignUp(int(sizeof(Node)))),
+NodeMap::NodeMap(const CtorInfo& valueInfo, int keySize, void (*destroyKey)(void*))
+    : valueInfo_(valueInfo), destroyKey_(destroyKey), keyOffset_(AlignUp(int(sizeof(Node)))),
       valueOffset_(AlignUp(keyOffset_ + keySize)),
       pool_(valueOffset_ + (valueInfo.size > 0 ? valueInfo.size : 1), 64) {}
 
-NodeMap::~NodeMap() { free_chk(buckets_); }
+NodeMap::~NodeMap() {
+    free_chk(buckets_);
+}
 
 void NodeMap::Reserve(int n) {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     uint32_t want = PowerOfTwoAtLeast(uint32_t(n));
-    if (want > bucketCount_)
-        Rehash(want);
+    if (want > bucketCount_) Rehash(want);
 }
 
 void NodeMap::Rehash(uint32_t buckets) {
@@ -75,7 +75,7 @@ Node* NodeMap::NewNode(uint32_t hash) {
     return n;
 }
 
-void NodeMap::ConstructValue(Node* n, void const* src) {
+void NodeMap::ConstructValue(Node* n, const void* src) {
     void* v = ValueOf(n);
     if (src && valueInfo_.copy) {
         valueInfo_.copy(v, src);
@@ -85,11 +85,10 @@ void NodeMap::ConstructValue(Node* n, void const* src) {
         valueInfo_.construct(v);
     else
         std::memset(v, 0, std::size_t(valueInfo_.size > 0 ? valueInfo_.size : 1));
-    if (src)
-        AssignValue(n, src);
+    if (src) AssignValue(n, src);
 }
 
-void NodeMap::AssignValue(Node* n, void const* src) {
+void NodeMap::AssignValue(Node* n, const void* src) {
     if (valueInfo_.assign)
         valueInfo_.assign(ValueOf(n), src);
     else if (valueInfo_.size > 0)
@@ -104,8 +103,7 @@ void NodeMap::RemoveNode(Node* n, bool valueBuilt) {
     (n->prev ? n->prev->next : first_) = n->next;
     (n->next ? n->next->prev : last_) = n->prev;
     --count_;
-    if (valueBuilt && valueInfo_.destroy)
-        valueInfo_.destroy(ValueOf(n));
+    if (valueBuilt && valueInfo_.destroy) valueInfo_.destroy(ValueOf(n));
     destroyKey_(KeyOf(n));
     pool_.Delete(n);
 }
@@ -113,47 +111,48 @@ void NodeMap::RemoveNode(Node* n, bool valueBuilt) {
 void NodeMap::FlushNodes() {
     for (Node* n = first_; n;) {
         Node* next = n->next;
-        if (valueInfo_.destroy)
-            valueInfo_.destroy(ValueOf(n));
+        if (valueInfo_.destroy) valueInfo_.destroy(ValueOf(n));
         destroyKey_(KeyOf(n));
         n = next;
     }
     first_ = last_ = nullptr;
     count_ = 0;
     pool_.Flush();
-    if (buckets_)
-        std::memset(buckets_, 0, sizeof(Node*) * bucketCount_);
+    if (buckets_) std::memset(buckets_, 0, sizeof(Node*) * bucketCount_);
 }
 
-}  // namespace map_detail
+} // namespace map_detail
 
 using map_detail::Node;
 
 namespace {
 void NoKeyDestroy(void*) {}
-void DestroyTextKey(void* k) { static_cast<cstring*>(k)->~cstring(); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-}  // namespace
+void DestroyTextKey(void* k) {
+    static_cast<cstring*>(k)->~cstring();
+}
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+} // namespace
 
-IntMapBase::IntMapBase(CtorInfo const& valueInfo) : NodeMap(valueInfo, int(sizeof(Key)), &NoKeyDestroy) {}
+IntMapBase::IntMapBase(const CtorInfo& valueInfo) : NodeMap(valueInfo, int(sizeof(Key)), &NoKeyDestroy) {}
 
-void* IntMapBase::Add(Key key, void const* value) {
+void* IntMapBase::Add(Key key, const void* value) {
     uint32_t h = HashKey(key);
     if (Node* n = FindNode(key, h)) {
-        if (value)
-            AssignValue(n, value);
+        if (value) AssignValue(n, value);
         return ValueOf(n);
     }
     return AddNew(key, h, value);
 }
 
-void* IntMapBase::AddNew(Key key, uint32_t hash, void const* value) {
+void* IntMapBase::AddNew(Key key, uint32_t hash, const void* value) {
     Node* n = NewNode(hash);
     *static_cast<Key*>(KeyOf(n)) = key;
     try {
         ConstructValue(n, value);
     } catch (...) {
-        RemoveNode(n, false);  // the half-made entry goes; no value to destroy
+        RemoveNode(n, false); // the half-made entry goes; no value to destroy
         throw;
     }
     return ValueOf(n);
@@ -171,54 +170,48 @@ void* IntMapBase::AddNoValue(Key key, bool& isNew) {
 
 bool IntMapBase::Remove(Key key) {
     Node* n = FindNode(key, HashKey(key));
-    if (!n)
-        return false;
+    if (!n) return false;
     RemoveNode(n);
     return true;
 }
 
-StrMapBase::StrMapBase(CtorInfo const& valueInfo, bool caseSensitive)
+StrMapBase::StrMapBase(const CtorInfo& valueInfo, bool caseSensitive)
     : NodeMap(valueInfo, int(sizeof(cstring)), &DestroyTextKey), caseSensitive_(caseSensitive) {}
 
 Node* StrMapBase::FindNode(strptr key, uint32_t hash) const {
     for (Node* n = Bucket(hash); n; n = n->chain) {
-        if (n->hash != hash)
-            continue;
-        cstring const& k = *static_cast<cstring*>(KeyOf(n));
-        if (k.size() != key.size())
-            continue;
+        if (n->hash != hash) continue;
+        const cstring& k = *static_cast<cstring*>(KeyOf(n));
+        if (k.size() != key.size()) continue;
         if (caseSensitive_) {
-            if (std::memcmp(k.data(), key.data(), key.size()) == 0)
-                return n;
+            if (std::memcmp(k.data(), key.data(), key.size()) == 0) return n;
         } else {
             bool same = true;
             for (std::size_t i = 0; same && i < key.size(); ++i)
                 same = Lower(k[i]) == Lower(key[i]);
-            if (same)
-                return n;
+            if (same) return n;
         }
     }
     return nullptr;
 }
 
-void* StrMapBase::Add(strptr key, void const* value) {
+void* StrMapBase::Add(strptr key, const void* value) {
     uint32_t h = MixHash(HashText(key, !caseSensitive_));
     if (Node* n = FindNode(key, h)) {
-        if (value)
-            AssignValue(n, value);
+        if (value) AssignValue(n, value);
         return ValueOf(n);
     }
     return AddNew(key, h, value);
 }
 
-void* StrMapBase::AddNew(strptr key, uint32_t hash, void const* value) {
+void* StrMapBase::AddNew(strptr key, uint32_t hash, const void* value) {
     Node* n = NewNode(hash);
     new (KeyOf(n)) cstring();
     try {
         static_cast<cstring*>(KeyOf(n))->Set(key);
         ConstructValue(n, value);
     } catch (...) {
-        RemoveNode(n, false);  // the half-made entry goes; no value to destroy
+        RemoveNode(n, false); // the half-made entry goes; no value to destroy
         throw;
     }
     return ValueOf(n);
@@ -241,10 +234,9 @@ void* StrMapBase::Find(strptr key) const {
 
 bool StrMapBase::Remove(strptr key) {
     Node* n = FindNode(key, MixHash(HashText(key, !caseSensitive_)));
-    if (!n)
-        return false;
+    if (!n) return false;
     RemoveNode(n);
     return true;
 }
 
-}  // namespace zel
+} // namespace zel

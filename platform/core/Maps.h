@@ -27,8 +27,8 @@ namespace zel {
 namespace map_detail {
 
 struct Node {
-    Node* chain;  // next node in the same bucket
-    Node* prev;   // insertion order
+    Node* chain; // next node in the same bucket
+    Node* prev;  // insertion order
     Node* next;
     uint32_t hash;
 };
@@ -51,7 +51,7 @@ public:
         void Next() { node_ = node_ ? node_->next : nullptr; }
 
     protected:
-        IterBase(NodeMap const& m) : map_(const_cast<NodeMap*>(&m)), node_(m.first_) {}
+        IterBase(const NodeMap& m) : map_(const_cast<NodeMap*>(&m)), node_(m.first_) {}
         void* ValuePtr() const { return map_->ValueOf(node_); }
         void* KeyPtr() const { return map_->KeyOf(node_); }
         // Removes the current entry and moves to the next.
@@ -65,9 +65,9 @@ public:
     };
 
 protected:
-    NodeMap(CtorInfo const& valueInfo, int keySize, void (*destroyKey)(void*));
-    NodeMap(NodeMap const&) = delete;
-    NodeMap& operator=(NodeMap const&) = delete;
+    NodeMap(const CtorInfo& valueInfo, int keySize, void (*destroyKey)(void*));
+    NodeMap(const NodeMap&) = delete;
+    NodeMap& operator=(const NodeMap&) = delete;
     ~NodeMap();
 
     void* KeyOf(Node* n) const { return reinterpret_cast<char*>(n) + keyOffset_; }
@@ -83,8 +83,8 @@ protected:
     // A new node (key and value not yet built) linked at the end of the order and into its bucket.
     Node* NewNode(uint32_t hash);
     // Builds the value of a new node: default, or a copy of `src`.
-    void ConstructValue(Node* n, void const* src);
-    void AssignValue(Node* n, void const* src);
+    void ConstructValue(Node* n, const void* src);
+    void AssignValue(Node* n, const void* src);
     // Unlinks and frees a node with its key; its value too unless `valueBuilt` is false (a node
     // whose value construction threw).
     void RemoveNode(Node* n, bool valueBuilt = true);
@@ -95,7 +95,7 @@ protected:
     int keyOffset_;
     int valueOffset_;
     Node** buckets_ = nullptr;
-    uint32_t bucketCount_ = 0;  // 0 or a power of two
+    uint32_t bucketCount_ = 0; // 0 or a power of two
     int count_ = 0;
     Node* first_ = nullptr;
     Node* last_ = nullptr;
@@ -105,16 +105,16 @@ private:
     void Rehash(uint32_t buckets);
 };
 
-}  // namespace map_detail
+} // namespace map_detail
 
 class IntMapBase : public map_detail::NodeMap {
 public:
     using Key = intptr_t;
-    explicit IntMapBase(CtorInfo const& valueInfo);
+    explicit IntMapBase(const CtorInfo& valueInfo);
     ~IntMapBase() { Flush(); }
 
     // Puts a copy of *value (default value when null) under `key`; answers the stored value.
-    void* Add(Key key, void const* value);
+    void* Add(Key key, const void* value);
     // Finds `key` or adds it with a default value; isNew says which.
     void* AddNoValue(Key key, bool& isNew);
     void* Find(Key key) const {
@@ -126,7 +126,7 @@ public:
 
     class Iter : public IterBase {
     public:
-        explicit Iter(IntMapBase const& m) : IterBase(m) {}
+        explicit Iter(const IntMapBase& m) : IterBase(m) {}
         Key GetKey() const { return *static_cast<Key*>(KeyPtr()); }
         void* GetValue() const { return ValuePtr(); }
         void RemoveCurrent() { RemoveCurrentBase(); }
@@ -142,12 +142,11 @@ public:
 
 private:
     // A new entry for a key known to be absent; `hash` is HashKey(key).
-    void* AddNew(Key key, uint32_t hash, void const* value);
+    void* AddNew(Key key, uint32_t hash, const void* value);
     // Inline: lookups are the hot path of every map user.
     map_detail::Node* FindNode(Key key, uint32_t hash) const {
         for (map_detail::Node* n = Bucket(hash); n; n = n->chain)
-            if (n->hash == hash && *static_cast<Key*>(KeyOf(n)) == key)
-                return n;
+            if (n->hash == hash && *static_cast<Key*>(KeyOf(n)) == key) return n;
         return nullptr;
     }
 };
@@ -156,11 +155,11 @@ class StrMapBase : public map_detail::NodeMap {
 public:
     // caseSensitive false compares keys without regard to ASCII case (the first spelling added is
     // the one kept and listed).
-    explicit StrMapBase(CtorInfo const& valueInfo, bool caseSensitive = true);
+    explicit StrMapBase(const CtorInfo& valueInfo, bool caseSensitive = true);
     ~StrMapBase() { Flush(); }
 
     bool CaseSensitiveQ() const { return caseSensitive_; }
-    void* Add(strptr key, void const* value);
+    void* Add(strptr key, const void* value);
     void* AddNoValue(strptr key, bool& isNew);
     void* Find(strptr key) const;
     bool Remove(strptr key);
@@ -168,26 +167,27 @@ public:
 
     class Iter : public IterBase {
     public:
-        explicit Iter(StrMapBase const& m) : IterBase(m) {}
-        cstring const& GetKey() const { return *static_cast<cstring*>(KeyPtr()); }
+        explicit Iter(const StrMapBase& m) : IterBase(m) {}
+        const cstring& GetKey() const { return *static_cast<cstring*>(KeyPtr()); }
         void* GetValue() const { return ValuePtr(); }
         void RemoveCurrent() { RemoveCurrentBase(); }
     };
 
 private:
     // A new entry for a key known to be absent; `hash` is the key's mixed text hash.
-    void* AddNew(strptr key, uint32_t hash, void const* value);
+    void* AddNew(strptr key, uint32_t hash, const void* value);
     map_detail::Node* FindNode(strptr key, uint32_t hash) const;
     bool caseSensitive_;
 };
 
 // An IntMapBase holding values of type T. Pointer keys may be given as pointers.
-template <class T> class IntMap : public IntMapBase {
+template <class T>
+class IntMap : public IntMapBase {
 public:
     static_assert(alignof(T) <= alignof(void*), "map values are stored at pointer alignment");
     IntMap() : IntMapBase(MakeCtorInfo<T>()) {}
 
-    T* Add(Key key, T const& value) { return static_cast<T*>(IntMapBase::Add(key, &value)); }
+    T* Add(Key key, const T& value) { return static_cast<T*>(IntMapBase::Add(key, &value)); }
     T* AddNoValue(Key key, bool& isNew) { return static_cast<T*>(IntMapBase::AddNoValue(key, isNew)); }
     T* AddNoValue(Key key) {
         bool isNew;
@@ -195,14 +195,26 @@ public:
     }
     T* Find(Key key) const { return static_cast<T*>(IntMapBase::Find(key)); }
     bool Remove(Key key) { return IntMapBase::Remove(key); }
-    template <class P> T* Add(P* key, T const& value) { return Add(Key(key), value); }
-    template <class P> T* AddNoValue(P* key, bool& isNew) { return AddNoValue(Key(key), isNew); }
-    template <class P> T* Find(P* key) const { return Find(Key(key)); }
-    template <class P> bool Remove(P* key) { return Remove(Key(key)); }
+    template <class P>
+    T* Add(P* key, const T& value) {
+        return Add(Key(key), value);
+    }
+    template <class P>
+    T* AddNoValue(P* key, bool& isNew) {
+        return AddNoValue(Key(key), isNew);
+    }
+    template <class P>
+    T* Find(P* key) const {
+        return Find(Key(key));
+    }
+    template <class P>
+    bool Remove(P* key) {
+        return Remove(Key(key));
+    }
 
     class Iter : public IntMapBase::Iter {
     public:
-        explicit Iter(IntMap const& m) : IntMapBase::Iter(m) {}
+        explicit Iter(const IntMap& m) : IntMapBase::Iter(m) {}
         T& GetValue() const { return *static_cast<T*>(IntMapBase::Iter::GetValue()); }
         Iter& operator++() {
             Next();
@@ -212,12 +224,13 @@ public:
 };
 
 // A StrMapBase holding values of type T.
-template <class T> class StrMap : public StrMapBase {
+template <class T>
+class StrMap : public StrMapBase {
 public:
     static_assert(alignof(T) <= alignof(void*), "map values are stored at pointer alignment");
     explicit StrMap(bool caseSensitive = true) : StrMapBase(MakeCtorInfo<T>(), caseSensitive) {}
 
-    T* Add(strptr key, T const& value) { return static_cast<T*>(StrMapBase::Add(key, &value)); }
+    T* Add(strptr key, const T& value) { return static_cast<T*>(StrMapBase::Add(key, &value)); }
     T* AddNoValue(strptr key, bool& isNew) { return static_cast<T*>(StrMapBase::AddNoValue(key, isNew)); }
     T* AddNoValue(strptr key) {
         bool isNew;
@@ -227,7 +240,7 @@ public:
 
     class Iter : public StrMapBase::Iter {
     public:
-        explicit Iter(StrMap const& m) : StrMapBase::Iter(m) {}
+        explicit Iter(const StrMap& m) : StrMapBase::Iter(m) {}
         T& GetValue() const { return *static_cast<T*>(StrMapBase::Iter::GetValue()); }
         Iter& operator++() {
             Next();
@@ -237,11 +250,12 @@ public:
 };
 
 // A map from pointers of type K* to values V.
-template <class K, class V> class PtrMap : public IntMap<V> {
+template <class K, class V>
+class PtrMap : public IntMap<V> {
 public:
-    V* Add(K const* key, V const& value) { return IntMap<V>::Add(intptr_t(key), value); }
-    V* Find(K const* key) const { return IntMap<V>::Find(intptr_t(key)); }
-    bool Remove(K const* key) { return IntMap<V>::Remove(intptr_t(key)); }
+    V* Add(const K* key, const V& value) { return IntMap<V>::Add(intptr_t(key), value); }
+    V* Find(const K* key) const { return IntMap<V>::Find(intptr_t(key)); }
+    bool Remove(const K* key) { return IntMap<V>::Remove(intptr_t(key)); }
 };
 
-}  // namespace zel
+} // namespace zel

@@ -10,8 +10,10 @@ namespace zel {
 
 namespace {
 constexpr std::size_t kAlign = alignof(std::max_align_t);
-std::size_t AlignUp(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
-}  // namespace
+std::size_t AlignUp(std::size_t n) {
+    return (n + kAlign - 1) / kAlign * kAlign;
+}
+} // namespace
 
 // ---- MemMgrBase
 
@@ -23,7 +25,9 @@ MemMgrBase::MemMgrBase(int nodeSize, int nodesPerBlock)
     : nodeSize_(int(AlignUp(std::size_t(nodeSize < int(sizeof(void*)) ? int(sizeof(void*)) : nodeSize)))),
       perBlock_(nodesPerBlock > 0 ? nodesPerBlock : 1) {}
 
-MemMgrBase::~MemMgrBase() { Flush(); }
+MemMgrBase::~MemMgrBase() {
+    Flush();
+}
 
 void* MemMgrBase::New() {
     ++live_;
@@ -48,8 +52,7 @@ void* MemMgrBase::New() {
 }
 
 void MemMgrBase::Delete(void* node) {
-    if (!node)
-        return;
+    if (!node) return;
     assert(live_ > 0);
     --live_;
     *static_cast<void**>(node) = free_;
@@ -83,14 +86,14 @@ void MemMgrBase::AddMemUsage(double& used, double& allocated, double& blocks) co
 // again instead of new ones being made.
 
 struct SerialAlloc::Head {
-    std::size_t size;  // payload bytes
-    std::size_t free;  // nonzero when free
+    std::size_t size; // payload bytes
+    std::size_t free; // nonzero when free
 };
 
 struct SerialAlloc::Chunk {
     Chunk* next;
-    std::size_t capacity;  // bytes after the chunk header
-    std::size_t top;       // bytes carved so far
+    std::size_t capacity; // bytes after the chunk header
+    std::size_t top;      // bytes carved so far
     char* Base() { return reinterpret_cast<char*>(this) + AlignUp(sizeof(Chunk)); }
 };
 
@@ -100,12 +103,13 @@ constexpr std::size_t kHead = (sizeof(std::size_t) * 2 + kAlign - 1) / kAlign * 
 
 SerialAlloc::SerialAlloc(int blockSize) : blockSize_(blockSize > 64 ? blockSize : 64) {}
 
-SerialAlloc::~SerialAlloc() { Flush(); }
+SerialAlloc::~SerialAlloc() {
+    Flush();
+}
 
 SerialAlloc::Chunk* SerialAlloc::NewChunk(std::size_t payload) {
     std::size_t cap = payload + kHead;
-    if (cap < std::size_t(blockSize_))
-        cap = std::size_t(blockSize_);
+    if (cap < std::size_t(blockSize_)) cap = std::size_t(blockSize_);
     Chunk* c = static_cast<Chunk*>(malloc_chk(AlignUp(sizeof(Chunk)) + cap));
     c->capacity = cap;
     c->top = 0;
@@ -118,8 +122,7 @@ SerialAlloc::Head* SerialAlloc::FindFree(std::size_t size) {
     // First fit over the free list only: the live blocks are never walked.
     for (std::size_t i = 0; i < freeCount_; ++i) {
         Head* h = free_[i];
-        if (h->size < size)
-            continue;
+        if (h->size < size) continue;
         if (h->size >= size + kHead + kAlign) {
             // Split: the rest stays free in the same list slot.
             Head* rest = reinterpret_cast<Head*>(reinterpret_cast<char*>(h) + kHead + size);
@@ -145,8 +148,7 @@ void* SerialAlloc::Alloc(std::size_t size) {
         h->size = size;
         c->top += kHead + size;
     }
-    if (!h)
-        h = FindFree(size);
+    if (!h) h = FindFree(size);
     if (!h) {
         c = NewChunk(size);
         h = reinterpret_cast<Head*>(c->Base());
@@ -160,8 +162,7 @@ void* SerialAlloc::Alloc(std::size_t size) {
 }
 
 void SerialAlloc::Free(void* block) {
-    if (!block)
-        return;
+    if (!block) return;
     Head* h = reinterpret_cast<Head*>(static_cast<char*>(block) - kHead);
     assert(!h->free);
     h->free = 1;
@@ -202,11 +203,9 @@ void SerialAlloc::CoalesceFreeBlocks() {
 void SerialAlloc::Reserve(std::size_t bytes) {
     std::size_t const size = AlignUp(bytes ? bytes : 1);
     // Only where Alloc looks: room in an older chunk would not serve the request.
-    if (chunks_ && chunks_->capacity - chunks_->top >= kHead + size)
-        return;
+    if (chunks_ && chunks_->capacity - chunks_->top >= kHead + size) return;
     for (std::size_t i = 0; i < freeCount_; ++i)
-        if (free_[i]->size >= size)
-            return;
+        if (free_[i]->size >= size) return;
     NewChunk(size);
 }
 
@@ -237,4 +236,4 @@ void SerialAlloc::Print(char* buffer, std::size_t size) const {
     std::snprintf(buffer, size, "SerialAlloc: %d live, %.0f bytes in %.0f chunks", live_, allocated, blocks);
 }
 
-}  // namespace zel
+} // namespace zel

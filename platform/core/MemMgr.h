@@ -21,8 +21,8 @@ namespace zel {
 class MemMgrBase {
 public:
     MemMgrBase(int nodeSize, int nodesPerBlock);
-    MemMgrBase(MemMgrBase const&) = delete;
-    MemMgrBase& operator=(MemMgrBase const&) = delete;
+    MemMgrBase(const MemMgrBase&) = delete;
+    MemMgrBase& operator=(const MemMgrBase&) = delete;
     ~MemMgrBase();
 
     void* New();
@@ -45,16 +45,16 @@ private:
     int live_ = 0;
     int blockCount_ = 0;
     Block* blocks_ = nullptr;
-    void* free_ = nullptr;     // free list through the first word of each free node
-    char* next_ = nullptr;     // unused tail of the newest block
+    void* free_ = nullptr; // free list through the first word of each free node
+    char* next_ = nullptr; // unused tail of the newest block
     char* limit_ = nullptr;
 };
 
 class SerialAlloc {
 public:
     explicit SerialAlloc(int blockSize = 1024);
-    SerialAlloc(SerialAlloc const&) = delete;
-    SerialAlloc& operator=(SerialAlloc const&) = delete;
+    SerialAlloc(const SerialAlloc&) = delete;
+    SerialAlloc& operator=(const SerialAlloc&) = delete;
     ~SerialAlloc();
 
     void* Alloc(std::size_t size);
@@ -86,10 +86,10 @@ private:
     int blockSize_;
     int live_ = 0;
     std::size_t liveBytes_ = 0;
-    Chunk* chunks_ = nullptr;  // newest first
-    Head** free_ = nullptr;    // the free blocks, in the order they were freed
+    Chunk* chunks_ = nullptr; // newest first
+    Head** free_ = nullptr;   // the free blocks, in the order they were freed
     std::size_t freeCount_ = 0;
     std::size_t freeCap_ = 0;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -17,6 +17,8 @@ void* realloc_chk(void* block, std::size_t size) {
     return grown;
 }
 
-void free_chk(void* block) { std::free(block); }
+void free_chk(void* block) {
+    std::free(block);
+}
 
 } // namespace zel

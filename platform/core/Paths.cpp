@@ -4,7 +4,9 @@ namespace zel {
 
 namespace {
 
-bool Sep(char c) { return c == '/' || c == '\\'; }
+bool Sep(char c) {
+    return c == '/' || c == '\\';
+}
 
 // Index just after the last separator (0 when there is none).
 std::size_t NameStart(strptr path) {
@@ -18,31 +20,29 @@ std::size_t NameStart(strptr path) {
 std::size_t ExtStart(strptr path) {
     std::size_t start = NameStart(path);
     for (std::size_t i = path.size(); i > start + 1; --i)
-        if (path[i - 1] == '.')
-            return i - 1;
+        if (path[i - 1] == '.') return i - 1;
     return path.size();
 }
 
-}  // namespace
+} // namespace
 
 cstring DirFileJoin(strptr dir, strptr name) {
     cstring out(dir);
-    if (!dir.empty() && !Sep(dir[dir.size() - 1]))
-        out.Add('/');
+    if (!dir.empty() && !Sep(dir[dir.size() - 1])) out.Add('/');
     out.Add(name);
     return out;
 }
 
 cstring StripFileName(strptr path) {
     std::size_t start = NameStart(path);
-    if (start == 0)
-        return cstring();
-    if (start == 1)
-        return cstring(strptr(path.data(), 1));  // the root
+    if (start == 0) return cstring();
+    if (start == 1) return cstring(strptr(path.data(), 1)); // the root
     return cstring(strptr(path.data(), start - 1));
 }
 
-cstring GetFilePath(strptr path) { return StripFileName(path); }
+cstring GetFilePath(strptr path) {
+    return StripFileName(path);
+}
 
 cstring StripDirName(strptr path) {
     std::size_t start = NameStart(path);
@@ -54,13 +54,17 @@ cstring GetFileName(strptr path) {
     return cstring(strptr(path.data() + start, ext - start));
 }
 
-cstring GetFileBase(strptr path) { return GetFileName(path); }
+cstring GetFileBase(strptr path) {
+    return GetFileName(path);
+}
 
 cstring GetFileExt(strptr path) {
     std::size_t ext = ExtStart(path);
     return cstring(strptr(path.data() + ext, path.size() - ext));
 }
 
-cstring StripExt(strptr path) { return cstring(strptr(path.data(), ExtStart(path))); }
+cstring StripExt(strptr path) {
+    return cstring(strptr(path.data(), ExtStart(path)));
+}
 
-}  // namespace zel
+} // namespace zel

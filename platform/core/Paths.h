@@ -14,15 +14,15 @@ cstring DirFileJoin(strptr dir, strptr name);
 // The folder of a path, without the final separator ("" when the path names no folder; "/" for a
 // file in the root).
 cstring StripFileName(strptr path);
-cstring GetFilePath(strptr path);  // the same as StripFileName
+cstring GetFilePath(strptr path); // the same as StripFileName
 // The name without its folders ("a/b\\c.txt" -> "c.txt").
 cstring StripDirName(strptr path);
 // The name without folders and extension: the file title ("a/model.obj" -> "model").
 cstring GetFileName(strptr path);
-cstring GetFileBase(strptr path);  // the same as GetFileName
+cstring GetFileBase(strptr path); // the same as GetFileName
 // The extension with its dot, or "" ("a/model.obj" -> ".obj").
 cstring GetFileExt(strptr path);
 // The path without the extension of its name ("a/model.obj" -> "a/model").
 cstring StripExt(strptr path);
 
-}  // namespace zel
+} // namespace zel

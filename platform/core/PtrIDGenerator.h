@@ -8,7 +8,8 @@
 
 namespace zel {
 
-template <class T> class PtrIDGenerator {
+template <class T>
+class PtrIDGenerator {
 public:
     // The number of `p` (a new one, the next in order, when `p` is new).
     int Add(T* p) {
@@ -20,8 +21,8 @@ public:
         }
         return *id;
     }
-    int GetID(T const* p) const {
-        int const* id = ids_.Find(intptr_t(p));
+    int GetID(const T* p) const {
+        const int* id = ids_.Find(intptr_t(p));
         return id ? *id : -1;
     }
     T* GetPtr(int id) const { return id >= 0 && id < ptrs_.Count() ? ptrs_[id] : nullptr; }
@@ -40,4 +41,4 @@ private:
     PtrTAry<T> ptrs_;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -8,7 +8,8 @@
 
 namespace zel {
 
-template <class E, class I> class QFlags {
+template <class E, class I>
+class QFlags {
 public:
     using int_type = I;
 
@@ -58,4 +59,4 @@ private:
     I bits_ = 0;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -15,7 +15,7 @@ namespace zel {
 
 class WithCastTo {
 public:
-    virtual void* CastTo(GUID const& iid) = 0;
+    virtual void* CastTo(const GUID& iid) = 0;
 
 protected:
     ~WithCastTo() = default;
@@ -24,13 +24,12 @@ protected:
 class RefObjBase {
 public:
     RefObjBase() = default;
-    RefObjBase(RefObjBase const&) : refs_(0) {}  // a copy starts uncounted
-    RefObjBase& operator=(RefObjBase const&) { return *this; }
+    RefObjBase(const RefObjBase&) : refs_(0) {} // a copy starts uncounted
+    RefObjBase& operator=(const RefObjBase&) { return *this; }
 
     virtual void AddRef() { ++refs_; }
     virtual void Release() {
-        if (--refs_ == 0)
-            Delete();
+        if (--refs_ == 0) Delete();
     }
     virtual ~RefObjBase() = default;
     virtual void Delete() { delete this; }
@@ -41,4 +40,4 @@ private:
     int refs_ = 0;
 };
 
-}  // namespace zel
+} // namespace zel

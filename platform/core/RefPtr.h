@@ -14,31 +14,33 @@
 
 namespace zel {
 
-template <class T> class temp_refptr;
+template <class T>
+class temp_refptr;
 
-template <class T> class refptr {
+template <class T>
+class refptr {
 public:
-    using zel_relocatable = void;  // one pointer: arrays may move it bytewise
+    using zel_relocatable = void; // one pointer: arrays may move it bytewise
     refptr() noexcept = default;
     refptr(std::nullptr_t) noexcept {}
     refptr(T* p) : p_(p) {
-        if (p_)
-            p_->AddRef();
+        if (p_) p_->AddRef();
     }
-    refptr(refptr const& o) : refptr(o.p_) {}
+    refptr(const refptr& o) : refptr(o.p_) {}
     refptr(refptr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    template <class U> refptr(refptr<U> const& o) : refptr(o.get()) {}
-    template <class U> refptr(temp_refptr<U>&& o) noexcept : p_(o.Detach()) {}
+    template <class U>
+    refptr(const refptr<U>& o) : refptr(o.get()) {}
+    template <class U>
+    refptr(temp_refptr<U>&& o) noexcept : p_(o.Detach()) {}
     ~refptr() { Release(); }
 
-    refptr& operator=(refptr const& o) { return Assign(o.p_); }
+    refptr& operator=(const refptr& o) { return Assign(o.p_); }
     refptr& operator=(refptr&& o) noexcept {
         if (this != &o) {
             T* old = p_;
             p_ = o.p_;
             o.p_ = nullptr;
-            if (old)
-                old->Release();
+            if (old) old->Release();
         }
         return *this;
     }
@@ -47,11 +49,11 @@ public:
         Release();
         return *this;
     }
-    template <class U> refptr& operator=(temp_refptr<U>&& o) {
+    template <class U>
+    refptr& operator=(temp_refptr<U>&& o) {
         T* old = p_;
         p_ = o.Detach();
-        if (old)
-            old->Release();
+        if (old) old->Release();
         return *this;
     }
 
@@ -64,8 +66,7 @@ public:
     void Attach(T* p) {
         T* old = p_;
         p_ = p;
-        if (old)
-            old->Release();
+        if (old) old->Release();
     }
     // Gives up the reference to the caller (no Release) and becomes null.
     T* Detach() {
@@ -77,51 +78,47 @@ public:
     void Release() {
         T* p = p_;
         p_ = nullptr;
-        if (p)
-            p->Release();
+        if (p) p->Release();
     }
     void swap(refptr& o) noexcept { std::swap(p_, o.p_); }
 
 private:
     refptr& Assign(T* p) {
         // AddRef first: assigning an object that the old one keeps alive stays safe.
-        if (p)
-            p->AddRef();
+        if (p) p->AddRef();
         T* old = p_;
         p_ = p;
-        if (old)
-            old->Release();
+        if (old) old->Release();
         return *this;
     }
     T* p_ = nullptr;
 };
 
-template <class T> class temp_refptr {
+template <class T>
+class temp_refptr {
 public:
     temp_refptr() noexcept = default;
     temp_refptr(std::nullptr_t) noexcept {}
     // Takes a reference of `p` to hand out.
     explicit temp_refptr(T* p) : p_(p) {
-        if (p_)
-            p_->AddRef();
+        if (p_) p_->AddRef();
     }
-    temp_refptr(refptr<T> const& r) : temp_refptr(r.get()) {}
+    temp_refptr(const refptr<T>& r) : temp_refptr(r.get()) {}
     temp_refptr(temp_refptr&& o) noexcept : p_(o.Detach()) {}
-    template <class U> temp_refptr(temp_refptr<U>&& o) noexcept : p_(o.Detach()) {}
-    temp_refptr(temp_refptr const&) = delete;
-    temp_refptr& operator=(temp_refptr const&) = delete;
+    template <class U>
+    temp_refptr(temp_refptr<U>&& o) noexcept : p_(o.Detach()) {}
+    temp_refptr(const temp_refptr&) = delete;
+    temp_refptr& operator=(const temp_refptr&) = delete;
     temp_refptr& operator=(temp_refptr&& o) noexcept {
         if (this != &o) {
             T* old = p_;
             p_ = o.Detach();
-            if (old)
-                old->Release();
+            if (old) old->Release();
         }
         return *this;
     }
     ~temp_refptr() {
-        if (p_)
-            p_->Release();
+        if (p_) p_->Release();
     }
 
     // Wraps a reference the caller already holds, to hand it out (no AddRef).
@@ -146,4 +143,4 @@ private:
     T* p_ = nullptr;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -23,25 +23,24 @@ namespace {
 enum class Type { String, Int, Unsigned, Float, Double, Bool };
 
 struct Value {
-    std::string name;  // spelling as first set
+    std::string name; // spelling as first set
     Type type = Type::String;
     std::string text;
-    uint32_t word = 0;  // Int, Unsigned, Bool
+    uint32_t word = 0; // Int, Unsigned, Bool
     float f = 0;
     double d = 0;
 };
 
 struct Key {
     std::string name;
-    std::map<std::string, Key> keys;      // by case-folded name
-    std::map<std::string, Value> values;  // by case-folded name
+    std::map<std::string, Key> keys;     // by case-folded name
+    std::map<std::string, Value> values; // by case-folded name
 };
 
 std::string Fold(strptr s) {
     std::string out(s.data(), s.size());
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
 
@@ -51,38 +50,47 @@ std::vector<std::string> SplitPath(strptr path) {
     std::string cur;
     for (char c : path) {
         if (c == '\\') {
-            if (!cur.empty())
-                parts.push_back(cur);
+            if (!cur.empty()) parts.push_back(cur);
             cur.clear();
         } else {
             cur += c;
         }
     }
-    if (!cur.empty())
-        parts.push_back(cur);
+    if (!cur.empty()) parts.push_back(cur);
     return parts;
 }
 
 // ---- the file format (see FORMAT.md)
 
-char const kMagic[] = "ORV-REGISTRY\t1";
+const char kMagic[] = "ORV-REGISTRY\t1";
 
-std::string Escape(std::string const& s) {
+std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-bool Unescape(std::string const& s, std::string& out) {
+bool Unescape(const std::string& s, std::string& out) {
     out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
@@ -90,15 +98,25 @@ bool Unescape(std::string const& s, std::string& out) {
             out += c;
             continue;
         }
-        if (++i >= s.size())
-            return false;
+        if (++i >= s.size()) return false;
         switch (s[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case '0': out += '\0'; break;
-        default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -106,53 +124,67 @@ bool Unescape(std::string const& s, std::string& out) {
 
 char TypeLetter(Type t) {
     switch (t) {
-    case Type::String: return 's';
-    case Type::Int: return 'i';
-    case Type::Unsigned: return 'u';
-    case Type::Float: return 'f';
-    case Type::Double: return 'd';
-    case Type::Bool: return 'b';
+    case Type::String:
+        return 's';
+    case Type::Int:
+        return 'i';
+    case Type::Unsigned:
+        return 'u';
+    case Type::Float:
+        return 'f';
+    case Type::Double:
+        return 'd';
+    case Type::Bool:
+        return 'b';
     }
     return 's';
 }
 
-template <class T> std::string Num(T v) {
+template <class T>
+std::string Num(T v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
-template <class T> bool ParseNum(std::string const& s, T& v) {
-    if (s.empty())
-        return false;
+template <class T>
+bool ParseNum(const std::string& s, T& v) {
+    if (s.empty()) return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-std::string ValueText(Value const& v) {
+std::string ValueText(const Value& v) {
     switch (v.type) {
-    case Type::String: return Escape(v.text);
-    case Type::Int: return Num(int32_t(v.word));
-    case Type::Unsigned: return Num(v.word);
-    case Type::Float: return Num(v.f);
-    case Type::Double: return Num(v.d);
-    case Type::Bool: return v.word ? "1" : "0";
+    case Type::String:
+        return Escape(v.text);
+    case Type::Int:
+        return Num(int32_t(v.word));
+    case Type::Unsigned:
+        return Num(v.word);
+    case Type::Float:
+        return Num(v.f);
+    case Type::Double:
+        return Num(v.d);
+    case Type::Bool:
+        return v.word ? "1" : "0";
     }
     return std::string();
 }
 
-void WriteKey(std::string& out, Key const& k, std::string const& path) {
+void WriteKey(std::string& out, const Key& k, const std::string& path) {
     if (!path.empty() || !k.values.empty()) {
         out += "K\t" + Escape(path) + "\n";
-        for (auto const& [fold, v] : k.values)
-            out += std::string("V\t") + Escape(v.name) + "\t" + TypeLetter(v.type) + "\t" + ValueText(v) + "\n";
+        for (const auto& [fold, v] : k.values)
+            out +=
+                std::string("V\t") + Escape(v.name) + "\t" + TypeLetter(v.type) + "\t" + ValueText(v) + "\n";
     }
-    for (auto const& [fold, sub] : k.keys)
+    for (const auto& [fold, sub] : k.keys)
         WriteKey(out, sub, path.empty() ? sub.name : path + "\\" + sub.name);
 }
 
 // The whole hive below `root` in the file format.
-std::string FileText(Key const& root) {
+std::string FileText(const Key& root) {
     std::string out = std::string(kMagic) + "\n";
     WriteKey(out, root, std::string());
     return out;
@@ -161,12 +193,11 @@ std::string FileText(Key const& root) {
 // The key at `path` below `root`; with `create`, missing keys are made with the spelling given.
 Key* FindKey(Key& root, strptr path, bool create) {
     Key* k = &root;
-    for (std::string const& part : SplitPath(path)) {
+    for (const std::string& part : SplitPath(path)) {
         std::string fold = Fold(part);
         auto it = k->keys.find(fold);
         if (it == k->keys.end()) {
-            if (!create)
-                return nullptr;
+            if (!create) return nullptr;
             Key& n = k->keys[fold];
             n.name = part;
             k = &n;
@@ -177,14 +208,13 @@ Key* FindKey(Key& root, strptr path, bool create) {
     return k;
 }
 
-std::vector<std::string> SplitTabs(std::string const& line) {
+std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> f;
     std::size_t start = 0;
     for (;;) {
         std::size_t t = line.find('\t', start);
         f.push_back(line.substr(start, t == std::string::npos ? std::string::npos : t - start));
-        if (t == std::string::npos)
-            return f;
+        if (t == std::string::npos) return f;
         start = t + 1;
     }
 }
@@ -209,15 +239,13 @@ public:
     }
     // Writes the hive to its file, when it has one; false when that fails.
     bool Persist() {
-        if (file_.empty())
-            return true;
+        if (file_.empty()) return true;
         std::string text = Dump();
         // A fresh name, created exclusively: never write through a file or link that is already there.
         static unsigned counter = 0;
         std::string temp = file_ + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
         std::FILE* f = std::fopen(temp.c_str(), "wbx");
-        if (!f)
-            return false;
+        if (!f) return false;
         bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
         ok = std::fclose(f) == 0 && ok;
         std::error_code ec;
@@ -239,16 +267,14 @@ public:
 
 private:
     void EnsureLoaded() {
-        if (loaded_)
-            return;
+        if (loaded_) return;
         loaded_ = true;
-        char const* env = std::getenv("ORV_REGISTRY_FILE");
-        if (!env || !*env)
-            return;
+        const char* env = std::getenv("ORV_REGISTRY_FILE");
+        if (!env || !*env) return;
         std::string path(env);
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
-            file_ = path;  // made on the first change
+            file_ = path; // made on the first change
             return;
         }
         std::string error;
@@ -265,7 +291,7 @@ private:
     }
 
 public:
-    static bool Load(std::string const& path, Key& root, std::string& error) {
+    static bool Load(const std::string& path, Key& root, std::string& error) {
         std::ifstream f(path, std::ios::binary);
         if (!f) {
             error = "cannot open";
@@ -278,33 +304,32 @@ public:
         std::string line;
         int lineNo = 0;
         Key* current = nullptr;
-        auto fail = [&](char const* what) {
+        auto fail = [&](const char* what) {
             error = std::string(what) + " in line " + std::to_string(lineNo);
             return false;
         };
         while (std::getline(f, line)) {
             ++lineNo;
             if (lineNo == 1) {
-                if (line != kMagic)
-                    return fail("not a registry file");
+                if (line != kMagic) return fail("not a registry file");
                 continue;
             }
-            if (line.empty())
-                continue;
+            if (line.empty()) continue;
             std::vector<std::string> fields = SplitTabs(line);
             if (fields[0] == "K" && fields.size() == 2) {
                 std::string p;
-                if (!Unescape(fields[1], p))
-                    return fail("bad escape");
+                if (!Unescape(fields[1], p)) return fail("bad escape");
                 current = FindKey(root, p, true);
             } else if (fields[0] == "V" && fields.size() == 4 && current) {
                 Value v;
-                if (!Unescape(fields[1], v.name) || fields[2].size() != 1)
-                    return fail("bad value line");
-                std::string const& t = fields[3];
+                if (!Unescape(fields[1], v.name) || fields[2].size() != 1) return fail("bad value line");
+                const std::string& t = fields[3];
                 bool ok = true;
                 switch (fields[2][0]) {
-                case 's': v.type = Type::String; ok = Unescape(t, v.text); break;
+                case 's':
+                    v.type = Type::String;
+                    ok = Unescape(t, v.text);
+                    break;
                 case 'i': {
                     int32_t i = 0;
                     v.type = Type::Int;
@@ -312,25 +337,33 @@ public:
                     v.word = uint32_t(i);
                     break;
                 }
-                case 'u': v.type = Type::Unsigned; ok = ParseNum(t, v.word); break;
-                case 'f': v.type = Type::Float; ok = ParseNum(t, v.f); break;
-                case 'd': v.type = Type::Double; ok = ParseNum(t, v.d); break;
+                case 'u':
+                    v.type = Type::Unsigned;
+                    ok = ParseNum(t, v.word);
+                    break;
+                case 'f':
+                    v.type = Type::Float;
+                    ok = ParseNum(t, v.f);
+                    break;
+                case 'd':
+                    v.type = Type::Double;
+                    ok = ParseNum(t, v.d);
+                    break;
                 case 'b':
                     v.type = Type::Bool;
                     ok = t == "0" || t == "1";
                     v.word = t == "1";
                     break;
-                default: ok = false;
+                default:
+                    ok = false;
                 }
-                if (!ok)
-                    return fail("bad value");
+                if (!ok) return fail("bad value");
                 current->values[Fold(v.name)] = v;
             } else {
                 return fail("unknown line");
             }
         }
-        if (lineNo == 0)
-            return fail("empty file");
+        if (lineNo == 0) return fail("empty file");
         return true;
     }
 
@@ -341,16 +374,17 @@ private:
 };
 
 Hive& TheHive() {
-    static Hive* h = new Hive;  // never destroyed: settings may be read during exit
+    static Hive* h = new Hive; // never destroyed: settings may be read during exit
     return *h;
 }
 
-Key* FindKey(strptr path, bool create) { return FindKey(TheHive().Root(), path, create); }
+Key* FindKey(strptr path, bool create) {
+    return FindKey(TheHive().Root(), path, create);
+}
 
-Value const* FindValue(strptr path, strptr name) {
+const Value* FindValue(strptr path, strptr name) {
     Key* k = FindKey(path, false);
-    if (!k)
-        return nullptr;
+    if (!k) return nullptr;
     auto it = k->values.find(Fold(name));
     return it == k->values.end() ? nullptr : &it->second;
 }
@@ -373,13 +407,15 @@ Value Word(Type t, uint32_t w) {
     return v;
 }
 
-bool IsWord(Type t) { return t == Type::Int || t == Type::Unsigned || t == Type::Bool; }
+bool IsWord(Type t) {
+    return t == Type::Int || t == Type::Unsigned || t == Type::Bool;
+}
 
-}  // namespace
+} // namespace
 
 RegKey::RegKey(strptr path) : path_(path) {}
 
-RegKey::RegKey(RegKey const& parent, strptr subkey) : path_(parent.path_) {
+RegKey::RegKey(const RegKey& parent, strptr subkey) : path_(parent.path_) {
     path_ << "\\" << subkey;
 }
 
@@ -390,54 +426,48 @@ bool RegKey::ExistsQ() const {
 
 bool RegKey::GetString(strptr name, cstring& value) const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
-    Value const* v = FindValue(path_, name);
-    if (!v || v->type != Type::String)
-        return false;
+    const Value* v = FindValue(path_, name);
+    if (!v || v->type != Type::String) return false;
     value = cstring(strptr(v->text));
     return true;
 }
 
 bool RegKey::GetInt(strptr name, int& value) const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
-    Value const* v = FindValue(path_, name);
-    if (!v || !IsWord(v->type))
-        return false;
+    const Value* v = FindValue(path_, name);
+    if (!v || !IsWord(v->type)) return false;
     value = int(int32_t(v->word));
     return true;
 }
 
 bool RegKey::GetUnsigned(strptr name, unsigned& value) const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
-    Value const* v = FindValue(path_, name);
-    if (!v || !IsWord(v->type))
-        return false;
+    const Value* v = FindValue(path_, name);
+    if (!v || !IsWord(v->type)) return false;
     value = v->word;
     return true;
 }
 
 bool RegKey::GetFloat(strptr name, float& value) const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
-    Value const* v = FindValue(path_, name);
-    if (!v || (v->type != Type::Float && v->type != Type::Double))
-        return false;
+    const Value* v = FindValue(path_, name);
+    if (!v || (v->type != Type::Float && v->type != Type::Double)) return false;
     value = v->type == Type::Float ? v->f : float(v->d);
     return true;
 }
 
 bool RegKey::GetDouble(strptr name, double& value) const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
-    Value const* v = FindValue(path_, name);
-    if (!v || (v->type != Type::Float && v->type != Type::Double))
-        return false;
+    const Value* v = FindValue(path_, name);
+    if (!v || (v->type != Type::Float && v->type != Type::Double)) return false;
     value = v->type == Type::Double ? v->d : double(v->f);
     return true;
 }
 
 bool RegKey::GetBool(strptr name, bool& value) const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
-    Value const* v = FindValue(path_, name);
-    if (!v || !IsWord(v->type))
-        return false;
+    const Value* v = FindValue(path_, name);
+    if (!v || !IsWord(v->type)) return false;
     value = v->word != 0;
     return true;
 }
@@ -449,9 +479,13 @@ bool RegKey::SetString(strptr name, strptr value) {
     return Store(path_, name, std::move(v));
 }
 
-bool RegKey::SetInt(strptr name, int value) { return Store(path_, name, Word(Type::Int, uint32_t(value))); }
+bool RegKey::SetInt(strptr name, int value) {
+    return Store(path_, name, Word(Type::Int, uint32_t(value)));
+}
 
-bool RegKey::SetUnsigned(strptr name, unsigned value) { return Store(path_, name, Word(Type::Unsigned, value)); }
+bool RegKey::SetUnsigned(strptr name, unsigned value) {
+    return Store(path_, name, Word(Type::Unsigned, value));
+}
 
 bool RegKey::SetFloat(strptr name, float value) {
     Value v;
@@ -467,14 +501,15 @@ bool RegKey::SetDouble(strptr name, double value) {
     return Store(path_, name, std::move(v));
 }
 
-bool RegKey::SetBool(strptr name, bool value) { return Store(path_, name, Word(Type::Bool, value ? 1 : 0)); }
+bool RegKey::SetBool(strptr name, bool value) {
+    return Store(path_, name, Word(Type::Bool, value ? 1 : 0));
+}
 
 bool RegKey::DeleteValue(strptr name) {
     Hive& h = TheHive();
     std::lock_guard<std::recursive_mutex> g(h.lock);
     Key* k = FindKey(path_, false);
-    if (!k || k->values.erase(Fold(name)) == 0)
-        return false;
+    if (!k || k->values.erase(Fold(name)) == 0) return false;
     h.Persist();
     return true;
 }
@@ -484,17 +519,14 @@ bool RegKey::DeleteKey() {
     std::lock_guard<std::recursive_mutex> g(h.lock);
     std::vector<std::string> parts = SplitPath(path_);
     // The root is not a key one can delete: that would wipe every setting.
-    if (parts.empty())
-        return false;
+    if (parts.empty()) return false;
     Key* parent = &h.Root();
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         auto it = parent->keys.find(Fold(parts[i]));
-        if (it == parent->keys.end())
-            return false;
+        if (it == parent->keys.end()) return false;
         parent = &it->second;
     }
-    if (parent->keys.erase(Fold(parts.back())) == 0)
-        return false;
+    if (parent->keys.erase(Fold(parts.back())) == 0) return false;
     h.Persist();
     return true;
 }
@@ -503,7 +535,7 @@ std::vector<cstring> RegKey::GetSubkeyNames() const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
     std::vector<cstring> names;
     if (Key* k = FindKey(path_, false))
-        for (auto const& [fold, sub] : k->keys)
+        for (const auto& [fold, sub] : k->keys)
             names.emplace_back(strptr(sub.name));
     return names;
 }
@@ -512,14 +544,18 @@ std::vector<cstring> RegKey::GetValueNames() const {
     std::lock_guard<std::recursive_mutex> g(TheHive().lock);
     std::vector<cstring> names;
     if (Key* k = FindKey(path_, false))
-        for (auto const& [fold, v] : k->values)
+        for (const auto& [fold, v] : k->values)
             names.emplace_back(strptr(v.name));
     return names;
 }
 
-void ClearRegistry() { TheHive().Clear(); }
+void ClearRegistry() {
+    TheHive().Clear();
+}
 
-void ReloadRegistry() { TheHive().Reload(); }
+void ReloadRegistry() {
+    TheHive().Reload();
+}
 
 bool RewriteRegistryText(strptr text, cstring& rewritten, cstring& error) {
     std::istringstream in(std::string(text.data(), text.size()));
@@ -539,4 +575,4 @@ cstring DumpRegistry() {
     return cstring(strptr(h.Dump()));
 }
 
-}  // namespace zel
+} // namespace zel

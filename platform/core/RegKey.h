@@ -29,9 +29,9 @@ class RegKey {
 public:
     explicit RegKey(strptr path);
     // A subkey of `parent`.
-    RegKey(RegKey const& parent, strptr subkey);
+    RegKey(const RegKey& parent, strptr subkey);
 
-    cstring const& GetPath() const { return path_; }
+    const cstring& GetPath() const { return path_; }
     bool ExistsQ() const;
 
     bool GetString(strptr name, cstring& value) const;
@@ -55,8 +55,8 @@ public:
     bool Get(strptr name, float& v) const { return GetFloat(name, v); }
     bool Get(strptr name, double& v) const { return GetDouble(name, v); }
     bool Get(strptr name, bool& v) const { return GetBool(name, v); }
-    bool Set(strptr name, cstring const& v) { return SetString(name, v); }
-    bool Set(strptr name, char const* v) { return SetString(name, strptr(v)); }
+    bool Set(strptr name, const cstring& v) { return SetString(name, v); }
+    bool Set(strptr name, const char* v) { return SetString(name, strptr(v)); }
     bool Set(strptr name, int v) { return SetInt(name, v); }
     bool Set(strptr name, unsigned v) { return SetUnsigned(name, v); }
     bool Set(strptr name, float v) { return SetFloat(name, v); }
@@ -87,4 +87,4 @@ cstring DumpRegistry();
 // live hive is not touched); false, with the reason, when the text is not a registry file.
 bool RewriteRegistryText(strptr text, cstring& rewritten, cstring& error);
 
-}  // namespace zel
+} // namespace zel

@@ -13,8 +13,7 @@ public:
     ResourceMgr() { ++g_live; }
     void AddRef() override { ++refs_; }
     void Release() override {
-        if (--refs_ == 0)
-            delete this;
+        if (--refs_ == 0) delete this;
     }
 
 protected:
@@ -24,10 +23,14 @@ private:
     int refs_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-IResourceMgr* CreateResourceMgr() { return new ResourceMgr; }
+IResourceMgr* CreateResourceMgr() {
+    return new ResourceMgr;
+}
 
-int LiveResourceMgrCount() { return g_live; }
+int LiveResourceMgrCount() {
+    return g_live;
+}
 
-}  // namespace zel
+} // namespace zel

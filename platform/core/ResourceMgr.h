@@ -19,4 +19,4 @@ IResourceMgr* CreateResourceMgr();
 // Managers made and not yet deleted.
 int LiveResourceMgrCount();
 
-}  // namespace zel
+} // namespace zel

@@ -10,18 +10,18 @@ namespace zel {
 Subsystem::Subsystem() = default;
 Subsystem::~Subsystem() = default;
 
-void Subsystem::DependOnSubsystem(char const* name) { deps_.emplace_back(strptr(name)); }
+void Subsystem::DependOnSubsystem(const char* name) {
+    deps_.emplace_back(strptr(name));
+}
 
 bool Subsystem::CallInitialize() {
-    if (initialized_)
-        return true;
+    if (initialized_) return true;
     initialized_ = Initialize();
     return initialized_;
 }
 
 void Subsystem::CallTerminate() {
-    if (!initialized_)
-        return;
+    if (!initialized_) return;
     initialized_ = false;
     Terminate();
 }
@@ -31,16 +31,16 @@ namespace {
 // The outside subsystems the library depends on; here they only have to exist.
 class OutsideSubsystem : public Subsystem {
 public:
-    explicit OutsideSubsystem(char const* name) : name_(name) {}
-    char const* GetName() override { return name_; }
+    explicit OutsideSubsystem(const char* name) : name_(name) {}
+    const char* GetName() override { return name_; }
     bool Initialize() override { return true; }
     void Terminate() override {}
 
 private:
-    char const* name_;
+    const char* name_;
 };
 
-}  // namespace
+} // namespace
 
 SubsystemManager::SubsystemManager() {}
 
@@ -59,14 +59,12 @@ SubsystemManager& GetSubsystemManager() {
 }
 
 void SubsystemManager::Add(Subsystem** slot) {
-    if (slot && std::find(slots_.begin(), slots_.end(), slot) == slots_.end())
-        slots_.push_back(slot);
+    if (slot && std::find(slots_.begin(), slots_.end(), slot) == slots_.end()) slots_.push_back(slot);
 }
 
 void SubsystemManager::Remove(Subsystem** slot) {
     auto it = std::find(slots_.begin(), slots_.end(), slot);
-    if (it == slots_.end())
-        return;
+    if (it == slots_.end()) return;
     if (*slot && (*slot)->InitializedQ()) {
         (*slot)->CallTerminate();
         initOrder_.erase(std::remove(initOrder_.begin(), initOrder_.end(), *slot), initOrder_.end());
@@ -76,8 +74,7 @@ void SubsystemManager::Remove(Subsystem** slot) {
 
 Subsystem* SubsystemManager::Find(strptr name) const {
     for (Subsystem** slot : slots_)
-        if (*slot && strptr((*slot)->GetName()) == name)
-            return *slot;
+        if (*slot && strptr((*slot)->GetName()) == name) return *slot;
     return nullptr;
 }
 
@@ -86,34 +83,30 @@ bool SubsystemManager::InitializeAll() {
     std::vector<Subsystem*> order, visiting;
     std::vector<Subsystem*> failed;
     auto visit = [&](auto&& self, Subsystem* s) -> void {
-        if (std::find(order.begin(), order.end(), s) != order.end())
-            return;
+        if (std::find(order.begin(), order.end(), s) != order.end()) return;
         if (std::find(visiting.begin(), visiting.end(), s) != visiting.end())
             throw ErrorX(cstring("Subsystem dependency cycle at \"") << s->GetName() << "\"");
         visiting.push_back(s);
-        for (cstring const& d : s->GetDependencies()) {
+        for (const cstring& d : s->GetDependencies()) {
             Subsystem* dep = Find(d);
             if (!dep)
-                throw ErrorX(cstring("Subsystem \"") << s->GetName() << "\" depends on unknown subsystem \"" << d
-                                                     << "\"");
+                throw ErrorX(cstring("Subsystem \"")
+                             << s->GetName() << "\" depends on unknown subsystem \"" << d << "\"");
             self(self, dep);
         }
         visiting.pop_back();
         order.push_back(s);
     };
     for (Subsystem** slot : slots_)
-        if (*slot)
-            visit(visit, *slot);
+        if (*slot) visit(visit, *slot);
 
     bool ok = true;
     for (Subsystem* s : order) {
-        if (s->InitializedQ())
-            continue;
+        if (s->InitializedQ()) continue;
         bool blocked = false;
-        for (cstring const& d : s->GetDependencies()) {
+        for (const cstring& d : s->GetDependencies()) {
             Subsystem* dep = Find(d);
-            if (!dep || !dep->InitializedQ())
-                blocked = true;
+            if (!dep || !dep->InitializedQ()) blocked = true;
         }
         if (blocked) {
             ok = false;
@@ -137,8 +130,7 @@ void SubsystemManager::TerminateAll() {
         bool present = false;
         for (Subsystem** slot : slots_)
             present = present || *slot == s;
-        if (present)
-            s->CallTerminate();
+        if (present) s->CallTerminate();
     }
 }
 
@@ -149,4 +141,4 @@ std::vector<cstring> SubsystemManager::InitOrder() const {
     return names;
 }
 
-}  // namespace zel
+} // namespace zel

@@ -19,18 +19,18 @@ namespace zel {
 class Subsystem {
 public:
     Subsystem();
-    Subsystem(Subsystem const&) = delete;
-    Subsystem& operator=(Subsystem const&) = delete;
+    Subsystem(const Subsystem&) = delete;
+    Subsystem& operator=(const Subsystem&) = delete;
 
     // Supplied by each subsystem, in this order.
-    virtual char const* GetName() = 0;
+    virtual const char* GetName() = 0;
     virtual bool Initialize() = 0;
     virtual void Terminate() = 0;
     virtual ~Subsystem();
 
     // Names a subsystem to initialise before this one (call before InitializeAll).
-    void DependOnSubsystem(char const* name);
-    std::vector<cstring> const& GetDependencies() const { return deps_; }
+    void DependOnSubsystem(const char* name);
+    const std::vector<cstring>& GetDependencies() const { return deps_; }
 
     // Initialize once (answers its result; later calls answer the first result while initialised).
     bool CallInitialize();
@@ -74,4 +74,4 @@ private:
 // The one manager (made on first use, so that static initialisers may call it).
 SubsystemManager& GetSubsystemManager();
 
-}  // namespace zel
+} // namespace zel

@@ -28,23 +28,27 @@
 
 namespace zel {
 
-template <class T> class TAry;
+template <class T>
+class TAry;
 
 // Types whose objects may be moved by copying their bytes (and not destroying the source): trivially
 // copyable types, and classes that say so with a member `using zel_relocatable = void;` (one owning
 // pointer and plain fields, no pointer into themselves). Arrays move such items with realloc and
 // memmove instead of one move-construct and destroy per item.
-template <class T, class = void> struct RelocatableQ : std::is_trivially_copyable<T> {};
-template <class T> struct RelocatableQ<T, std::void_t<typename T::zel_relocatable>> : std::true_type {};
+template <class T, class = void>
+struct RelocatableQ : std::is_trivially_copyable<T> {};
+template <class T>
+struct RelocatableQ<T, std::void_t<typename T::zel_relocatable>> : std::true_type {};
 
 // A (pointer, count) view of items; it owns nothing and is passed by value.
-template <class T> class aryptr {
+template <class T>
+class aryptr {
 public:
     constexpr aryptr() = default;
     constexpr aryptr(T* items, int count) : items_(items), count_(count) {}
     aryptr(TAry<T>& a);
     template <class U, class = std::enable_if_t<std::is_same_v<T, U const>>>
-    aryptr(TAry<U> const& a);
+    aryptr(const TAry<U>& a);
     template <class U, class = std::enable_if_t<std::is_same_v<T, U const>>>
     constexpr aryptr(aryptr<U> a) : items_(a.begin()), count_(a.Count()) {}
 
@@ -64,10 +68,10 @@ public:
         return items_[count_ - 1];
     }
     // Index of the first item equal to `v`, or -1.
-    template <class V> int Find(V const& v) const {
+    template <class V>
+    int Find(const V& v) const {
         for (int i = 0; i < count_; ++i)
-            if (items_[i] == v)
-                return i;
+            if (items_[i] == v) return i;
         return -1;
     }
 
@@ -76,7 +80,8 @@ private:
     int count_ = 0;
 };
 
-template <class T> class TAry {
+template <class T>
+class TAry {
 public:
     using value_type = T;
     using zel_relocatable = void;
@@ -86,17 +91,17 @@ public:
     explicit TAry(int count) { SetCount(count); }
     TAry(std::initializer_list<T> items) {
         Reserve(int(items.size()));
-        for (T const& v : items)
+        for (const T& v : items)
             Add(v);
     }
     // Copies allocate exactly the count they need.
-    TAry(TAry const& other) { CopyFrom(other.items_, other.count_); }
+    TAry(const TAry& other) { CopyFrom(other.items_, other.count_); }
     TAry(TAry&& other) noexcept : items_(other.items_), count_(other.count_), capacity_(other.capacity_) {
         other.items_ = nullptr;
         other.count_ = other.capacity_ = 0;
     }
-    explicit TAry(aryptr<T const> items) { CopyFrom(items.begin(), items.Count()); }
-    TAry& operator=(TAry const& other) {
+    explicit TAry(aryptr<const T> items) { CopyFrom(items.begin(), items.Count()); }
+    TAry& operator=(const TAry& other) {
         if (this != &other) {
             Empty();
             CopyFrom(other.items_, other.count_);
@@ -120,37 +125,40 @@ public:
     // A non-null buffer with capacity 0: not ours.
     bool BorrowedQ() const { return items_ != nullptr && capacity_ == 0; }
     T* Items() { return items_; }
-    T const* Items() const { return items_; }
+    const T* Items() const { return items_; }
     T* data() { return items_; }
-    T const* data() const { return items_; }
+    const T* data() const { return items_; }
     T& operator[](int i) {
         assert(i >= 0 && i < count_);
         return items_[i];
     }
-    T const& operator[](int i) const {
+    const T& operator[](int i) const {
         assert(i >= 0 && i < count_);
         return items_[i];
     }
     T* begin() { return items_; }
     T* end() { return items_ + count_; }
-    T const* begin() const { return items_; }
-    T const* end() const { return items_ + count_; }
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + count_; }
     T& Last() {
         assert(count_ > 0);
         return items_[count_ - 1];
     }
-    T const& Last() const {
+    const T& Last() const {
         assert(count_ > 0);
         return items_[count_ - 1];
     }
     aryptr<T> View() { return aryptr<T>(items_, count_); }
-    aryptr<T const> View() const { return aryptr<T const>(items_, count_); }
+    aryptr<const T> View() const { return aryptr<const T>(items_, count_); }
     // Index of the first item equal to `v`, or -1.
-    template <class V> int Find(V const& v) const { return View().Find(v); }
+    template <class V>
+    int Find(const V& v) const {
+        return View().Find(v);
+    }
 
     // --- adding
     // Appends an item and answers it. The item may be an element of this array.
-    T& Add(T const& v) {
+    T& Add(const T& v) {
         if (count_ >= capacity_) {
             if (&v >= items_ && &v < items_ + count_) {
                 T copy(v);
@@ -169,34 +177,31 @@ public:
         }
         return *new (items_ + count_++) T(std::move(v));
     }
-    template <class... A> T& Emplace(A&&... args) {
-        if (count_ >= capacity_)
-            GrowFor(count_ + 1);
+    template <class... A>
+    T& Emplace(A&&... args) {
+        if (count_ >= capacity_) GrowFor(count_ + 1);
         return *new (items_ + count_++) T(std::forward<A>(args)...);
     }
-    void push_back(T const& v) { Add(v); }
+    void push_back(const T& v) { Add(v); }
     void push_back(T&& v) { Add(std::move(v)); }
     // Appends copies of all items of `items` (which must not lie in this array).
-    void Append(aryptr<T const> items) {
-        if (count_ + items.Count() > capacity_)
-            GrowFor(count_ + items.Count());
-        for (T const& v : items)
+    void Append(aryptr<const T> items) {
+        if (count_ + items.Count() > capacity_) GrowFor(count_ + items.Count());
+        for (const T& v : items)
             new (items_ + count_++) T(v);
     }
     // Inserts an item before index `at` (0..Count()); later items move up.
-    T& Insert(int at, T const& v) {
+    T& Insert(int at, const T& v) {
         assert(at >= 0 && at <= count_);
         T copy(v);
-        if (count_ >= capacity_)
-            GrowFor(count_ + 1);
+        if (count_ >= capacity_) GrowFor(count_ + 1);
         OpenGap(at, 1);
         return *new (items_ + at) T(std::move(copy));
     }
     T& Insert(int at, T&& v) {
         assert(at >= 0 && at <= count_);
         T moved(std::move(v));
-        if (count_ >= capacity_)
-            GrowFor(count_ + 1);
+        if (count_ >= capacity_) GrowFor(count_ + 1);
         OpenGap(at, 1);
         return *new (items_ + at) T(std::move(moved));
     }
@@ -205,14 +210,14 @@ public:
     // Removes `n` items from index `at`; later items move down.
     void RemoveAt(int at, int n = 1) {
         assert(at >= 0 && n >= 0 && at + n <= count_);
-        if (n == 0)
-            return;
+        if (n == 0) return;
         if constexpr (std::is_trivially_copyable_v<T>) {
-            std::memmove(static_cast<void*>(items_ + at), items_ + at + n, std::size_t(count_ - at - n) * sizeof(T));
+            std::memmove(static_cast<void*>(items_ + at), items_ + at + n,
+                         std::size_t(count_ - at - n) * sizeof(T));
         } else if (RelocatableQ<T>::value && !BorrowedQ()) {
             // Bytes may move only in our own buffer: a borrowed one would keep stale copies.
             DestroyRange(at, at + n);
-            std::memmove(static_cast<void*>(items_ + at), static_cast<void const*>(items_ + at + n),
+            std::memmove(static_cast<void*>(items_ + at), static_cast<const void*>(items_ + at + n),
                          std::size_t(count_ - at - n) * sizeof(T));
         } else {
             for (int i = at; i + n < count_; ++i)
@@ -226,44 +231,39 @@ public:
     // Removes item `at` by moving the last item into its place (order not kept).
     void RemoveFast(int at) {
         assert(at >= 0 && at < count_);
-        if (at != count_ - 1)
-            items_[at] = std::move(items_[count_ - 1]);
+        if (at != count_ - 1) items_[at] = std::move(items_[count_ - 1]);
         Pop();
     }
     // Removes the first item equal to `v`; answers whether one was found.
-    template <class V> bool RemoveValue(V const& v) {
+    template <class V>
+    bool RemoveValue(const V& v) {
         int i = Find(v);
-        if (i >= 0)
-            RemoveAt(i);
+        if (i >= 0) RemoveAt(i);
         return i >= 0;
     }
     // Removes the last item.
     void Pop() {
         assert(count_ > 0);
         --count_;
-        if (!BorrowedQ())
-            items_[count_].~T();
+        if (!BorrowedQ()) items_[count_].~T();
     }
 
     // --- size control
     // Makes room for `n` items in total (exactly n when the buffer must change; no growth rule).
     void Reserve(int n) {
-        if (n > capacity_)
-            Reallocate(n);
+        if (n > capacity_) Reallocate(n);
     }
     // Sets the count: new items are value-initialised (zero for numbers and pointers), dropped ones
     // destroyed. Growth follows the growth rule.
     void SetCount(int n) {
         assert(n >= 0);
         if (n > count_) {
-            if (n > capacity_)
-                GrowFor(n);
+            if (n > capacity_) GrowFor(n);
             for (int i = count_; i < n; ++i)
                 new (items_ + i) T();
             count_ = n;
         } else if (n < count_) {
-            if (!BorrowedQ())
-                DestroyRange(n, count_);
+            if (!BorrowedQ()) DestroyRange(n, count_);
             count_ = n;
         }
     }
@@ -286,8 +286,7 @@ public:
     }
     // Gives back the unused capacity.
     void Compact() {
-        if (!BorrowedQ() && capacity_ > count_)
-            Reallocate(count_);
+        if (!BorrowedQ() && capacity_ > count_) Reallocate(count_);
     }
 
     // --- buffer exchange (undo records swap buffers with their objects)
@@ -314,10 +313,8 @@ public:
     // Gives up the buffer without freeing it; the caller takes over (items, count, capacity).
     T* Detach(int* count = nullptr, int* capacity = nullptr) {
         T* p = items_;
-        if (count)
-            *count = count_;
-        if (capacity)
-            *capacity = capacity_;
+        if (count) *count = count_;
+        if (capacity) *capacity = capacity_;
         Forget();
         return p;
     }
@@ -367,7 +364,7 @@ private:
     // are left raw for the caller to construct into.
     void OpenGap(int at, int n) {
         if constexpr (RelocatableQ<T>::value) {
-            std::memmove(static_cast<void*>(items_ + at + n), static_cast<void const*>(items_ + at),
+            std::memmove(static_cast<void*>(items_ + at + n), static_cast<const void*>(items_ + at),
                          std::size_t(count_ - at) * sizeof(T));
         } else {
             for (int i = count_ - 1; i >= at; --i) {
@@ -377,9 +374,8 @@ private:
         }
         count_ += n;
     }
-    void CopyFrom(T const* items, int count) {
-        if (count == 0)
-            return;
+    void CopyFrom(const T* items, int count) {
+        if (count == 0) return;
         Reallocate(count);
         for (int i = 0; i < count; ++i)
             new (items_ + i) T(items[i]);
@@ -391,13 +387,15 @@ private:
     int capacity_ = 0;
 };
 
-template <class T> aryptr<T>::aryptr(TAry<T>& a) : items_(a.Items()), count_(a.Count()) {}
+template <class T>
+aryptr<T>::aryptr(TAry<T>& a) : items_(a.Items()), count_(a.Count()) {}
 template <class T>
 template <class U, class>
-aryptr<T>::aryptr(TAry<U> const& a) : items_(a.Items()), count_(a.Count()) {}
+aryptr<T>::aryptr(const TAry<U>& a) : items_(a.Items()), count_(a.Count()) {}
 
 // An array of pointers; the array never deletes the pointees (DeleteAll does, when asked).
-template <class T> class PtrTAry : public TAry<T*> {
+template <class T>
+class PtrTAry : public TAry<T*> {
 public:
     using TAry<T*>::TAry;
     // Deletes every pointee (with delete) and empties the array.
@@ -413,13 +411,14 @@ public:
 // Entries of a borrowed buffer hold no references of ours: forgetting it releases nothing. Any
 // change of a borrowed array first copies the entries into an own buffer and takes a reference for
 // each, so that later releases match.
-template <class T> class RefTAry {
+template <class T>
+class RefTAry {
 public:
     using zel_relocatable = void;
     RefTAry() noexcept = default;
-    RefTAry(RefTAry const& other) : a_(other.a_) { AddRefAll(); }
+    RefTAry(const RefTAry& other) : a_(other.a_) { AddRefAll(); }
     RefTAry(RefTAry&& other) noexcept : a_(std::move(other.a_)) {}
-    RefTAry& operator=(RefTAry const& other) {
+    RefTAry& operator=(const RefTAry& other) {
         if (this != &other) {
             RefTAry copy(other);
             Swap(copy);
@@ -445,48 +444,41 @@ public:
     T* const* begin() const { return a_.begin(); }
     T* const* end() const { return a_.end(); }
     operator aryptr<T* const>() const { return aryptr<T* const>(a_.Items(), a_.Count()); }
-    int Find(T const* p) const { return a_.Find(const_cast<T*>(p)); }
+    int Find(const T* p) const { return a_.Find(const_cast<T*>(p)); }
 
     // Appends `p` (null allowed) and takes a reference.
     void Add(T* p) {
         Own();
         a_.Add(p);
-        if (p)
-            p->AddRef();
+        if (p) p->AddRef();
     }
     void Insert(int at, T* p) {
         Own();
         a_.Insert(at, p);
-        if (p)
-            p->AddRef();
+        if (p) p->AddRef();
     }
     // Puts `p` at index i, growing the array with nulls when i is past the end; the old entry is
     // released after the new one takes its reference (so setting an entry to itself is safe).
     void SetAt(int i, T* p) {
         assert(i >= 0);
         Own();
-        if (i >= a_.Count())
-            a_.SetCount(i + 1);
-        if (p)
-            p->AddRef();
+        if (i >= a_.Count()) a_.SetCount(i + 1);
+        if (p) p->AddRef();
         T* old = a_[i];
         a_[i] = p;
-        if (old)
-            old->Release();
+        if (old) old->Release();
     }
     // Removes entry i (later entries move down) and releases it.
     void RemoveAt(int i) {
         Own();
         T* old = a_[i];
         a_.RemoveAt(i);
-        if (old)
-            old->Release();
+        if (old) old->Release();
     }
     // Removes the first entry equal to `p`; answers whether one was found.
-    bool RemoveValue(T const* p) {
+    bool RemoveValue(const T* p) {
         int i = Find(p);
-        if (i >= 0)
-            RemoveAt(i);
+        if (i >= 0) RemoveAt(i);
         return i >= 0;
     }
     // Releases every entry and sets the count to 0, keeping an own buffer.
@@ -500,11 +492,9 @@ public:
         TAry<T*> old;
         old.Swap(a_);
         for (T* p : old)
-            if (p)
-                p->Release();
+            if (p) p->Release();
         old.Empty();
-        if (a_.EmptyQ())
-            a_.Swap(old);  // keep the buffer for reuse unless something was added meanwhile
+        if (a_.EmptyQ()) a_.Swap(old); // keep the buffer for reuse unless something was added meanwhile
     }
     // Releases every entry and gives the buffer back (a borrowed one is forgotten).
     void Free() {
@@ -515,8 +505,7 @@ public:
         TAry<T*> old;
         old.Swap(a_);
         for (T* p : old)
-            if (p)
-                p->Release();
+            if (p) p->Release();
     }
     void Reserve(int n) {
         Own();
@@ -532,19 +521,17 @@ public:
 private:
     void AddRefAll() {
         for (T* p : a_)
-            if (p)
-                p->AddRef();
+            if (p) p->AddRef();
     }
     // A borrowed buffer becomes an own copy whose entries hold references.
     void Own() {
-        if (!a_.BorrowedQ())
-            return;
-        TAry<T*> own(a_);  // copies into an own buffer
-        a_.Free();         // forgets the borrowed one
+        if (!a_.BorrowedQ()) return;
+        TAry<T*> own(a_); // copies into an own buffer
+        a_.Free();        // forgets the borrowed one
         a_.Swap(own);
         AddRefAll();
     }
     TAry<T*> a_;
 };
 
-}  // namespace zel
+} // namespace zel

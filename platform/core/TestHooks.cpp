@@ -17,4 +17,4 @@ void ResetForTest() {
     ClearTestClock();
 }
 
-}  // namespace zel
+} // namespace zel

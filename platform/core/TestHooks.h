@@ -9,4 +9,4 @@ namespace zel {
 
 void ResetForTest();
 
-}  // namespace zel
+} // namespace zel

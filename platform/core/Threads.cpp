@@ -7,8 +7,7 @@
 namespace zel {
 
 bool Thread::Start(std::function<void()> func) {
-    if (thread_.joinable())
-        return false;
+    if (thread_.joinable()) return false;
     {
         std::lock_guard<std::mutex> g(lock_);
         error_.Free();
@@ -16,10 +15,10 @@ bool Thread::Start(std::function<void()> func) {
     thread_ = std::thread([this, f = std::move(func)] {
         try {
             f();
-        } catch (ErrorX const& e) {
+        } catch (const ErrorX& e) {
             std::lock_guard<std::mutex> g(lock_);
             error_ = e.GetMessage();
-        } catch (std::exception const& e) {
+        } catch (const std::exception& e) {
             std::lock_guard<std::mutex> g(lock_);
             error_ = cstring(e.what());
         } catch (...) {
@@ -31,8 +30,7 @@ bool Thread::Start(std::function<void()> func) {
 }
 
 void Thread::Wait() {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
-        thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 cstring Thread::GetError() const {
@@ -40,4 +38,4 @@ cstring Thread::GetError() const {
     return error_;
 }
 
-}  // namespace zel
+} // namespace zel

@@ -23,8 +23,8 @@ namespace zel {
 class Thread {
 public:
     Thread() = default;
-    Thread(Thread const&) = delete;
-    Thread& operator=(Thread const&) = delete;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
     ~Thread() { Wait(); }
 
     bool Start(void (*func)(void* arg), void* arg) {
@@ -74,4 +74,4 @@ private:
     bool set_ = false;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -12,7 +12,7 @@ constexpr std::size_t kTraceLimit = 4096;
 
 struct ClockState {
     std::mutex lock;
-    std::atomic<bool> fixed{false};  // read without the lock: Now() is called often
+    std::atomic<bool> fixed{false}; // read without the lock: Now() is called often
     double seconds = 0;
     std::deque<ScopeTraceEntry> trace;
 };
@@ -20,21 +20,19 @@ ClockState& State() {
     static ClockState* s = new ClockState;
     return *s;
 }
-void Trace(ScopeTraceEntry::Kind kind, cstring const& name, double seconds) {
+void Trace(ScopeTraceEntry::Kind kind, const cstring& name, double seconds) {
     ClockState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
     s.trace.push_back(ScopeTraceEntry{kind, name, seconds});
-    if (s.trace.size() > kTraceLimit)
-        s.trace.pop_front();
+    if (s.trace.size() > kTraceLimit) s.trace.pop_front();
 }
-}  // namespace
+} // namespace
 
 double AbsRealTimer::Now() {
     ClockState& s = State();
     if (s.fixed.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> g(s.lock);
-        if (s.fixed)
-            return s.seconds;
+        if (s.fixed) return s.seconds;
     }
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -63,7 +61,9 @@ RealTimer::RealTimer(strptr name) : name_(name), start_(AbsRealTimer::Now()) {
     Trace(ScopeTraceEntry::TimerBegin, name_, 0);
 }
 
-RealTimer::~RealTimer() { Trace(ScopeTraceEntry::TimerEnd, name_, Elapsed()); }
+RealTimer::~RealTimer() {
+    Trace(ScopeTraceEntry::TimerEnd, name_, Elapsed());
+}
 
 void RealTimer::Again(strptr name) {
     Trace(ScopeTraceEntry::TimerEnd, name_, Elapsed());
@@ -72,13 +72,21 @@ void RealTimer::Again(strptr name) {
     Trace(ScopeTraceEntry::TimerBegin, name_, 0);
 }
 
-double RealTimer::Elapsed() const { return AbsRealTimer::Now() - start_; }
+double RealTimer::Elapsed() const {
+    return AbsRealTimer::Now() - start_;
+}
 
-void RealTimer::Restart() { start_ = AbsRealTimer::Now(); }
+void RealTimer::Restart() {
+    start_ = AbsRealTimer::Now();
+}
 
-ReportMemChange::ReportMemChange(strptr name) : name_(name) { Trace(ScopeTraceEntry::MemBegin, name_, 0); }
+ReportMemChange::ReportMemChange(strptr name) : name_(name) {
+    Trace(ScopeTraceEntry::MemBegin, name_, 0);
+}
 
-ReportMemChange::~ReportMemChange() { Trace(ScopeTraceEntry::MemEnd, name_, 0); }
+ReportMemChange::~ReportMemChange() {
+    Trace(ScopeTraceEntry::MemEnd, name_, 0);
+}
 
 std::vector<ScopeTraceEntry> GetScopeTrace() {
     ClockState& s = State();
@@ -92,4 +100,4 @@ void ClearScopeTrace() {
     s.trace.clear();
 }
 
-}  // namespace zel
+} // namespace zel

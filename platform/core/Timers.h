@@ -34,8 +34,8 @@ void ClearTestClock();
 class RealTimer {
 public:
     explicit RealTimer(strptr name = strptr());
-    RealTimer(RealTimer const&) = delete;
-    RealTimer& operator=(RealTimer const&) = delete;
+    RealTimer(const RealTimer&) = delete;
+    RealTimer& operator=(const RealTimer&) = delete;
     ~RealTimer();
 
     // Ends the current phase and starts a new one named `name`.
@@ -43,7 +43,7 @@ public:
     // Seconds since the start (or the last Restart/Again).
     double Elapsed() const;
     void Restart();
-    cstring const& GetName() const { return name_; }
+    const cstring& GetName() const { return name_; }
 
 private:
     cstring name_;
@@ -53,8 +53,8 @@ private:
 class ReportMemChange {
 public:
     explicit ReportMemChange(strptr name = strptr());
-    ReportMemChange(ReportMemChange const&) = delete;
-    ReportMemChange& operator=(ReportMemChange const&) = delete;
+    ReportMemChange(const ReportMemChange&) = delete;
+    ReportMemChange& operator=(const ReportMemChange&) = delete;
     ~ReportMemChange();
 
 private:
@@ -65,7 +65,7 @@ struct ScopeTraceEntry {
     enum Kind { TimerBegin, TimerEnd, MemBegin, MemEnd };
     Kind kind;
     cstring name;
-    double seconds;  // elapsed seconds at an end; 0 at a begin
+    double seconds; // elapsed seconds at an end; 0 at a begin
 };
 
 // A copy of the trace of timer and memory-report scopes since the last clear (all threads); only the
@@ -73,4 +73,4 @@ struct ScopeTraceEntry {
 std::vector<ScopeTraceEntry> GetScopeTrace();
 void ClearScopeTrace();
 
-}  // namespace zel
+} // namespace zel

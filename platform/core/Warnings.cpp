@@ -8,25 +8,24 @@ namespace {
 struct WarningQueue {
     std::mutex lock;
     std::vector<WarningRecord> list;
-    std::function<void(WarningRecord const&)> sink;
+    std::function<void(const WarningRecord&)> sink;
 };
 WarningQueue& Queue() {
-    static WarningQueue* q = new WarningQueue;  // never destroyed: warnings may come during exit
+    static WarningQueue* q = new WarningQueue; // never destroyed: warnings may come during exit
     return *q;
 }
-}  // namespace
+} // namespace
 
 void AddWarning(strptr text, bool forUser) {
     WarningQueue& q = Queue();
     WarningRecord r{cstring(text), forUser};
-    std::function<void(WarningRecord const&)> sink;
+    std::function<void(const WarningRecord&)> sink;
     {
         std::lock_guard<std::mutex> g(q.lock);
         q.list.push_back(r);
         sink = q.sink;
     }
-    if (sink)
-        sink(r);
+    if (sink) sink(r);
 }
 
 std::vector<WarningRecord> GetWarnings() {
@@ -41,10 +40,10 @@ void ClearWarnings() {
     q.list.clear();
 }
 
-void SetWarningSink(std::function<void(WarningRecord const&)> sink) {
+void SetWarningSink(std::function<void(const WarningRecord&)> sink) {
     WarningQueue& q = Queue();
     std::lock_guard<std::mutex> g(q.lock);
     q.sink = std::move(sink);
 }
 
-}  // namespace zel
+} // namespace zel

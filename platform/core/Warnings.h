@@ -17,7 +17,7 @@ void AddWarning(strptr text, bool forUser);
 
 struct WarningRecord {
     cstring text;
-    bool flag;  // the forUser flag as given
+    bool flag; // the forUser flag as given
 };
 
 // A copy of the warnings queued since the last clear, in arrival order.
@@ -25,6 +25,6 @@ std::vector<WarningRecord> GetWarnings();
 // Forgets the queued warnings.
 void ClearWarnings();
 // Calls `sink` for every later warning (null removes it). The sink must not call AddWarning.
-void SetWarningSink(std::function<void(WarningRecord const&)> sink);
+void SetWarningSink(std::function<void(const WarningRecord&)> sink);
 
-}  // namespace zel
+} // namespace zel

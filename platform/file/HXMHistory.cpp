@@ -13,114 +13,122 @@ namespace zel {
 
 // One value that Insert overwrote, so that Remove can put it back exactly.
 struct HXMHistory::JournalEntry {
-  enum Kind : uint8_t { kSlot, kVert, kTex, kNormal };
-  Kind kind;
-  uint8_t k;  // slot or corner index
-  DuFace* face;
-  union {
-    DuEFace* e;
-    DuVert* v;
-    int t;
-    float n[3];
-  } old;
+    enum Kind : uint8_t { kSlot, kVert, kTex, kNormal };
+    Kind kind;
+    uint8_t k; // slot or corner index
+    DuFace* face;
+    union {
+        DuEFace* e;
+        DuVert* v;
+        int t;
+        float n[3];
+    } old;
 };
 
 // The faces and vertices one record brings back, and the journal of its last Insert.
 struct HXMHistory::Level {
-  int faceStart = 0, faceCount = 0;  // ids
-  int vertStart = 0, vertCount = 0;
-  bool applied = false;
-  std::vector<JournalEntry> journal;
+    int faceStart = 0, faceCount = 0; // ids
+    int vertStart = 0, vertCount = 0;
+    bool applied = false;
+    std::vector<JournalEntry> journal;
 };
 
 namespace {
 
 // The object's per-corner texture indices (null when it keeps none) and face normals, by face id.
 IVector* TexTriples(DuTrans* o, int& count) {
-  count = o->tcIdx.Count();
-  return count ? o->tcIdx.Items() : nullptr;
+    count = o->tcIdx.Count();
+    return count ? o->tcIdx.Items() : nullptr;
 }
 FVector* FaceNormals(DuTrans* o, int& count) {
-  count = o->norms.faceNormals.Count();
-  return count ? o->norms.faceNormals.Items() : nullptr;
+    count = o->norms.faceNormals.Count();
+    return count ? o->norms.faceNormals.Items() : nullptr;
 }
 
-[[noreturn]] void Bad(const char* what) { throw ErrorX(std::string("HXMHistory: ") + what); }
+[[noreturn]] void Bad(const char* what) {
+    throw ErrorX(std::string("HXMHistory: ") + what);
+}
 
 // Writes that Insert makes, each recorded in the journal first.
 class Writer {
- public:
-  Writer(std::vector<HXMHistory::JournalEntry>& j, DuTrans* o) : j_(j) {
-    tex_ = TexTriples(o, texCount_);
-    norms_ = FaceNormals(o, normCount_);
-  }
-  void Slot(DuEFace* slotRef, DuEFace* value) { Slot(FaceOf(slotRef), CornerOf(slotRef), value); }
-  void Slot(DuFace* f, int k, DuEFace* value) {
-    HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kSlot, uint8_t(k), f, {}};
-    e.old.e = f->n[k];
-    j_.push_back(e);
-    f->n[k] = value;
-  }
-  void Vert(DuFace* f, int k, DuVert* value) {
-    HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kVert, uint8_t(k), f, {}};
-    e.old.v = f->v[k];
-    j_.push_back(e);
-    f->v[k] = value;
-  }
-  bool HasTex() const { return tex_ != nullptr; }
-  aryptr<IVector> TexView() const { return aryptr<IVector>(tex_, tex_ ? texCount_ : 0); }
-  // Journals a face's vertex and neighbour slots and texture indices as they are now, before an
-  // operation of the core changes them.
-  void Keep(DuFace* f) {
-    for (int k = 0; k < 3; k++) {
-      Slot(f, k, f->n[k]);
-      Vert(f, k, f->v[k]);
-      if (tex_ && f->id >= 0 && f->id < texCount_) Tex(f, k, tex_[f->id][k]);
+public:
+    Writer(std::vector<HXMHistory::JournalEntry>& j, DuTrans* o) : j_(j) {
+        tex_ = TexTriples(o, texCount_);
+        norms_ = FaceNormals(o, normCount_);
     }
-  }
-  void Tex(DuFace* f, int k, int value) {
-    if (f->id < 0 || f->id >= texCount_) Bad("texture index of a face beyond the object's table");
-    HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kTex, uint8_t(k), f, {}};
-    e.old.t = tex_[f->id][k];
-    j_.push_back(e);
-    tex_[f->id][k] = value;
-  }
-  void Normal(DuFace* f, const FVector& value) {
-    if (!norms_ || f->id < 0 || f->id >= normCount_) Bad("normal of a face beyond the object's table");
-    HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kNormal, 0, f, {}};
-    FVector& n = norms_[f->id];
-    e.old.n[0] = n.x;
-    e.old.n[1] = n.y;
-    e.old.n[2] = n.z;
-    j_.push_back(e);
-    n = value;
-  }
+    void Slot(DuEFace* slotRef, DuEFace* value) { Slot(FaceOf(slotRef), CornerOf(slotRef), value); }
+    void Slot(DuFace* f, int k, DuEFace* value) {
+        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kSlot, uint8_t(k), f, {}};
+        e.old.e = f->n[k];
+        j_.push_back(e);
+        f->n[k] = value;
+    }
+    void Vert(DuFace* f, int k, DuVert* value) {
+        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kVert, uint8_t(k), f, {}};
+        e.old.v = f->v[k];
+        j_.push_back(e);
+        f->v[k] = value;
+    }
+    bool HasTex() const { return tex_ != nullptr; }
+    aryptr<IVector> TexView() const { return aryptr<IVector>(tex_, tex_ ? texCount_ : 0); }
+    // Journals a face's vertex and neighbour slots and texture indices as they are now, before an
+    // operation of the core changes them.
+    void Keep(DuFace* f) {
+        for (int k = 0; k < 3; k++) {
+            Slot(f, k, f->n[k]);
+            Vert(f, k, f->v[k]);
+            if (tex_ && f->id >= 0 && f->id < texCount_) Tex(f, k, tex_[f->id][k]);
+        }
+    }
+    void Tex(DuFace* f, int k, int value) {
+        if (f->id < 0 || f->id >= texCount_) Bad("texture index of a face beyond the object's table");
+        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kTex, uint8_t(k), f, {}};
+        e.old.t = tex_[f->id][k];
+        j_.push_back(e);
+        tex_[f->id][k] = value;
+    }
+    void Normal(DuFace* f, const FVector& value) {
+        if (!norms_ || f->id < 0 || f->id >= normCount_) Bad("normal of a face beyond the object's table");
+        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kNormal, 0, f, {}};
+        FVector& n = norms_[f->id];
+        e.old.n[0] = n.x;
+        e.old.n[1] = n.y;
+        e.old.n[2] = n.z;
+        j_.push_back(e);
+        n = value;
+    }
 
- private:
-  std::vector<HXMHistory::JournalEntry>& j_;
-  IVector* tex_ = nullptr;
-  int texCount_ = 0;
-  FVector* norms_ = nullptr;
-  int normCount_ = 0;
+private:
+    std::vector<HXMHistory::JournalEntry>& j_;
+    IVector* tex_ = nullptr;
+    int texCount_ = 0;
+    FVector* norms_ = nullptr;
+    int normCount_ = 0;
 };
 
 // Puts every journalled value back, last first.
 void Rewind(std::vector<HXMHistory::JournalEntry>& j, DuTrans* o) {
-  int texCount = 0, normCount = 0;
-  IVector* tex = TexTriples(o, texCount);
-  FVector* norms = FaceNormals(o, normCount);
-  for (size_t i = j.size(); i-- > 0;) {
-    const HXMHistory::JournalEntry& e = j[i];
-    switch (e.kind) {
-      case HXMHistory::JournalEntry::kSlot: e.face->n[e.k] = e.old.e; break;
-      case HXMHistory::JournalEntry::kVert: e.face->v[e.k] = e.old.v; break;
-      case HXMHistory::JournalEntry::kTex: tex[e.face->id][e.k] = e.old.t; break;
-      case HXMHistory::JournalEntry::kNormal:
-        norms[e.face->id] = FVector(e.old.n[0], e.old.n[1], e.old.n[2]);
-        break;
+    int texCount = 0, normCount = 0;
+    IVector* tex = TexTriples(o, texCount);
+    FVector* norms = FaceNormals(o, normCount);
+    for (size_t i = j.size(); i-- > 0;) {
+        const HXMHistory::JournalEntry& e = j[i];
+        switch (e.kind) {
+        case HXMHistory::JournalEntry::kSlot:
+            e.face->n[e.k] = e.old.e;
+            break;
+        case HXMHistory::JournalEntry::kVert:
+            e.face->v[e.k] = e.old.v;
+            break;
+        case HXMHistory::JournalEntry::kTex:
+            tex[e.face->id][e.k] = e.old.t;
+            break;
+        case HXMHistory::JournalEntry::kNormal:
+            norms[e.face->id] = FVector(e.old.n[0], e.old.n[1], e.old.n[2]);
+            break;
+        }
     }
-  }
-  j.clear();
+    j.clear();
 }
 
 } // namespace
@@ -130,435 +138,449 @@ HXMHistory::HXMHistory(DuTrans* object) : object_(object) {}
 HXMHistory::~HXMHistory() = default;
 
 void HXMHistory::Reserve(int records, int words) {
-  if (records > 0) starts_.reserve(starts_.size() + size_t(records));
-  if (words > 0) words_.reserve(words_.size() + size_t(words));
+    if (records > 0) starts_.reserve(starts_.size() + size_t(records));
+    if (words > 0) words_.reserve(words_.size() + size_t(words));
 }
 
 void HXMHistory::AddRecord(HXMMemStream& s) {
-  if (hiddenSet_) Bad("records added after the hidden data");
-  HXMRecordLayout l;
-  if (s.count < 0 || !HXMParseRecord(s.first, s.count, l)) Bad("malformed update record");
-  starts_.push_back(int(words_.size()));
-  words_.insert(words_.end(), s.first, s.first + s.count);
+    if (hiddenSet_) Bad("records added after the hidden data");
+    HXMRecordLayout l;
+    if (s.count < 0 || !HXMParseRecord(s.first, s.count, l)) Bad("malformed update record");
+    starts_.push_back(int(words_.size()));
+    words_.insert(words_.end(), s.first, s.first + s.count);
 }
 
 const HXMWord* HXMHistory::GetRecord(int i, int& count) const {
-  if (i < 0 || i >= int(starts_.size())) {
-    count = 0;
-    return nullptr;
-  }
-  int end = i + 1 < int(starts_.size()) ? starts_[i + 1] : int(words_.size());
-  count = end - starts_[i];
-  return words_.data() + starts_[i];
+    if (i < 0 || i >= int(starts_.size())) {
+        count = 0;
+        return nullptr;
+    }
+    int end = i + 1 < int(starts_.size()) ? starts_[i + 1] : int(words_.size());
+    count = end - starts_[i];
+    return words_.data() + starts_[i];
 }
 
 HXMWord* HXMHistory::MutableRecord(int i, int& count) {
-  return const_cast<HXMWord*>(GetRecord(i, count));
+    return const_cast<HXMWord*>(GetRecord(i, count));
 }
 
-void HXMHistory::SetHiddenData(HXMHistoryResInfo& info, DuFace* firstHiddenFace,
-                               DuVert* firstHiddenVert, int /*reserved*/) {
-  if (info.numRecords != int(starts_.size())) Bad("record count does not match the hidden data");
-  if (info.remainingFaces < 0 || info.remainingVerts < 0 || info.allFaces < info.remainingFaces ||
-      info.allVerts < info.remainingVerts)
-    Bad("inconsistent face or vertex counts");
-  DuTriang& mesh = *object_;
-  if (mesh.GetNumFaces() != info.remainingFaces || mesh.GetNumVerts() != info.remainingVerts)
-    Bad("the mesh does not hold the remaining faces and vertices");
+void HXMHistory::SetHiddenData(HXMHistoryResInfo& info, DuFace* firstHiddenFace, DuVert* firstHiddenVert,
+                               int /*reserved*/) {
+    if (info.numRecords != int(starts_.size())) Bad("record count does not match the hidden data");
+    if (info.remainingFaces < 0 || info.remainingVerts < 0 || info.allFaces < info.remainingFaces ||
+        info.allVerts < info.remainingVerts)
+        Bad("inconsistent face or vertex counts");
+    DuTriang& mesh = *object_;
+    if (mesh.GetNumFaces() != info.remainingFaces || mesh.GetNumVerts() != info.remainingVerts)
+        Bad("the mesh does not hold the remaining faces and vertices");
 
-  // Every face and vertex by id: the live lists, then the hidden chains, all in id order.
-  std::vector<DuFace*> faces;
-  faces.reserve(size_t(info.allFaces));
-  for (DuFace* f = mesh.GetFaceList(); f && int(faces.size()) < info.allFaces; f = f->next) faces.push_back(f);
-  for (DuFace* f = firstHiddenFace; f && int(faces.size()) < info.allFaces; f = f->next) faces.push_back(f);
-  std::vector<DuVert*> verts;
-  verts.reserve(size_t(info.allVerts));
-  for (DuVert* v = mesh.GetVertList(); v && int(verts.size()) < info.allVerts; v = v->next) verts.push_back(v);
-  for (DuVert* v = firstHiddenVert; v && int(verts.size()) < info.allVerts; v = v->next) verts.push_back(v);
-  if (int(faces.size()) != info.allFaces || int(verts.size()) != info.allVerts)
-    Bad("the hidden chains do not hold all faces and vertices");
-  for (size_t i = 0; i < faces.size(); i++)
-    if (faces[i]->id != int(i)) Bad("faces are not in id order");
-  for (size_t i = 0; i < verts.size(); i++)
-    if (verts[i]->id != int(i)) Bad("vertices are not in id order");
+    // Every face and vertex by id: the live lists, then the hidden chains, all in id order.
+    std::vector<DuFace*> faces;
+    faces.reserve(size_t(info.allFaces));
+    for (DuFace* f = mesh.GetFaceList(); f && int(faces.size()) < info.allFaces; f = f->next)
+        faces.push_back(f);
+    for (DuFace* f = firstHiddenFace; f && int(faces.size()) < info.allFaces; f = f->next)
+        faces.push_back(f);
+    std::vector<DuVert*> verts;
+    verts.reserve(size_t(info.allVerts));
+    for (DuVert* v = mesh.GetVertList(); v && int(verts.size()) < info.allVerts; v = v->next)
+        verts.push_back(v);
+    for (DuVert* v = firstHiddenVert; v && int(verts.size()) < info.allVerts; v = v->next)
+        verts.push_back(v);
+    if (int(faces.size()) != info.allFaces || int(verts.size()) != info.allVerts)
+        Bad("the hidden chains do not hold all faces and vertices");
+    for (size_t i = 0; i < faces.size(); i++)
+        if (faces[i]->id != int(i)) Bad("faces are not in id order");
+    for (size_t i = 0; i < verts.size(); i++)
+        if (verts[i]->id != int(i)) Bad("vertices are not in id order");
 
-  // What each record brings back.
-  std::vector<Level> levels(starts_.size());
-  int f = info.remainingFaces, v = info.remainingVerts;
-  for (size_t i = 0; i < starts_.size(); i++) {
-    int count;
-    const HXMWord* w = GetRecord(int(i), count);
-    HXMRecordLayout l;
-    if (!HXMParseRecord(w, count, l)) Bad("malformed update record");
-    levels[i].faceStart = f;
-    levels[i].faceCount = l.faceCount;
-    levels[i].vertStart = v;
-    levels[i].vertCount = 1 + l.lostCount;
-    f += l.faceCount;
-    v += 1 + l.lostCount;
-    if (f > info.allFaces || v > info.allVerts) Bad("the records bring back more than is hidden");
-  }
-  if (f != info.allFaces || v != info.allVerts) Bad("the records do not bring back all that is hidden");
+    // What each record brings back.
+    std::vector<Level> levels(starts_.size());
+    int f = info.remainingFaces, v = info.remainingVerts;
+    for (size_t i = 0; i < starts_.size(); i++) {
+        int count;
+        const HXMWord* w = GetRecord(int(i), count);
+        HXMRecordLayout l;
+        if (!HXMParseRecord(w, count, l)) Bad("malformed update record");
+        levels[i].faceStart = f;
+        levels[i].faceCount = l.faceCount;
+        levels[i].vertStart = v;
+        levels[i].vertCount = 1 + l.lostCount;
+        f += l.faceCount;
+        v += 1 + l.lostCount;
+        if (f > info.allFaces || v > info.allVerts) Bad("the records bring back more than is hidden");
+    }
+    if (f != info.allFaces || v != info.allVerts) Bad("the records do not bring back all that is hidden");
 
-  faces_ = std::move(faces);
-  verts_ = std::move(verts);
-  levels_ = std::move(levels);
-  baseFaces_ = info.remainingFaces;
-  baseVerts_ = info.remainingVerts;
-  pos_ = 0;
-  hiddenSet_ = true;
-  for (size_t i = baseFaces_; i < faces_.size(); i++) faces_[i]->flags |= FACE_REMOVED;
-  for (size_t i = baseVerts_; i < verts_.size(); i++) verts_[i]->flags |= VERT_REMOVED;
+    faces_ = std::move(faces);
+    verts_ = std::move(verts);
+    levels_ = std::move(levels);
+    baseFaces_ = info.remainingFaces;
+    baseVerts_ = info.remainingVerts;
+    pos_ = 0;
+    hiddenSet_ = true;
+    for (size_t i = baseFaces_; i < faces_.size(); i++)
+        faces_[i]->flags |= FACE_REMOVED;
+    for (size_t i = baseVerts_; i < verts_.size(); i++)
+        verts_[i]->flags |= VERT_REMOVED;
 }
 
 int HXMHistory::GetHiddenFaces() const {
-  return pos_ < int(levels_.size()) ? int(faces_.size()) - levels_[pos_].faceStart : 0;
+    return pos_ < int(levels_.size()) ? int(faces_.size()) - levels_[pos_].faceStart : 0;
 }
 DuFace* HXMHistory::GetFirstHiddenFace() const {
-  int n = GetHiddenFaces();
-  return n ? faces_[faces_.size() - n] : nullptr;
+    int n = GetHiddenFaces();
+    return n ? faces_[faces_.size() - n] : nullptr;
 }
 int HXMHistory::GetHiddenVerts() const {
-  return pos_ < int(levels_.size()) ? int(verts_.size()) - levels_[pos_].vertStart : 0;
+    return pos_ < int(levels_.size()) ? int(verts_.size()) - levels_[pos_].vertStart : 0;
 }
 DuVert* HXMHistory::GetFirstHiddenVert() const {
-  int n = GetHiddenVerts();
-  return n ? verts_[verts_.size() - n] : nullptr;
+    int n = GetHiddenVerts();
+    return n ? verts_[verts_.size() - n] : nullptr;
 }
 
 // The faces and vertices of a level join the end of the live lists.
 void HXMHistory::LinkLevel(int level) {
-  const Level& L = levels_[level];
-  DuTriang& mesh = *object_;
-  int fEnd = L.faceStart + L.faceCount, vEnd = L.vertStart + L.vertCount;
-  for (int i = L.faceStart; i < fEnd; i++) {
-    faces_[i]->flags &= ~uint32_t(FACE_REMOVED);
-    faces_[i]->next = i + 1 < fEnd ? faces_[i + 1] : nullptr;
-  }
-  if (L.faceStart > 0 && L.faceCount) faces_[L.faceStart - 1]->next = faces_[L.faceStart];
-  for (int i = L.vertStart; i < vEnd; i++) {
-    verts_[i]->flags &= ~uint32_t(VERT_REMOVED);
-    verts_[i]->next = i + 1 < vEnd ? verts_[i + 1] : nullptr;
-  }
-  if (L.vertStart > 0) verts_[L.vertStart - 1]->next = verts_[L.vertStart];
-  mesh.SetFaceList(fEnd ? faces_[0] : nullptr, fEnd);
-  mesh.SetVertList(vEnd ? verts_[0] : nullptr, vEnd);
+    const Level& L = levels_[level];
+    DuTriang& mesh = *object_;
+    int fEnd = L.faceStart + L.faceCount, vEnd = L.vertStart + L.vertCount;
+    for (int i = L.faceStart; i < fEnd; i++) {
+        faces_[i]->flags &= ~uint32_t(FACE_REMOVED);
+        faces_[i]->next = i + 1 < fEnd ? faces_[i + 1] : nullptr;
+    }
+    if (L.faceStart > 0 && L.faceCount) faces_[L.faceStart - 1]->next = faces_[L.faceStart];
+    for (int i = L.vertStart; i < vEnd; i++) {
+        verts_[i]->flags &= ~uint32_t(VERT_REMOVED);
+        verts_[i]->next = i + 1 < vEnd ? verts_[i + 1] : nullptr;
+    }
+    if (L.vertStart > 0) verts_[L.vertStart - 1]->next = verts_[L.vertStart];
+    mesh.SetFaceList(fEnd ? faces_[0] : nullptr, fEnd);
+    mesh.SetVertList(vEnd ? verts_[0] : nullptr, vEnd);
 }
 
 // The faces and vertices of a level leave the live lists and head the hidden chains again.
 void HXMHistory::UnlinkLevel(int level) {
-  const Level& L = levels_[level];
-  DuTriang& mesh = *object_;
-  int fEnd = L.faceStart + L.faceCount, vEnd = L.vertStart + L.vertCount;
-  for (int i = L.faceStart; i < fEnd; i++) {
-    faces_[i]->flags |= FACE_REMOVED;
-    faces_[i]->next = i + 1 < int(faces_.size()) ? faces_[i + 1] : nullptr;
-  }
-  if (L.faceStart > 0) faces_[L.faceStart - 1]->next = nullptr;
-  for (int i = L.vertStart; i < vEnd; i++) {
-    verts_[i]->flags |= VERT_REMOVED;
-    verts_[i]->next = i + 1 < int(verts_.size()) ? verts_[i + 1] : nullptr;
-  }
-  if (L.vertStart > 0) verts_[L.vertStart - 1]->next = nullptr;
-  mesh.SetFaceList(L.faceStart ? faces_[0] : nullptr, L.faceStart);
-  mesh.SetVertList(L.vertStart ? verts_[0] : nullptr, L.vertStart);
+    const Level& L = levels_[level];
+    DuTriang& mesh = *object_;
+    int fEnd = L.faceStart + L.faceCount, vEnd = L.vertStart + L.vertCount;
+    for (int i = L.faceStart; i < fEnd; i++) {
+        faces_[i]->flags |= FACE_REMOVED;
+        faces_[i]->next = i + 1 < int(faces_.size()) ? faces_[i + 1] : nullptr;
+    }
+    if (L.faceStart > 0) faces_[L.faceStart - 1]->next = nullptr;
+    for (int i = L.vertStart; i < vEnd; i++) {
+        verts_[i]->flags |= VERT_REMOVED;
+        verts_[i]->next = i + 1 < int(verts_.size()) ? verts_[i + 1] : nullptr;
+    }
+    if (L.vertStart > 0) verts_[L.vertStart - 1]->next = nullptr;
+    mesh.SetFaceList(L.faceStart ? faces_[0] : nullptr, L.faceStart);
+    mesh.SetVertList(L.vertStart ? verts_[0] : nullptr, L.vertStart);
 }
 
 namespace {
 
 // A corner reference word of a record, checked to name a face of this object.
 DuEFace* CheckedCorner(HXMWord w, const std::vector<DuFace*>& faces, bool allowNull) {
-  DuEFace* e = HXMWordCorner(w);
-  if (!e) {
-    if (!allowNull) Bad("missing corner reference");
-    return nullptr;
-  }
-  if (CornerOf(e) > 2) Bad("corner reference with corner 3");
-  DuFace* f = FaceOf(e);
-  if (f->id < 0 || f->id >= int(faces.size()) || faces[f->id] != f) Bad("corner reference to a foreign face");
-  return e;
+    DuEFace* e = HXMWordCorner(w);
+    if (!e) {
+        if (!allowNull) Bad("missing corner reference");
+        return nullptr;
+    }
+    if (CornerOf(e) > 2) Bad("corner reference with corner 3");
+    DuFace* f = FaceOf(e);
+    if (f->id < 0 || f->id >= int(faces.size()) || faces[f->id] != f)
+        Bad("corner reference to a foreign face");
+    return e;
 }
 
 } // namespace
 
 DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) {
-  const Level& L = levels_[level];
-  int len;
-  const HXMWord* w = GetRecord(level, len);
-  HXMRecordLayout l;
-  if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
-  Writer put(journal, object_);
-  DuVert* R = verts_[L.vertStart];
-  const int liveFaces = L.faceStart;  // faces of this record and later ones are still hidden
-  const int stepLimit = 3 * int(faces_.size()) + 3;
-  auto live = [&](DuEFace* e) { return FaceOf(e)->id < liveFaces; };
+    const Level& L = levels_[level];
+    int len;
+    const HXMWord* w = GetRecord(level, len);
+    HXMRecordLayout l;
+    if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
+    Writer put(journal, object_);
+    DuVert* R = verts_[L.vertStart];
+    const int liveFaces = L.faceStart; // faces of this record and later ones are still hidden
+    const int stepLimit = 3 * int(faces_.size()) + 3;
+    auto live = [&](DuEFace* e) { return FaceOf(e)->id < liveFaces; };
 
-  // Walks a fan from `start` until `end` (or back to start), calling fn on every corner.
-  auto walk = [&](DuEFace* start, DuEFace* end, auto&& fn) {
-    DuEFace* e = start;
-    for (int steps = 0;; steps++) {
-      if (steps > stepLimit) Bad("a fan cycle does not close");
-      fn(e);
-      e = FanNext(e);
-      if (!e) Bad("a fan cycle is broken");
-      if (e == end) return;
-    }
-  };
-  // Old texture indices of the fan corners of R, in the order the collapse walked them.
-  auto restoreTex = [&](DuEFace* start, DuEFace* end) {
-    if (!(l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE))) return;
-    if (!put.HasTex()) Bad("texture indices in a record of an object without them");
-    int i = 0;
-    walk(start, end, [&](DuEFace* e) {
-      if (!live(e)) return;
-      if (l.flags & HXM_TEX_SINGLE) {
-        put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(w[l.tex]));
-      } else {
-        if (i >= l.texCount) Bad("too few texture indices");
-        put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(w[l.tex + i++]));
-      }
-    });
-    if ((l.flags & HXM_TEX_LIST) && i != l.texCount) Bad("too many texture indices");
-  };
-  // R's corners took the kept vertex; R's restored fan holds R again.
-  auto relabel = [&](DuEFace* start) {
-    walk(start, start, [&](DuEFace* e) {
-      DuFace* f = FaceOf(e);
-      int k = Next3(CornerOf(e));
-      if (f->v[k] != R) put.Vert(f, k, R);
-    });
-  };
+    // Walks a fan from `start` until `end` (or back to start), calling fn on every corner.
+    auto walk = [&](DuEFace* start, DuEFace* end, auto&& fn) {
+        DuEFace* e = start;
+        for (int steps = 0;; steps++) {
+            if (steps > stepLimit) Bad("a fan cycle does not close");
+            fn(e);
+            e = FanNext(e);
+            if (!e) Bad("a fan cycle is broken");
+            if (e == end) return;
+        }
+    };
+    // Old texture indices of the fan corners of R, in the order the collapse walked them.
+    auto restoreTex = [&](DuEFace* start, DuEFace* end) {
+        if (!(l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE))) return;
+        if (!put.HasTex()) Bad("texture indices in a record of an object without them");
+        int i = 0;
+        walk(start, end, [&](DuEFace* e) {
+            if (!live(e)) return;
+            if (l.flags & HXM_TEX_SINGLE) {
+                put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(w[l.tex]));
+            } else {
+                if (i >= l.texCount) Bad("too few texture indices");
+                put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(w[l.tex + i++]));
+            }
+        });
+        if ((l.flags & HXM_TEX_LIST) && i != l.texCount) Bad("too many texture indices");
+    };
+    // R's corners took the kept vertex; R's restored fan holds R again.
+    auto relabel = [&](DuEFace* start) {
+        walk(start, start, [&](DuEFace* e) {
+            DuFace* f = FaceOf(e);
+            int k = Next3(CornerOf(e));
+            if (f->v[k] != R) put.Vert(f, k, R);
+        });
+    };
 
-  DuEFace* corner = nullptr;
-  if (l.flags & HXM_TWO_FACE) {
-    // The removed faces A (kept vertex at corner 0, so A's corner is 2) and B still hold the links
-    // of their neighbours: put the four neighbour slots back to them.
-    DuFace* FA = faces_[L.faceStart];
-    DuFace* FB = faces_[L.faceStart + 1];
-    int r = FB->CornerOfVert(R);
-    if (r < 0) Bad("two-face record without its vertex");
-    const int a = 2, b = Prev3(r);
-    DuEFace* T = CheckedCorner(HXMCornerWord(FA->n[a]), faces_, false);
-    DuEFace* C = CheckedCorner(HXMCornerWord(FA->n[Next3(a)]), faces_, false);
-    DuEFace* S = CheckedCorner(HXMCornerWord(FB->n[b]), faces_, false);
-    DuEFace* D = CheckedCorner(HXMCornerWord(FB->n[Next3(b)]), faces_, false);
-    put.Slot(D, MakeEFace(FB, Next3(b)));
-    put.Slot(S, MakeEFace(FB, b));
-    put.Slot(C, MakeEFace(FA, Next3(a)));
-    put.Slot(T, MakeEFace(FA, a));
-    restoreTex(C, MakeEFace(FB, b));
-    corner = MakeEFace(FB, b);
-  } else {
-    DuEFace* Ks = nullptr;
-    DuEFace* Rs = nullptr;
-    if (l.split >= 0) {
-      Ks = CheckedCorner(w[l.split], faces_, true);
-      Rs = CheckedCorner(w[l.split + 1], faces_, true);
+    DuEFace* corner = nullptr;
+    if (l.flags & HXM_TWO_FACE) {
+        // The removed faces A (kept vertex at corner 0, so A's corner is 2) and B still hold the links
+        // of their neighbours: put the four neighbour slots back to them.
+        DuFace* FA = faces_[L.faceStart];
+        DuFace* FB = faces_[L.faceStart + 1];
+        int r = FB->CornerOfVert(R);
+        if (r < 0) Bad("two-face record without its vertex");
+        const int a = 2, b = Prev3(r);
+        DuEFace* T = CheckedCorner(HXMCornerWord(FA->n[a]), faces_, false);
+        DuEFace* C = CheckedCorner(HXMCornerWord(FA->n[Next3(a)]), faces_, false);
+        DuEFace* S = CheckedCorner(HXMCornerWord(FB->n[b]), faces_, false);
+        DuEFace* D = CheckedCorner(HXMCornerWord(FB->n[Next3(b)]), faces_, false);
+        put.Slot(D, MakeEFace(FB, Next3(b)));
+        put.Slot(S, MakeEFace(FB, b));
+        put.Slot(C, MakeEFace(FA, Next3(a)));
+        put.Slot(T, MakeEFace(FA, a));
+        restoreTex(C, MakeEFace(FB, b));
+        corner = MakeEFace(FB, b);
+    } else {
+        DuEFace* Ks = nullptr;
+        DuEFace* Rs = nullptr;
+        if (l.split >= 0) {
+            Ks = CheckedCorner(w[l.split], faces_, true);
+            Rs = CheckedCorner(w[l.split + 1], faces_, true);
+        }
+        // The split slots exchange their contents back: R's fan separates from the kept vertex's.
+        if (Ks && Rs) {
+            DuEFace* kc = FaceOf(Ks)->n[CornerOf(Ks)];
+            DuEFace* rc = FaceOf(Rs)->n[CornerOf(Rs)];
+            put.Slot(Ks, rc);
+            put.Slot(Rs, kc);
+        }
+        // Each removed face goes back into its three fan cycles, the last unlinked first.
+        for (int i = 0; i < l.faceCount; i++) {
+            DuFace* F = faces_[L.faceStart + i];
+            for (int j = 2; j >= 0; j--) {
+                DuEFace* x = CheckedCorner(w[l.triples + 3 * i + j], faces_, false);
+                put.Slot(x, MakeEFace(F, j));
+            }
+        }
+        if (l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE)) {
+            if (!Rs) Bad("texture indices without the split pair");
+            DuEFace* start = Ks ? FaceOf(Rs)->n[CornerOf(Rs)] : NextCorner(Rs);
+            if (!start) Bad("a fan cycle is broken");
+            restoreTex(start, start);
+        }
+        if (l.faceCount > 0) {
+            DuFace* F0 = faces_[L.faceStart];
+            int r = F0->CornerOfVert(R);
+            if (r < 0) Bad("removed face without its vertex");
+            corner = MakeEFace(F0, Prev3(r));
+        } else if (Rs) {
+            corner = NextCorner(Rs);
+        }
     }
-    // The split slots exchange their contents back: R's fan separates from the kept vertex's.
-    if (Ks && Rs) {
-      DuEFace* kc = FaceOf(Ks)->n[CornerOf(Ks)];
-      DuEFace* rc = FaceOf(Rs)->n[CornerOf(Rs)];
-      put.Slot(Ks, rc);
-      put.Slot(Rs, kc);
+    // Face normals as they were before the collapse, last refreshed first.
+    for (int i = l.normalCount - 1; i >= 0; i--) {
+        DuFace* f = HXMWordFace(w[l.normals + 4 * i]);
+        if (!f || f->id < 0 || f->id >= int(faces_.size()) || faces_[f->id] != f)
+            Bad("normal of a foreign face");
+        put.Normal(f, FVector(HXMWordFloat(w[l.normals + 4 * i + 1]), HXMWordFloat(w[l.normals + 4 * i + 2]),
+                              HXMWordFloat(w[l.normals + 4 * i + 3])));
     }
-    // Each removed face goes back into its three fan cycles, the last unlinked first.
-    for (int i = 0; i < l.faceCount; i++) {
-      DuFace* F = faces_[L.faceStart + i];
-      for (int j = 2; j >= 0; j--) {
-        DuEFace* x = CheckedCorner(w[l.triples + 3 * i + j], faces_, false);
-        put.Slot(x, MakeEFace(F, j));
-      }
+    if (corner) relabel(corner);
+    // The flops made before the collapse are flipped back, last first (the words are the flip
+    // corners). The faces a flip may touch are journalled first: both faces of the edge, the faces
+    // their slots name and the predecessors of their corners.
+    for (int i = 0; i < l.flopCount; i++) {
+        DuEFace* c = CheckedCorner(w[l.flops + i], faces_, false);
+        DuEFace* across = FaceOf(c)->n[CornerOf(c)];
+        if (!across) Bad("a flop across a missing neighbour");
+        DuFace* pair[2] = {FaceOf(c), FaceOf(across)};
+        for (DuFace* f : pair) {
+            put.Keep(f);
+            for (int k = 0; k < 3; k++) {
+                if (f->n[k]) put.Keep(FaceOf(f->n[k]));
+                DuEFace* e = MakeEFace(f, k);
+                DuEFace* x = FanNext(e);
+                for (int steps = 0; x && FanNext(x) != e && steps < stepLimit; steps++)
+                    x = FanNext(x);
+                if (x) put.Keep(FaceOf(x));
+            }
+        }
+        if (!NonManifoldFlip(c, put.TexView(), aryptr<DuEFace*>())) Bad("a flop that does not fit the mesh");
     }
-    if (l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE)) {
-      if (!Rs) Bad("texture indices without the split pair");
-      DuEFace* start = Ks ? FaceOf(Rs)->n[CornerOf(Rs)] : NextCorner(Rs);
-      if (!start) Bad("a fan cycle is broken");
-      restoreTex(start, start);
-    }
-    if (l.faceCount > 0) {
-      DuFace* F0 = faces_[L.faceStart];
-      int r = F0->CornerOfVert(R);
-      if (r < 0) Bad("removed face without its vertex");
-      corner = MakeEFace(F0, Prev3(r));
-    } else if (Rs) {
-      corner = NextCorner(Rs);
-    }
-  }
-  // Face normals as they were before the collapse, last refreshed first.
-  for (int i = l.normalCount - 1; i >= 0; i--) {
-    DuFace* f = HXMWordFace(w[l.normals + 4 * i]);
-    if (!f || f->id < 0 || f->id >= int(faces_.size()) || faces_[f->id] != f) Bad("normal of a foreign face");
-    put.Normal(f, FVector(HXMWordFloat(w[l.normals + 4 * i + 1]), HXMWordFloat(w[l.normals + 4 * i + 2]),
-                          HXMWordFloat(w[l.normals + 4 * i + 3])));
-  }
-  if (corner) relabel(corner);
-  // The flops made before the collapse are flipped back, last first (the words are the flip
-  // corners). The faces a flip may touch are journalled first: both faces of the edge, the faces
-  // their slots name and the predecessors of their corners.
-  for (int i = 0; i < l.flopCount; i++) {
-    DuEFace* c = CheckedCorner(w[l.flops + i], faces_, false);
-    DuEFace* across = FaceOf(c)->n[CornerOf(c)];
-    if (!across) Bad("a flop across a missing neighbour");
-    DuFace* pair[2] = {FaceOf(c), FaceOf(across)};
-    for (DuFace* f : pair) {
-      put.Keep(f);
-      for (int k = 0; k < 3; k++) {
-        if (f->n[k]) put.Keep(FaceOf(f->n[k]));
-        DuEFace* e = MakeEFace(f, k);
-        DuEFace* x = FanNext(e);
-        for (int steps = 0; x && FanNext(x) != e && steps < stepLimit; steps++) x = FanNext(x);
-        if (x) put.Keep(FaceOf(x));
-      }
-    }
-    if (!NonManifoldFlip(c, put.TexView(), aryptr<DuEFace*>())) Bad("a flop that does not fit the mesh");
-  }
-  return corner;
+    return corner;
 }
 
 DuEFace* HXMHistory::Insert() {
-  if (!hiddenSet_ || pos_ >= int(levels_.size())) return nullptr;
-  Level& L = levels_[pos_];
-  L.journal.clear();
-  DuEFace* corner;
-  try {
-    corner = ApplyRecord(pos_, L.journal);
-  } catch (...) {
-    Rewind(L.journal, object_);  // nothing changes on a record that does not fit
-    throw;
-  }
-  L.applied = true;
-  LinkLevel(pos_);
-  pos_++;
-  return corner;
+    if (!hiddenSet_ || pos_ >= int(levels_.size())) return nullptr;
+    Level& L = levels_[pos_];
+    L.journal.clear();
+    DuEFace* corner;
+    try {
+        corner = ApplyRecord(pos_, L.journal);
+    } catch (...) {
+        Rewind(L.journal, object_); // nothing changes on a record that does not fit
+        throw;
+    }
+    L.applied = true;
+    LinkLevel(pos_);
+    pos_++;
+    return corner;
 }
 
 void HXMHistory::Remove() {
-  if (!hiddenSet_ || pos_ == 0) return;
-  Level& L = levels_[pos_ - 1];
-  if (!L.applied) Bad("a record taken out before it was applied");
-  Rewind(L.journal, object_);
-  L.applied = false;
-  UnlinkLevel(pos_ - 1);
-  pos_--;
+    if (!hiddenSet_ || pos_ == 0) return;
+    Level& L = levels_[pos_ - 1];
+    if (!L.applied) Bad("a record taken out before it was applied");
+    Rewind(L.journal, object_);
+    L.applied = false;
+    UnlinkLevel(pos_ - 1);
+    pos_--;
 }
 
 void HXMHistory::CropRight() {
-  if (!hiddenSet_ || pos_ >= int(levels_.size())) return;
-  const Level& L = levels_[pos_];
-  int words = starts_[pos_];
-  // The faces and vertices only the dropped records could bring back are cut off the chains.
-  faces_.resize(size_t(L.faceStart));
-  verts_.resize(size_t(L.vertStart));
-  levels_.resize(size_t(pos_));
-  starts_.resize(size_t(pos_));
-  words_.resize(size_t(words));
+    if (!hiddenSet_ || pos_ >= int(levels_.size())) return;
+    const Level& L = levels_[pos_];
+    int words = starts_[pos_];
+    // The faces and vertices only the dropped records could bring back are cut off the chains.
+    faces_.resize(size_t(L.faceStart));
+    verts_.resize(size_t(L.vertStart));
+    levels_.resize(size_t(pos_));
+    starts_.resize(size_t(pos_));
+    words_.resize(size_t(words));
 }
 
 void HXMHistory::CropLeft() {
-  if (!hiddenSet_ || pos_ == 0) return;
-  int words = pos_ < int(starts_.size()) ? starts_[pos_] : int(words_.size());
-  words_.erase(words_.begin(), words_.begin() + words);
-  starts_.erase(starts_.begin(), starts_.begin() + pos_);
-  for (int& s : starts_) s -= words;
-  if (pos_ < int(levels_.size())) {
-    baseFaces_ = levels_[pos_].faceStart;
-    baseVerts_ = levels_[pos_].vertStart;
-  } else {
-    baseFaces_ = int(faces_.size());
-    baseVerts_ = int(verts_.size());
-  }
-  levels_.erase(levels_.begin(), levels_.begin() + pos_);
-  pos_ = 0;
+    if (!hiddenSet_ || pos_ == 0) return;
+    int words = pos_ < int(starts_.size()) ? starts_[pos_] : int(words_.size());
+    words_.erase(words_.begin(), words_.begin() + words);
+    starts_.erase(starts_.begin(), starts_.begin() + pos_);
+    for (int& s : starts_)
+        s -= words;
+    if (pos_ < int(levels_.size())) {
+        baseFaces_ = levels_[pos_].faceStart;
+        baseVerts_ = levels_[pos_].vertStart;
+    } else {
+        baseFaces_ = int(faces_.size());
+        baseVerts_ = int(verts_.size());
+    }
+    levels_.erase(levels_.begin(), levels_.begin() + pos_);
+    pos_ = 0;
 }
 
 void HXMHistory::Compact() {
-  words_.shrink_to_fit();
-  starts_.shrink_to_fit();
-  levels_.shrink_to_fit();
-  for (Level& L : levels_) L.journal.shrink_to_fit();
+    words_.shrink_to_fit();
+    starts_.shrink_to_fit();
+    levels_.shrink_to_fit();
+    for (Level& L : levels_)
+        L.journal.shrink_to_fit();
 }
 
 void HXMHistory::AddMemUsage(double& used, double& reserved, double& count) const {
-  double inUse = double(words_.size() * sizeof(HXMWord) + starts_.size() * sizeof(int) +
-                        levels_.size() * sizeof(Level) + faces_.size() * sizeof(DuFace*) +
-                        verts_.size() * sizeof(DuVert*));
-  double held = double(words_.capacity() * sizeof(HXMWord) + starts_.capacity() * sizeof(int) +
-                       levels_.capacity() * sizeof(Level) + faces_.capacity() * sizeof(DuFace*) +
-                       verts_.capacity() * sizeof(DuVert*));
-  for (const Level& L : levels_) {
-    inUse += double(L.journal.size() * sizeof(JournalEntry));
-    held += double(L.journal.capacity() * sizeof(JournalEntry));
-  }
-  used += inUse;
-  reserved += held;
-  count += 1.0;
+    double inUse = double(words_.size() * sizeof(HXMWord) + starts_.size() * sizeof(int) +
+                          levels_.size() * sizeof(Level) + faces_.size() * sizeof(DuFace*) +
+                          verts_.size() * sizeof(DuVert*));
+    double held = double(words_.capacity() * sizeof(HXMWord) + starts_.capacity() * sizeof(int) +
+                         levels_.capacity() * sizeof(Level) + faces_.capacity() * sizeof(DuFace*) +
+                         verts_.capacity() * sizeof(DuVert*));
+    for (const Level& L : levels_) {
+        inUse += double(L.journal.size() * sizeof(JournalEntry));
+        held += double(L.journal.capacity() * sizeof(JournalEntry));
+    }
+    used += inUse;
+    reserved += held;
+    count += 1.0;
 }
 
 void HXMHistory::ApplyXForm(const CTransform& t) {
-  // Stored normals follow the object's rotation; a negative scale mirrors, turning them over.
-  float sign = t.scale < 0 ? -1.0f : 1.0f;
-  auto turn = [&](float* n) {
-    FVector r = t.rot.Apply(FVector(n[0], n[1], n[2])) * sign;
-    n[0] = r.x;
-    n[1] = r.y;
-    n[2] = r.z;
-  };
-  for (size_t i = 0; i < starts_.size(); i++) {
-    int len;
-    HXMWord* w = MutableRecord(int(i), len);
-    HXMRecordLayout l;
-    if (!HXMParseRecord(w, len, l)) continue;
-    for (int k = 0; k < l.normalCount; k++) {
-      float n[3] = {HXMWordFloat(w[l.normals + 4 * k + 1]), HXMWordFloat(w[l.normals + 4 * k + 2]),
-                    HXMWordFloat(w[l.normals + 4 * k + 3])};
-      turn(n);
-      for (int c = 0; c < 3; c++) w[l.normals + 4 * k + 1 + c] = HXMFloatWord(n[c]);
+    // Stored normals follow the object's rotation; a negative scale mirrors, turning them over.
+    float sign = t.scale < 0 ? -1.0f : 1.0f;
+    auto turn = [&](float* n) {
+        FVector r = t.rot.Apply(FVector(n[0], n[1], n[2])) * sign;
+        n[0] = r.x;
+        n[1] = r.y;
+        n[2] = r.z;
+    };
+    for (size_t i = 0; i < starts_.size(); i++) {
+        int len;
+        HXMWord* w = MutableRecord(int(i), len);
+        HXMRecordLayout l;
+        if (!HXMParseRecord(w, len, l)) continue;
+        for (int k = 0; k < l.normalCount; k++) {
+            float n[3] = {HXMWordFloat(w[l.normals + 4 * k + 1]), HXMWordFloat(w[l.normals + 4 * k + 2]),
+                          HXMWordFloat(w[l.normals + 4 * k + 3])};
+            turn(n);
+            for (int c = 0; c < 3; c++)
+                w[l.normals + 4 * k + 1 + c] = HXMFloatWord(n[c]);
+        }
     }
-  }
-  for (Level& L : levels_)
-    for (JournalEntry& e : L.journal)
-      if (e.kind == JournalEntry::kNormal) turn(e.old.n);
+    for (Level& L : levels_)
+        for (JournalEntry& e : L.journal)
+            if (e.kind == JournalEntry::kNormal) turn(e.old.n);
 }
 
 void HXMHistory::CopyFrom(const HXMHistory& src, DuFace* const* faceMap, DuVert* const* vertMap) {
-  auto mapFace = [&](DuFace* f) -> DuFace* { return f ? faceMap[f->id] : nullptr; };
-  auto mapCorner = [&](DuEFace* e) -> DuEFace* {
-    return e ? MakeEFace(faceMap[FaceOf(e)->id], CornerOf(e)) : nullptr;
-  };
-  words_ = src.words_;
-  starts_ = src.starts_;
-  levels_ = src.levels_;
-  baseFaces_ = src.baseFaces_;
-  baseVerts_ = src.baseVerts_;
-  pos_ = src.pos_;
-  hiddenSet_ = src.hiddenSet_;
-  ready_ = src.ready_;
-  faces_.resize(src.faces_.size());
-  verts_.resize(src.verts_.size());
-  for (size_t i = 0; i < faces_.size(); i++) faces_[i] = faceMap[i];
-  for (size_t i = 0; i < verts_.size(); i++) verts_[i] = vertMap[i];
-  for (size_t i = 0; i < starts_.size(); i++) {
-    int len;
-    HXMWord* w = MutableRecord(int(i), len);
-    HXMRecordLayout l;
-    if (!HXMParseRecord(w, len, l)) continue;
-    HXMForEachCornerWord(w, l, [&](HXMWord& x) { x = HXMCornerWord(mapCorner(HXMWordCorner(x))); });
-    for (int k = 0; k < l.normalCount; k++)
-      w[l.normals + 4 * k] = HXMFaceWord(mapFace(HXMWordFace(w[l.normals + 4 * k])));
-  }
-  for (Level& L : levels_)
-    for (JournalEntry& e : L.journal) {
-      e.face = mapFace(e.face);
-      if (e.kind == JournalEntry::kSlot) e.old.e = mapCorner(e.old.e);
-      if (e.kind == JournalEntry::kVert) e.old.v = e.old.v ? vertMap[e.old.v->id] : nullptr;
+    auto mapFace = [&](DuFace* f) -> DuFace* { return f ? faceMap[f->id] : nullptr; };
+    auto mapCorner = [&](DuEFace* e) -> DuEFace* {
+        return e ? MakeEFace(faceMap[FaceOf(e)->id], CornerOf(e)) : nullptr;
+    };
+    words_ = src.words_;
+    starts_ = src.starts_;
+    levels_ = src.levels_;
+    baseFaces_ = src.baseFaces_;
+    baseVerts_ = src.baseVerts_;
+    pos_ = src.pos_;
+    hiddenSet_ = src.hiddenSet_;
+    ready_ = src.ready_;
+    faces_.resize(src.faces_.size());
+    verts_.resize(src.verts_.size());
+    for (size_t i = 0; i < faces_.size(); i++)
+        faces_[i] = faceMap[i];
+    for (size_t i = 0; i < verts_.size(); i++)
+        verts_[i] = vertMap[i];
+    for (size_t i = 0; i < starts_.size(); i++) {
+        int len;
+        HXMWord* w = MutableRecord(int(i), len);
+        HXMRecordLayout l;
+        if (!HXMParseRecord(w, len, l)) continue;
+        HXMForEachCornerWord(w, l, [&](HXMWord& x) { x = HXMCornerWord(mapCorner(HXMWordCorner(x))); });
+        for (int k = 0; k < l.normalCount; k++)
+            w[l.normals + 4 * k] = HXMFaceWord(mapFace(HXMWordFace(w[l.normals + 4 * k])));
     }
+    for (Level& L : levels_)
+        for (JournalEntry& e : L.journal) {
+            e.face = mapFace(e.face);
+            if (e.kind == JournalEntry::kSlot) e.old.e = mapCorner(e.old.e);
+            if (e.kind == JournalEntry::kVert) e.old.v = e.old.v ? vertMap[e.old.v->id] : nullptr;
+        }
 }
 
 VirtHistory* HXMHistory::Clone(DuFace* const* faceMap, DuVert* const* vertMap, void*, DuTrans* target) {
-  HXMHistory* h = new HXMHistory(target);
-  h->CopyFrom(*this, faceMap, vertMap);
-  return h;
+    HXMHistory* h = new HXMHistory(target);
+    h->CopyFrom(*this, faceMap, vertMap);
+    return h;
 }
 
 } // namespace zel

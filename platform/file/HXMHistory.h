@@ -34,106 +34,106 @@ struct IVector;
 
 // A read view of the words of one record: {first word (null when there are none), word count, 0}.
 struct HXMMemStream {
-  const HXMWord* first = nullptr;
-  int count = 0;
-  int pos = 0;
+    const HXMWord* first = nullptr;
+    int count = 0;
+    int pos = 0;
 };
 
 // What SetHiddenData needs to know about the object after its simplification run.
 struct HXMHistoryResInfo {
-  int remainingVerts = 0;
-  int remainingFaces = 0;
-  int allVerts = 0;
-  int allFaces = 0;
-  int numRecords = 0;
-  int reserved = 0;
+    int remainingVerts = 0;
+    int remainingFaces = 0;
+    int allVerts = 0;
+    int allFaces = 0;
+    int numRecords = 0;
+    int reserved = 0;
 };
 
 // The four-character type tag 'hxmh', spelled out so that it does not depend on byte order.
-constexpr uint32_t kHXMHistoryType = (uint32_t('h') << 24) | (uint32_t('x') << 16) |
-                                     (uint32_t('m') << 8) | uint32_t('h');
+constexpr uint32_t kHXMHistoryType =
+    (uint32_t('h') << 24) | (uint32_t('x') << 16) | (uint32_t('m') << 8) | uint32_t('h');
 
 class HXMHistory : public VirtHistory {
- public:
-  explicit HXMHistory(DuTrans* object);
-  ~HXMHistory() override;
+public:
+    explicit HXMHistory(DuTrans* object);
+    ~HXMHistory() override;
 
-  // ---- VirtHistory ----
-  uint32_t GetHistoryType() const override { return kHXMHistoryType; }
-  int GetPos() const override { return pos_; }
-  int GetMaxPos() const override { return int(starts_.size()); }
-  // Applies the record at the position; answers a corner of the vertex put back (null at the
-  // maximum position, where nothing happens). Throws ErrorX for a record that does not fit the mesh.
-  DuEFace* Insert() override;
-  // Takes out the record before the position; nothing at position 0.
-  void Remove() override;
-  // A copy of this history for `target`, a copy of the object: faceMap and vertMap map this
-  // object's face and vertex ids to the copy's records. The caller owns the result.
-  VirtHistory* Clone(DuFace* const* faceMap, DuVert* const* vertMap, void* unused,
-                     DuTrans* target) override;
-  // Turns the stored normals with the transform's rotation (a negative scale flips them).
-  void ApplyXForm(const CTransform& t) override;
-  // Drops the records past the position: the mesh cannot be refined beyond it any more. The faces
-  // and vertices they hid stay unlinked in the mesh's pools until the mesh is shrunk.
-  void CropRight() override;
-  // Drops the records before the position, which becomes 0: the mesh cannot get coarser.
-  void CropLeft() override;
-  // Gives back spare capacity of the record storage.
-  void Compact() override;
-  // Adds the bytes in use (records, the undo journal of Remove, the id tables) to `used`, the bytes
-  // held (capacities) to `reserved`, and 1 to `count`, as the object's own accounting does.
-  void AddMemUsage(double& used, double& reserved, double& count) const override;
-  int GetHiddenFaces() const override;
-  DuFace* GetFirstHiddenFace() const override;
-  int GetHiddenVerts() const override;
-  DuVert* GetFirstHiddenVert() const override;
+    // ---- VirtHistory ----
+    uint32_t GetHistoryType() const override { return kHXMHistoryType; }
+    int GetPos() const override { return pos_; }
+    int GetMaxPos() const override { return int(starts_.size()); }
+    // Applies the record at the position; answers a corner of the vertex put back (null at the
+    // maximum position, where nothing happens). Throws ErrorX for a record that does not fit the mesh.
+    DuEFace* Insert() override;
+    // Takes out the record before the position; nothing at position 0.
+    void Remove() override;
+    // A copy of this history for `target`, a copy of the object: faceMap and vertMap map this
+    // object's face and vertex ids to the copy's records. The caller owns the result.
+    VirtHistory* Clone(DuFace* const* faceMap, DuVert* const* vertMap, void* unused,
+                       DuTrans* target) override;
+    // Turns the stored normals with the transform's rotation (a negative scale flips them).
+    void ApplyXForm(const CTransform& t) override;
+    // Drops the records past the position: the mesh cannot be refined beyond it any more. The faces
+    // and vertices they hid stay unlinked in the mesh's pools until the mesh is shrunk.
+    void CropRight() override;
+    // Drops the records before the position, which becomes 0: the mesh cannot get coarser.
+    void CropLeft() override;
+    // Gives back spare capacity of the record storage.
+    void Compact() override;
+    // Adds the bytes in use (records, the undo journal of Remove, the id tables) to `used`, the bytes
+    // held (capacities) to `reserved`, and 1 to `count`, as the object's own accounting does.
+    void AddMemUsage(double& used, double& reserved, double& count) const override;
+    int GetHiddenFaces() const override;
+    DuFace* GetFirstHiddenFace() const override;
+    int GetHiddenVerts() const override;
+    DuVert* GetFirstHiddenVert() const override;
 
-  // ---- Filling ----
-  // Room for `records` more records and `words` more words.
-  void Reserve(int records, int words);
-  // Appends a copy of the stream's words as the next record (last collapse first). Throws ErrorX
-  // when the words are not a well-formed record.
-  void AddRecord(HXMMemStream& s);
-  // Takes the hidden faces and vertices: the live lists hold the remaining ones in id order, and
-  // firstHiddenFace (firstHiddenVert) starts the chain of the hidden ones, also in id order (null
-  // when none is hidden). The position becomes 0. Throws ErrorX when the counts do not match the
-  // records or the mesh.
-  void SetHiddenData(HXMHistoryResInfo& info, DuFace* firstHiddenFace, DuVert* firstHiddenVert,
-                     int reserved);
-  // Makes this history a copy of `source` for this history's object: faceMap and vertMap map the
-  // source object's ids to this object's records.
-  void CopyFrom(const HXMHistory& source, DuFace* const* faceMap, DuVert* const* vertMap);
+    // ---- Filling ----
+    // Room for `records` more records and `words` more words.
+    void Reserve(int records, int words);
+    // Appends a copy of the stream's words as the next record (last collapse first). Throws ErrorX
+    // when the words are not a well-formed record.
+    void AddRecord(HXMMemStream& s);
+    // Takes the hidden faces and vertices: the live lists hold the remaining ones in id order, and
+    // firstHiddenFace (firstHiddenVert) starts the chain of the hidden ones, also in id order (null
+    // when none is hidden). The position becomes 0. Throws ErrorX when the counts do not match the
+    // records or the mesh.
+    void SetHiddenData(HXMHistoryResInfo& info, DuFace* firstHiddenFace, DuVert* firstHiddenVert,
+                       int reserved);
+    // Makes this history a copy of `source` for this history's object: faceMap and vertMap map the
+    // source object's ids to this object's records.
+    void CopyFrom(const HXMHistory& source, DuFace* const* faceMap, DuVert* const* vertMap);
 
-  // The one-byte flag the simplifier sets before SetHiddenData (kept, read by no operation here).
-  bool GetReadyFlag() const { return ready_; }
-  DuTrans* GetObject() const { return object_; }
-  // The words of record i (0 is applied first by Insert), owned by the history and valid until
-  // the next Reserve, AddRecord, crop or Compact; null with count 0 outside 0..GetMaxPos()-1.
-  const HXMWord* GetRecord(int i, int& count) const;
-  // The one-byte flag's setter; last of the virtual operations.
-  virtual void SetReadyFlag(bool on) { ready_ = on; }
+    // The one-byte flag the simplifier sets before SetHiddenData (kept, read by no operation here).
+    bool GetReadyFlag() const { return ready_; }
+    DuTrans* GetObject() const { return object_; }
+    // The words of record i (0 is applied first by Insert), owned by the history and valid until
+    // the next Reserve, AddRecord, crop or Compact; null with count 0 outside 0..GetMaxPos()-1.
+    const HXMWord* GetRecord(int i, int& count) const;
+    // The one-byte flag's setter; last of the virtual operations.
+    virtual void SetReadyFlag(bool on) { ready_ = on; }
 
- public:
-  struct JournalEntry;  // internal: one value Insert overwrote
+public:
+    struct JournalEntry; // internal: one value Insert overwrote
 
- private:
-  struct Level;
-  HXMWord* MutableRecord(int i, int& count);  // GetRecord, for rewriting the words in place
-  void CheckLevelFits(int level) const;
-  void LinkLevel(int level);
-  void UnlinkLevel(int level);
-  DuEFace* ApplyRecord(int level, std::vector<JournalEntry>& journal);
+private:
+    struct Level;
+    HXMWord* MutableRecord(int i, int& count); // GetRecord, for rewriting the words in place
+    void CheckLevelFits(int level) const;
+    void LinkLevel(int level);
+    void UnlinkLevel(int level);
+    DuEFace* ApplyRecord(int level, std::vector<JournalEntry>& journal);
 
-  DuTrans* object_;
-  std::vector<HXMWord> words_;
-  std::vector<int> starts_;            // first word of each record
-  std::vector<Level> levels_;          // per record: its faces, vertices and undo journal
-  std::vector<DuFace*> faces_;         // every face by id (live ones first)
-  std::vector<DuVert*> verts_;         // every vertex by id
-  int baseFaces_ = 0, baseVerts_ = 0;  // live at position 0
-  int pos_ = 0;
-  bool hiddenSet_ = false;
-  bool ready_ = false;
+    DuTrans* object_;
+    std::vector<HXMWord> words_;
+    std::vector<int> starts_;           // first word of each record
+    std::vector<Level> levels_;         // per record: its faces, vertices and undo journal
+    std::vector<DuFace*> faces_;        // every face by id (live ones first)
+    std::vector<DuVert*> verts_;        // every vertex by id
+    int baseFaces_ = 0, baseVerts_ = 0; // live at position 0
+    int pos_ = 0;
+    bool hiddenSet_ = false;
+    bool ready_ = false;
 };
 
 } // namespace zel

@@ -9,15 +9,12 @@ HostDllMgr::~HostDllMgr() {
         UnregisterModule(module->GetInstance());
 }
 
-HostModule* HostDllMgr::AddModule(int number, GUID const& guid, std::string const& fileName,
-                                  std::string const& resourceH) {
+HostModule* HostDllMgr::AddModule(int number, const GUID& guid, const std::string& fileName,
+                                  const std::string& resourceH) {
     // Module numbers go into the high 16 bits of positive command ids.
-    if (number < 1 || number > 0x7FFF)
-        throw ErrorX("Module number out of range (1 to 32767)");
-    if (modules_.count(number))
-        throw ErrorX("Module number already in use");
-    if (FindModuleByGUID(guid, true))
-        throw ErrorX("Module GUID already in use");
+    if (number < 1 || number > 0x7FFF) throw ErrorX("Module number out of range (1 to 32767)");
+    if (modules_.count(number)) throw ErrorX("Module number already in use");
+    if (FindModuleByGUID(guid, true)) throw ErrorX("Module GUID already in use");
     HINSTANCE instance = RegisterModule(fileName);
     SetTextResource(instance, 200, resourceH);
     auto& slot = modules_[number];
@@ -27,29 +24,25 @@ HostModule* HostDllMgr::AddModule(int number, GUID const& guid, std::string cons
 
 void HostDllMgr::RemoveModule(int number) {
     auto it = modules_.find(number);
-    if (it == modules_.end())
-        return;
+    if (it == modules_.end()) return;
     UnregisterModule(it->second->GetInstance());
     modules_.erase(it);
 }
 
 void HostDllMgr::ReadToolDB(int number, strptr text) {
     auto it = modules_.find(number);
-    if (it != modules_.end())
-        it->second->GetToolDB().Read(number, text);
+    if (it != modules_.end()) it->second->GetToolDB().Read(number, text);
 }
 
 int HostDllMgr::GetModuleNumber(HINSTANCE module) {
     for (auto& [number, m] : modules_)
-        if (m->GetInstance() == module)
-            return number;
+        if (m->GetInstance() == module) return number;
     return 0;
 }
 
-OrvModule* HostDllMgr::FindModuleByGUID(GUID const& guid, bool) {
+OrvModule* HostDllMgr::FindModuleByGUID(const GUID& guid, bool) {
     for (auto& [number, m] : modules_)
-        if (*m->GetModuleGUID() == guid)
-            return m.get();
+        if (*m->GetModuleGUID() == guid) return m.get();
     return nullptr;
 }
 

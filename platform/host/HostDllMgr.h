@@ -22,13 +22,14 @@ namespace zel::host {
 
 class HostModule final : public OrvModule {
 public:
-    HostModule(int number, GUID const& guid, HINSTANCE instance) : number_(number), guid_(guid), instance_(instance) {}
+    HostModule(int number, const GUID& guid, HINSTANCE instance)
+        : number_(number), guid_(guid), instance_(instance) {}
 
     QNamespaces* GetNamespaces() override { return &namespaces_; }
     // The symbols the module's tool database was read with (empty before ReadToolDB).
     ResourceH* GetResourceSymbols() override { return &toolDB_.GetResourceSymbols(); }
     int GetNumber() override { return number_; }
-    GUID const* GetModuleGUID() override { return &guid_; }
+    const GUID* GetModuleGUID() override { return &guid_; }
     HINSTANCE GetInstance() override { return instance_; }
 
     ToolDB& GetToolDB() { return toolDB_; }
@@ -45,13 +46,13 @@ class HostDllMgr final : public IOrvDllMgr {
 public:
     HostDllMgr() = default;
     ~HostDllMgr() override;
-    HostDllMgr(HostDllMgr const&) = delete;
-    HostDllMgr& operator=(HostDllMgr const&) = delete;
+    HostDllMgr(const HostDllMgr&) = delete;
+    HostDllMgr& operator=(const HostDllMgr&) = delete;
 
     // Registers a module. Raises ErrorX when the number is outside 1..0x7FFF or taken, or the GUID
     // is taken. The module lives until RemoveModule or the manager's end.
-    HostModule* AddModule(int number, GUID const& guid, std::string const& fileName,
-                          std::string const& resourceH = std::string());
+    HostModule* AddModule(int number, const GUID& guid, const std::string& fileName,
+                          const std::string& resourceH = std::string());
     // Forgets the module (and gives back its handle); unknown numbers are ignored.
     void RemoveModule(int number);
     // Reads the tool database `text` of the module (ToolDB::Read); problems become warnings.
@@ -61,7 +62,7 @@ public:
 
     // 0 for a handle that is no registered module's (the executable's).
     int GetModuleNumber(HINSTANCE module) override;
-    OrvModule* FindModuleByGUID(GUID const& guid, bool flag) override;
+    OrvModule* FindModuleByGUID(const GUID& guid, bool flag) override;
     OrvModule* GetModule(int number) override;
 
 private:

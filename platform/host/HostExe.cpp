@@ -11,8 +11,7 @@ public:
     int AddRef() override { return ++refs_; }
     int Release() override {
         int left = --refs_;
-        if (left == 0)
-            delete this;
+        if (left == 0) delete this;
         return left;
     }
     void SetValue(float value) override {
@@ -20,7 +19,7 @@ public:
         std::snprintf(buf, sizeof buf, "value %g", double(value));
         exe_.progressCalls_.push_back(buf);
     }
-    void SetText(char const* text) override {
+    void SetText(const char* text) override {
         exe_.progressCalls_.push_back(std::string("text ") + (text ? text : ""));
     }
 
@@ -48,8 +47,7 @@ temp_refptr<IProgress> HostExe::CreateProgress() {
 void HostExe::WaitCursor(int step) {
     waitSteps_.push_back(step);
     waitLevel_ += step;
-    if (waitLevel_ > maxWaitLevel_)
-        maxWaitLevel_ = waitLevel_;
+    if (waitLevel_ > maxWaitLevel_) maxWaitLevel_ = waitLevel_;
 }
 
 } // namespace zel::host

@@ -17,7 +17,7 @@ namespace zel::host {
 class HostExe final : public IOrvExe {
 public:
     // What the progress objects were told, in order: "value 0.5", "text Loading", "destroyed".
-    std::vector<std::string> const& ProgressCalls() const { return progressCalls_; }
+    const std::vector<std::string>& ProgressCalls() const { return progressCalls_; }
     int ProgressCount() const { return progressMade_; }
     // Progress objects made and not yet destroyed.
     int LiveProgressCount() const { return progressLive_; }
@@ -25,7 +25,7 @@ public:
     int WaitLevel() const { return waitLevel_; }
     int MaxWaitLevel() const { return maxWaitLevel_; }
     // Every WaitCursor step in order.
-    std::vector<int> const& WaitSteps() const { return waitSteps_; }
+    const std::vector<int>& WaitSteps() const { return waitSteps_; }
     int RefCount() const { return refs_; }
     void ClearRecords();
 

@@ -16,43 +16,40 @@ std::string Hex(ObjMask m) {
     return buf;
 }
 
-std::string Call(char const* name, std::string args = {}) { return std::string(name) + "(" + args + ")"; }
+std::string Call(const char* name, std::string args = {}) {
+    return std::string(name) + "(" + args + ")";
+}
 
 } // namespace
 
 void HostScene::AddObject(DuTrans* obj, bool selected) {
-    for (Entry const& e : objects_)
-        if (e.obj == obj)
-            return;
+    for (const Entry& e : objects_)
+        if (e.obj == obj) return;
     objects_.push_back({obj});
     obj->selected = selected;
 }
 
 void HostScene::SetSelected(DuTrans* obj, bool selected) {
     for (Entry& e : objects_)
-        if (e.obj == obj)
-            e.obj->selected = selected;
+        if (e.obj == obj) e.obj->selected = selected;
 }
 
 bool HostScene::SelectedQ(DuTrans* obj) const {
-    for (Entry const& e : objects_)
-        if (e.obj == obj)
-            return e.obj->selected;
+    for (const Entry& e : objects_)
+        if (e.obj == obj) return e.obj->selected;
     return false;
 }
 
 std::vector<DuTrans*> HostScene::Objects() const {
     std::vector<DuTrans*> out;
-    for (Entry const& e : objects_)
+    for (const Entry& e : objects_)
         out.push_back(e.obj);
     return out;
 }
 
 void HostScene::AddView(SceneView* view) {
-    if (views_.Find(view) < 0)
-        views_.Add(view);
-    if (!activeView_)
-        activeView_ = view;
+    if (views_.Find(view) < 0) views_.Add(view);
+    if (!activeView_) activeView_ = view;
 }
 
 void HostScene::ClearRecords() {
@@ -69,12 +66,11 @@ void HostScene::ClearRecords() {
 }
 
 int HostScene::CountObjs(bool selectedOnly, QFlags<_PropMaskEnum, unsigned int> props) {
-    Record(Call("CountObjs", std::string(selectedOnly ? "selected" : "all") + ", " +
-                                 std::to_string(props.Value())));
+    Record(Call("CountObjs",
+                std::string(selectedOnly ? "selected" : "all") + ", " + std::to_string(props.Value())));
     int n = 0;
-    for (Entry const& e : objects_)
-        if ((!selectedOnly || e.obj->selected) && (!propTest_ || propTest_(e.obj, props)))
-            ++n;
+    for (const Entry& e : objects_)
+        if ((!selectedOnly || e.obj->selected) && (!propTest_ || propTest_(e.obj, props))) ++n;
     return n;
 }
 
@@ -86,45 +82,42 @@ ITxtHost* HostScene::GetTxtHost() {
 int HostScene::GetObjCount(bool selectedOnly) {
     Record(Call("GetObjCount", selectedOnly ? "selected" : "all"));
     int n = 0;
-    for (Entry const& e : objects_)
-        if (!selectedOnly || e.obj->selected)
-            ++n;
+    for (const Entry& e : objects_)
+        if (!selectedOnly || e.obj->selected) ++n;
     return n;
 }
 
-void HostScene::GetObjs(TAry<DuTrans*>& out, bool selectedOnly, ObjMask const& channels) {
+void HostScene::GetObjs(TAry<DuTrans*>& out, bool selectedOnly, const ObjMask& channels) {
     Record(Call("GetObjs", std::string(selectedOnly ? "selected" : "all") + ", " + Hex(channels)));
-    for (Entry const& e : objects_)
-        if ((!selectedOnly || e.obj->selected) && out.Find(e.obj) < 0)
-            out.Add(e.obj);
+    for (const Entry& e : objects_)
+        if ((!selectedOnly || e.obj->selected) && out.Find(e.obj) < 0) out.Add(e.obj);
 }
 
 void HostScene::ReplaceSceneObjs(aryptr<DuTrans*> removed, aryptr<DuTrans*> added) {
     Record(Call("ReplaceSceneObjs", std::to_string(removed.Count()) + ", " + std::to_string(added.Count())));
     for (DuTrans* obj : removed)
-        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                      [obj](Entry const& e) { return e.obj == obj; }),
-                       objects_.end());
+        objects_.erase(
+            std::remove_if(objects_.begin(), objects_.end(), [obj](const Entry& e) { return e.obj == obj; }),
+            objects_.end());
     // Replaced objects keep the selection they carry.
     for (DuTrans* obj : added)
-        if (std::none_of(objects_.begin(), objects_.end(), [obj](Entry const& e) { return e.obj == obj; }))
+        if (std::none_of(objects_.begin(), objects_.end(), [obj](const Entry& e) { return e.obj == obj; }))
             objects_.push_back({obj});
 }
 
-void HostScene::NotifyChannelsChanged(void*, ObjMask const& channels) {
+void HostScene::NotifyChannelsChanged(void*, const ObjMask& channels) {
     Record(Call("NotifyChannelsChanged", Hex(channels)));
     sceneChanges_.push_back(channels);
 }
 
-void HostScene::NotifyObjsChanged(aryptr<DuTrans*> objs, ObjMask const& channels) {
+void HostScene::NotifyObjsChanged(aryptr<DuTrans*> objs, const ObjMask& channels) {
     Record(Call("NotifyObjsChanged", std::to_string(objs.Count()) + ", " + Hex(channels)));
     objsChanges_.push_back({std::vector<DuTrans*>(objs.begin(), objs.end()), channels});
     ChangeInfo info{channels};
     // Walk a copy: a listener may remove itself (or others) while it hears the change.
     std::vector<ChannelChangeListener*> now = listeners_;
     for (ChannelChangeListener* l : now)
-        if (ListeningQ(l) && l->GetLisChannels().AnyQ(channels))
-            l->OnChange(info);
+        if (ListeningQ(l) && l->GetLisChannels().AnyQ(channels)) l->OnChange(info);
 }
 
 bool HostScene::ListeningQ(ChannelChangeListener* listener) const {
@@ -134,17 +127,16 @@ bool HostScene::ListeningQ(ChannelChangeListener* listener) const {
 void HostScene::AskListeners(ObjMask channels, ChannelChangeListener* requester) {
     std::vector<ChannelChangeListener*> now = listeners_;
     for (ChannelChangeListener* l : now)
-        if (l != requester && ListeningQ(l))
-            l->OnMakeChannelsAvailable(channels);
+        if (l != requester && ListeningQ(l)) l->OnMakeChannelsAvailable(channels);
 }
 
-void HostScene::MakeChannelsAvailable(ObjMask const& channels, ChannelChangeListener* requester) {
+void HostScene::MakeChannelsAvailable(const ObjMask& channels, ChannelChangeListener* requester) {
     Record(Call("MakeChannelsAvailable", Hex(channels) + (requester ? ", requester" : ", null")));
     requests_.push_back({channels, requester, false});
     AskListeners(channels, requester);
 }
 
-void HostScene::PrepareChannels(ObjMask const& channels) {
+void HostScene::PrepareChannels(const ObjMask& channels) {
     Record(Call("PrepareChannels", Hex(channels)));
     requests_.push_back({channels, nullptr, true});
     AskListeners(channels, nullptr);
@@ -152,8 +144,7 @@ void HostScene::PrepareChannels(ObjMask const& channels) {
 
 void HostScene::AddChangeListener(ChannelChangeListener* listener) {
     Record(Call("AddChangeListener"));
-    if (listener && !ListeningQ(listener))
-        listeners_.push_back(listener);
+    if (listener && !ListeningQ(listener)) listeners_.push_back(listener);
 }
 
 void HostScene::RemoveChangeListener(ChannelChangeListener* listener) {
@@ -183,8 +174,7 @@ VirtToolFactory* HostScene::FindToolFactory(int cmdId) {
 void HostScene::OnToolAttached(VirtTool* tool) {
     Record(Call("OnToolAttached"));
     attachNotices_.push_back(tool);
-    if (std::find(attached_.begin(), attached_.end(), tool) == attached_.end())
-        attached_.push_back(tool);
+    if (std::find(attached_.begin(), attached_.end(), tool) == attached_.end()) attached_.push_back(tool);
 }
 
 void HostScene::OnToolDetached(VirtTool* tool) {
@@ -208,7 +198,7 @@ void HostScene::RemoveDecoration(Decoration* decoration) {
     decorations_.erase(std::remove(decorations_.begin(), decorations_.end(), decoration), decorations_.end());
 }
 
-void HostScene::DecorationChanged(Decoration*, ObjMask const& channels) {
+void HostScene::DecorationChanged(Decoration*, const ObjMask& channels) {
     Record(Call("DecorationChanged", Hex(channels)));
     decorationChanges_.push_back({{}, channels});
 }

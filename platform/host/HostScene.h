@@ -1,11 +1,11 @@
 #pragma once
 // HostScene: the headless host's scene host. It keeps a list of objects (an object's selection is
-// its own `DuTrans::selected` flag, which the undo records change too), its change listeners, its views and its service slots, and records every call the library makes
-// so that tests and tools can check them.
+// its own `DuTrans::selected` flag, which the undo records change too), its change listeners, its views and
+// its service slots, and records every call the library makes so that tests and tools can check them.
 //
-// Ownership: the scene owns nothing it is given but the undo host it makes when none was set. Objects, listeners, views, the undo host, the
-// input-tool host, the texture host and the document belong to the caller and must outlive their
-// registration. Single-threaded.
+// Ownership: the scene owns nothing it is given but the undo host it makes when none was set. Objects,
+// listeners, views, the undo host, the input-tool host, the texture host and the document belong to the
+// caller and must outlive their registration. Single-threaded.
 //
 // Channel requests (MakeChannelsAvailable, PrepareChannels) go to every registered listener but the
 // requester, through its OnMakeChannelsAvailable; NotifyObjsChanged tells each listener whose
@@ -32,13 +32,13 @@ public:
     struct ChannelRequest {
         ObjMask channels;
         ChannelChangeListener* requester;
-        bool prepare;  // true for PrepareChannels
+        bool prepare; // true for PrepareChannels
     };
 
     HostScene() = default;
     ~HostScene() override = default;
-    HostScene(HostScene const&) = delete;
-    HostScene& operator=(HostScene const&) = delete;
+    HostScene(const HostScene&) = delete;
+    HostScene& operator=(const HostScene&) = delete;
 
     // --- set-up (not part of the interface)
     // Adds the object once and sets its selected flag.
@@ -65,17 +65,17 @@ public:
     }
 
     // --- what was received
-    std::vector<std::string> const& Calls() const { return calls_; }
-    std::vector<ObjsChange> const& ObjsChanges() const { return objsChanges_; }
-    std::vector<ObjMask> const& SceneChanges() const { return sceneChanges_; }
-    std::vector<ChannelRequest> const& ChannelRequests() const { return requests_; }
-    std::vector<VirtTool*> const& AttachedTools() const { return attached_; }
-    std::vector<VirtTool*> const& AttachNotices() const { return attachNotices_; }
-    std::vector<VirtTool*> const& DetachNotices() const { return detachNotices_; }
-    std::vector<VirtTool*> const& AcceptQueries() const { return acceptQueries_; }
-    std::vector<ChannelChangeListener*> const& Listeners() const { return listeners_; }
-    std::vector<Decoration*> const& Decorations() const { return decorations_; }
-    std::vector<ObjsChange> const& DecorationChanges() const { return decorationChanges_; }
+    const std::vector<std::string>& Calls() const { return calls_; }
+    const std::vector<ObjsChange>& ObjsChanges() const { return objsChanges_; }
+    const std::vector<ObjMask>& SceneChanges() const { return sceneChanges_; }
+    const std::vector<ChannelRequest>& ChannelRequests() const { return requests_; }
+    const std::vector<VirtTool*>& AttachedTools() const { return attached_; }
+    const std::vector<VirtTool*>& AttachNotices() const { return attachNotices_; }
+    const std::vector<VirtTool*>& DetachNotices() const { return detachNotices_; }
+    const std::vector<VirtTool*>& AcceptQueries() const { return acceptQueries_; }
+    const std::vector<ChannelChangeListener*>& Listeners() const { return listeners_; }
+    const std::vector<Decoration*>& Decorations() const { return decorations_; }
+    const std::vector<ObjsChange>& DecorationChanges() const { return decorationChanges_; }
     int FitToScreenCount() const { return fitToScreen_; }
     int DrawTransCount() const { return drawTrans_; }
     void ClearRecords();
@@ -84,12 +84,12 @@ public:
     int CountObjs(bool selectedOnly, QFlags<_PropMaskEnum, unsigned int> props) override;
     ITxtHost* GetTxtHost() override;
     int GetObjCount(bool selectedOnly) override;
-    void GetObjs(TAry<DuTrans*>& out, bool selectedOnly, ObjMask const& channels) override;
+    void GetObjs(TAry<DuTrans*>& out, bool selectedOnly, const ObjMask& channels) override;
     void ReplaceSceneObjs(aryptr<DuTrans*> removed, aryptr<DuTrans*> added) override;
-    void NotifyChannelsChanged(void* what, ObjMask const& channels) override;
-    void NotifyObjsChanged(aryptr<DuTrans*> objs, ObjMask const& channels) override;
-    void MakeChannelsAvailable(ObjMask const& channels, ChannelChangeListener* requester) override;
-    void PrepareChannels(ObjMask const& channels) override;
+    void NotifyChannelsChanged(void* what, const ObjMask& channels) override;
+    void NotifyObjsChanged(aryptr<DuTrans*> objs, const ObjMask& channels) override;
+    void MakeChannelsAvailable(const ObjMask& channels, ChannelChangeListener* requester) override;
+    void PrepareChannels(const ObjMask& channels) override;
     void AddChangeListener(ChannelChangeListener* listener) override;
     void RemoveChangeListener(ChannelChangeListener* listener) override;
     void FitToScreen() override;
@@ -100,7 +100,7 @@ public:
     InputToolHost* GetInputToolHost() override;
     void AddDecoration(Decoration* decoration) override;
     void RemoveDecoration(Decoration* decoration) override;
-    void DecorationChanged(Decoration* decoration, ObjMask const& channels) override;
+    void DecorationChanged(Decoration* decoration, const ObjMask& channels) override;
     void DrawTrans(DrawTransOpts& opts) override;
     SceneView* GetActiveView() override;
     aryptr<SceneView*> GetViews() override;

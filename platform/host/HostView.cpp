@@ -7,22 +7,27 @@ namespace zel::host {
 
 int HostDisplay::Release() {
     int left = --refs_;
-    if (left == 0)
-        delete this;
+    if (left == 0) delete this;
     return left;
 }
 
-void HostDisplay::AddWindow(HWND window, TRect<int> const& rect) { windows_.push_back({window, rect}); }
+void HostDisplay::AddWindow(HWND window, const TRect<int>& rect) {
+    windows_.push_back({window, rect});
+}
 
 void HostDisplay::RemoveWindow(HWND window) {
     windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
-                                  [window](Placement const& p) { return p.window == window; }),
+                                  [window](const Placement& p) { return p.window == window; }),
                    windows_.end());
 }
 
-HostView::HostView(SceneHost* scene) : scene_(scene), display_(new HostDisplay) { display_->AddRef(); }
+HostView::HostView(SceneHost* scene) : scene_(scene), display_(new HostDisplay) {
+    display_->AddRef();
+}
 
-HostView::~HostView() { display_->Release(); }
+HostView::~HostView() {
+    display_->Release();
+}
 
 void HostView::ClearRecords() {
     calls_.clear();
@@ -38,16 +43,14 @@ void HostView::SetInputTool(InputTool* tool) {
 void HostView::DropInputTool(InputTool* tool) {
     Record("DropInputTool");
     dropped_.push_back(tool);
-    if (inputTool_ == tool)
-        inputTool_ = nullptr;
+    if (inputTool_ == tool) inputTool_ = nullptr;
 }
 
 void HostView::DropInputTools(aryptr<InputTool*> tools) {
     Record("DropInputTools");
     for (InputTool* tool : tools) {
         dropped_.push_back(tool);
-        if (inputTool_ == tool)
-            inputTool_ = nullptr;
+        if (inputTool_ == tool) inputTool_ = nullptr;
     }
 }
 
@@ -75,8 +78,7 @@ int HostView::AddPane(ViewPane* pane) {
 void HostView::RemovePane(ViewPane* pane) {
     Record("RemovePane");
     panes_.erase(std::remove(panes_.begin(), panes_.end(), pane), panes_.end());
-    if (activePane_ == pane)
-        activePane_ = nullptr;
+    if (activePane_ == pane) activePane_ = nullptr;
 }
 
 ViewPrefs& HostView::GetViewPrefs() {

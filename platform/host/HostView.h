@@ -24,12 +24,12 @@ public:
     HostDisplay() = default;
 
     void SetParentWindow(HWND parent) { parent_ = parent; }
-    std::vector<Placement> const& Windows() const { return windows_; }
+    const std::vector<Placement>& Windows() const { return windows_; }
     int RefCount() const { return refs_; }
 
     int AddRef() override { return ++refs_; }
     int Release() override;
-    void AddWindow(HWND window, TRect<int> const& rect) override;
+    void AddWindow(HWND window, const TRect<int>& rect) override;
     void RemoveWindow(HWND window) override;
     DisplayParent GetParentWindow() override { return DisplayParent{parent_}; }
 
@@ -44,8 +44,8 @@ class HostView : public SceneView {
 public:
     explicit HostView(SceneHost* scene = nullptr);
     ~HostView() override;
-    HostView(HostView const&) = delete;
-    HostView& operator=(HostView const&) = delete;
+    HostView(const HostView&) = delete;
+    HostView& operator=(const HostView&) = delete;
 
     // --- set-up
     void SetSceneHost(SceneHost* scene) { scene_ = scene; }
@@ -54,10 +54,10 @@ public:
     HostDisplay& Display() { return *display_; }
 
     // --- what was received
-    std::vector<std::string> const& Calls() const { return calls_; }
-    std::vector<ViewMask> const& ViewChanges() const { return viewChanges_; }
-    std::vector<ViewPane*> const& Panes() const { return panes_; }
-    std::vector<InputTool*> const& DroppedTools() const { return dropped_; }
+    const std::vector<std::string>& Calls() const { return calls_; }
+    const std::vector<ViewMask>& ViewChanges() const { return viewChanges_; }
+    const std::vector<ViewPane*>& Panes() const { return panes_; }
+    const std::vector<InputTool*>& DroppedTools() const { return dropped_; }
     void ClearRecords();
 
     // --- SceneView

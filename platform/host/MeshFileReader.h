@@ -27,17 +27,17 @@ namespace zel {
 
 // Indexed triangles as read from a file.
 struct MeshFileData {
-  std::vector<float> positions;       // x, y, z per vertex
-  std::vector<int32_t> triangles;     // three vertex indices per triangle, each in 0..vertices-1
-  std::vector<float> texCoords;       // u, v per texture vertex; empty when the file carries none
-  std::vector<int32_t> texTriangles;  // three texture-vertex indices per triangle (corner order as in
-                                      // `triangles`); empty when texCoords is
-  std::size_t droppedTriangles = 0;   // triangles left out because they name one vertex twice
+    std::vector<float> positions;      // x, y, z per vertex
+    std::vector<int32_t> triangles;    // three vertex indices per triangle, each in 0..vertices-1
+    std::vector<float> texCoords;      // u, v per texture vertex; empty when the file carries none
+    std::vector<int32_t> texTriangles; // three texture-vertex indices per triangle (corner order as in
+                                       // `triangles`); empty when texCoords is
+    std::size_t droppedTriangles = 0;  // triangles left out because they name one vertex twice
 
-  std::size_t VertexCount() const { return positions.size() / 3; }
-  std::size_t TriangleCount() const { return triangles.size() / 3; }
-  std::size_t TexCoordCount() const { return texCoords.size() / 2; }
-  bool HasTexCoords() const { return !texCoords.empty(); }
+    std::size_t VertexCount() const { return positions.size() / 3; }
+    std::size_t TriangleCount() const { return triangles.size() / 3; }
+    std::size_t TexCoordCount() const { return texCoords.size() / 2; }
+    bool HasTexCoords() const { return !texCoords.empty(); }
 };
 
 // True for the extensions the reader takes (".obj", ".off", ".ply", any case).

@@ -19,28 +19,24 @@ int ChainLength(FuncChainLink* head) {
     return n;
 }
 
-char const* LinkLabel(FuncChainLink* link) {
-    if (link == &HostRegistryCleanupLink())
-        return "host registries";
-    if (link == &ClipboardCleanupLink())
-        return "clipboards";
+const char* LinkLabel(FuncChainLink* link) {
+    if (link == &HostRegistryCleanupLink()) return "host registries";
+    if (link == &ClipboardCleanupLink()) return "clipboards";
     return "other";
 }
 
-void PrintChannels(std::ostream& out, ChannelsBase const& channels, int bits) {
+void PrintChannels(std::ostream& out, const ChannelsBase& channels, int bits) {
     int named = 0;
     for (int bit = 0; bit < bits; ++bit) {
-        char const* name = channels.NameOfBit(bit);
-        if (!name)
-            continue;
+        const char* name = channels.NameOfBit(bit);
+        if (!name) continue;
         out << "  " << bit << "  " << name << "\n";
         ++named;
     }
     uint64_t used = channels.UsedBits();
     int free = 0;
     for (int bit = 0; bit < bits; ++bit)
-        if (!(used & (uint64_t(1) << bit)))
-            ++free;
+        if (!(used & (uint64_t(1) << bit))) ++free;
     out << "  (" << named << " named, " << free << " free)\n";
 }
 
@@ -50,13 +46,13 @@ bool PrintStartupReport(std::ostream& out) {
     bool ok = true;
     try {
         ok = GetSubsystemManager().InitializeAll();
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         out << "Subsystems failed to initialise: " << e.what() << "\n";
         ok = false;
     }
 
     out << "Subsystems, in order of initialisation:\n";
-    for (cstring const& name : GetSubsystemManager().InitOrder())
+    for (const cstring& name : GetSubsystemManager().InitOrder())
         out << "  " << name.c_str() << "\n";
 
     out << "Object channels:\n";

@@ -8,22 +8,18 @@ namespace zel {
 
 void QAnimClient::Connect(QAnimHost* host, bool startNow) {
     if (host == animHost) {
-        if (host && startNow)
-            host->StartAnimating(this);
+        if (host && startNow) host->StartAnimating(this);
         return;
     }
     // The new host takes its reference before the old one lets go, so a move never drops the
     // client; after a disconnect the client may be gone, so nothing follows the Detach.
     QAnimHost* old = animHost;
-    if (host)
-        host->Attach(this, startNow);
-    if (old)
-        old->Detach(this, true);
+    if (host) host->Attach(this, startNow);
+    if (old) old->Detach(this, true);
 }
 
 QAnimClient::~QAnimClient() {
-    if (animHost)
-        animHost->Detach(this, false);
+    if (animHost) animHost->Detach(this, false);
 }
 
 QAnimHost::~QAnimHost() {
@@ -33,15 +29,13 @@ QAnimHost::~QAnimHost() {
 
 QAnimHost::Entry* QAnimHost::Find(QAnimClient* client) {
     for (Entry& e : clients_)
-        if (e.client == client)
-            return &e;
+        if (e.client == client) return &e;
     return nullptr;
 }
 
-QAnimHost::Entry const* QAnimHost::Find(QAnimClient* client) const {
-    for (Entry const& e : clients_)
-        if (e.client == client)
-            return &e;
+const QAnimHost::Entry* QAnimHost::Find(QAnimClient* client) const {
+    for (const Entry& e : clients_)
+        if (e.client == client) return &e;
     return nullptr;
 }
 
@@ -52,41 +46,36 @@ void QAnimHost::Attach(QAnimClient* client, bool startNow) {
 }
 
 void QAnimHost::Detach(QAnimClient* client, bool release) {
-    auto it = std::find_if(clients_.begin(), clients_.end(), [client](Entry const& e) { return e.client == client; });
-    if (it == clients_.end())
-        return;
+    auto it = std::find_if(clients_.begin(), clients_.end(),
+                           [client](const Entry& e) { return e.client == client; });
+    if (it == clients_.end()) return;
     clients_.erase(it);
-    if (client->animHost == this)
-        client->animHost = nullptr;
-    if (release)
-        client->Release();
+    if (client->animHost == this) client->animHost = nullptr;
+    if (release) client->Release();
 }
 
 void QAnimHost::StartAnimating(QAnimClient* client) {
-    if (Entry* e = Find(client))
-        e->animating = true;
+    if (Entry* e = Find(client)) e->animating = true;
 }
 
 bool QAnimHost::IsAnimatingQ(QAnimClient* client) const {
-    Entry const* e = Find(client);
+    const Entry* e = Find(client);
     return e && e->animating;
 }
 
 int QAnimHost::AnimatingCount() const {
-    return int(std::count_if(clients_.begin(), clients_.end(), [](Entry const& e) { return e.animating; }));
+    return int(std::count_if(clients_.begin(), clients_.end(), [](const Entry& e) { return e.animating; }));
 }
 
 void QAnimHost::Step() {
-    double const now = ~AbsRealTimer();
+    const double now = ~AbsRealTimer();
     // Walk a snapshot; each client is held for its call and asked again whether it still animates,
     // since an earlier client's step may have disconnected it.
     std::vector<QAnimClient*> started;
-    for (Entry const& e : clients_)
-        if (e.animating)
-            started.push_back(e.client);
+    for (const Entry& e : clients_)
+        if (e.animating) started.push_back(e.client);
     for (QAnimClient* c : started) {
-        if (!IsAnimatingQ(c))
-            continue;
+        if (!IsAnimatingQ(c)) continue;
         c->AddRef();
         c->Animate(now);
         c->Release();

@@ -26,8 +26,8 @@ class QAnimHost;
 class QAnimClient {
 public:
     QAnimClient() = default;
-    QAnimClient(QAnimClient const&) = delete;
-    QAnimClient& operator=(QAnimClient const&) = delete;
+    QAnimClient(const QAnimClient&) = delete;
+    QAnimClient& operator=(const QAnimClient&) = delete;
 
     virtual int AddRef() = 0;
     virtual int Release() = 0;
@@ -54,8 +54,8 @@ private:
 class QAnimHost {
 public:
     QAnimHost() = default;
-    QAnimHost(QAnimHost const&) = delete;
-    QAnimHost& operator=(QAnimHost const&) = delete;
+    QAnimHost(const QAnimHost&) = delete;
+    QAnimHost& operator=(const QAnimHost&) = delete;
     // Disconnects every client still connected (releasing the host's references).
     ~QAnimHost();
 
@@ -82,7 +82,7 @@ private:
     void Attach(QAnimClient* client, bool startNow);
     void Detach(QAnimClient* client, bool release);
     Entry* Find(QAnimClient* client);
-    Entry const* Find(QAnimClient* client) const;
+    const Entry* Find(QAnimClient* client) const;
 
     std::vector<Entry> clients_;
 };

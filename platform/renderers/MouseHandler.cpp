@@ -3,8 +3,7 @@
 namespace zel {
 
 VirtMouseHandler::~VirtMouseHandler() {
-    if (host_)
-        host_->HandlerGone(this);
+    if (host_) host_->HandlerGone(this);
 }
 
 void VirtMouseHandler::SetViewport(int32_t, int32_t, int32_t, int32_t) {}
@@ -12,11 +11,17 @@ void VirtMouseHandler::MouseWheel(IPoint, int) {}
 void VirtMouseHandler::MouseDown(IPoint) {}
 void VirtMouseHandler::MouseMove(IPoint) {}
 void VirtMouseHandler::MouseUp(IPoint, int) {}
-bool VirtMouseHandler::WantsDoubleClickQ() { return false; }
+bool VirtMouseHandler::WantsDoubleClickQ() {
+    return false;
+}
 void VirtMouseHandler::MouseHover(IPoint) {}
 void VirtMouseHandler::MouseDrag(IPoint, IPoint, IPoint) {}
 void VirtMouseHandler::CancelMouse() {}
-bool VirtMouseHandler::CapturesMouseQ() { return false; }
-bool VirtMouseHandler::WantsKeysQ() { return false; }
+bool VirtMouseHandler::CapturesMouseQ() {
+    return false;
+}
+bool VirtMouseHandler::WantsKeysQ() {
+    return false;
+}
 
 } // namespace zel

@@ -30,8 +30,8 @@ protected:
 class VirtMouseHandler {
 public:
     VirtMouseHandler() = default;
-    VirtMouseHandler(VirtMouseHandler const&) = delete;
-    VirtMouseHandler& operator=(VirtMouseHandler const&) = delete;
+    VirtMouseHandler(const VirtMouseHandler&) = delete;
+    VirtMouseHandler& operator=(const VirtMouseHandler&) = delete;
     virtual ~VirtMouseHandler();
 
     // Sets (or with null clears) the host; no reference is taken.

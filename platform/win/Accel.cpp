@@ -23,9 +23,8 @@ AccelTables& Tables() {
 
 } // namespace
 
-HACCEL CreateAcceleratorTableA(ACCEL const* entries, int count) {
-    if (!entries || count < 1)
-        return nullptr;
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
+    if (!entries || count < 1) return nullptr;
     auto* table = new HACCEL__{std::vector<ACCEL>(entries, entries + count)};
     AccelTables& t = Tables();
     std::lock_guard<std::mutex> guard(t.lock);
@@ -36,13 +35,10 @@ HACCEL CreateAcceleratorTableA(ACCEL const* entries, int count) {
 int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count) {
     AccelTables& t = Tables();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (!t.live.count(table))
-        return 0;
+    if (!t.live.count(table)) return 0;
     int n = int(table->entries.size());
-    if (!entries)
-        return n;
-    if (count < n)
-        n = count < 0 ? 0 : count;
+    if (!entries) return n;
+    if (count < n) n = count < 0 ? 0 : count;
     for (int i = 0; i < n; ++i)
         entries[i] = table->entries[size_t(i)];
     return n;
@@ -51,8 +47,7 @@ int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count) {
 bool DestroyAcceleratorTable(HACCEL table) {
     AccelTables& t = Tables();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (!t.live.erase(table))
-        return false;
+    if (!t.live.erase(table)) return false;
     delete table;
     return true;
 }

@@ -25,7 +25,7 @@ inline constexpr BYTE FALT = 16;
 
 // A new table holding the first `count` entries of `entries`; null when count < 1 or entries is
 // null. The caller destroys it with DestroyAcceleratorTable.
-HACCEL CreateAcceleratorTableA(ACCEL const* entries, int count);
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
 
 // With a null `entries`: the number of entries of the table. Otherwise copies at most `count`
 // entries into `entries` and answers how many were copied. A null or dead table answers 0.

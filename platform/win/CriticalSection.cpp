@@ -1,12 +1,18 @@
 #include "platform/win/CriticalSection.h"
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->mutex = new std::recursive_mutex; }
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+    section->mutex = new std::recursive_mutex;
+}
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) {
     delete section->mutex;
     section->mutex = nullptr;
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) { section->mutex->lock(); }
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    section->mutex->lock();
+}
 
-void LeaveCriticalSection(LPCRITICAL_SECTION section) { section->mutex->unlock(); }
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+    section->mutex->unlock();
+}

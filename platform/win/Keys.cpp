@@ -4,19 +4,17 @@
 
 namespace {
 std::atomic<bool> g_down[256];
-}  // namespace
+} // namespace
 
 SHORT GetAsyncKeyState(int virtualKey) {
-    if (virtualKey < 0 || virtualKey > 255)
-        return 0;
+    if (virtualKey < 0 || virtualKey > 255) return 0;
     return g_down[virtualKey].load() ? SHORT(int16_t(0x8000)) : SHORT(0);
 }
 
 namespace zel {
 
 void SetKeyDown(int virtualKey, bool down) {
-    if (virtualKey >= 0 && virtualKey <= 255)
-        g_down[virtualKey].store(down);
+    if (virtualKey >= 0 && virtualKey <= 255) g_down[virtualKey].store(down);
 }
 
 void ReleaseAllKeys() {
@@ -24,4 +22,4 @@ void ReleaseAllKeys() {
         k.store(false);
 }
 
-}  // namespace zel
+} // namespace zel

@@ -6,8 +6,8 @@
 
 #include "platform/win/WinTypes.h"
 
-inline constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-                     VK_MENU = 0x12, VK_ESCAPE = 0x1B;
+inline constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10,
+                     VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B;
 
 SHORT GetAsyncKeyState(int virtualKey);
 
@@ -16,4 +16,4 @@ namespace zel {
 void SetKeyDown(int virtualKey, bool down);
 // Every key up.
 void ReleaseAllKeys();
-}  // namespace zel
+} // namespace zel

@@ -50,9 +50,9 @@ HMENU GetSubMenu(HMENU menu, int position);
 // The item's command id; 0xFFFFFFFF for a popup item or a bad position.
 UINT GetMenuItemID(HMENU menu, int position);
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info);
-BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA const* info);
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info);
 // Inserts before `item` (by position: 0xFFFFFFFF or past the end appends).
-BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA const* info);
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info);
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text);
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text);
 BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);
@@ -61,4 +61,4 @@ BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 namespace zel {
 // Menus alive now (for tests that check that menus are destroyed).
 int LiveMenuCount();
-}  // namespace zel
+} // namespace zel

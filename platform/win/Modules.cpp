@@ -25,33 +25,31 @@ ModuleTable& Table() {
     return table;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
-std::string BaseName(std::string const& path) {
+std::string BaseName(const std::string& path) {
     size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-bool SameNameNoCase(std::string const& a, char const* b) {
+bool SameNameNoCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
+    if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
+        if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
 
 } // namespace
 
-HMODULE GetModuleHandleA(char const* name) {
+HMODULE GetModuleHandleA(const char* name) {
     ModuleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (!name)
-        return &t.exe;
+    if (!name) return &t.exe;
     for (HINSTANCE__* m : t.live)
-        if (SameNameNoCase(BaseName(m->fileName), name))
-            return m;
+        if (SameNameNoCase(BaseName(m->fileName), name)) return m;
     return nullptr;
 }
 
@@ -59,13 +57,11 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
     ModuleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
     if (!t.live.count(module)) {
-        if (buffer && size > 0)
-            buffer[0] = 0;
+        if (buffer && size > 0) buffer[0] = 0;
         return 0;
     }
-    if (!buffer || size == 0)
-        return 0;
-    std::string const& name = module->fileName;
+    if (!buffer || size == 0) return 0;
+    const std::string& name = module->fileName;
     if (name.size() < size) {
         std::memcpy(buffer, name.data(), name.size() + 1);
         return DWORD(name.size());
@@ -77,7 +73,7 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
 
 namespace zel {
 
-HINSTANCE RegisterModule(std::string const& fileName) {
+HINSTANCE RegisterModule(const std::string& fileName) {
     ModuleTable& t = Table();
     auto* m = new HINSTANCE__{fileName, {}};
     std::lock_guard<std::mutex> guard(t.lock);
@@ -88,16 +84,14 @@ HINSTANCE RegisterModule(std::string const& fileName) {
 void UnregisterModule(HINSTANCE module) {
     ModuleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (module == &t.exe || !t.live.erase(module))
-        return;
+    if (module == &t.exe || !t.live.erase(module)) return;
     delete module;
 }
 
-void SetTextResource(HINSTANCE module, int id, std::string const& text) {
+void SetTextResource(HINSTANCE module, int id, const std::string& text) {
     ModuleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (t.live.count(module))
-        module->texts[id] = text;
+    if (t.live.count(module)) module->texts[id] = text;
 }
 
 std::string GetModuleFileName(HINSTANCE module) {
@@ -109,13 +103,14 @@ std::string GetModuleFileName(HINSTANCE module) {
 std::string TextResourceToStdString(HINSTANCE module, int id) {
     ModuleTable& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (!t.live.count(module))
-        return {};
+    if (!t.live.count(module)) return {};
     auto it = module->texts.find(id);
     return it == module->texts.end() ? std::string() : it->second;
 }
 
-cstring TextResourceToString(HINSTANCE module, int id) { return cstring(TextResourceToStdString(module, id)); }
+cstring TextResourceToString(HINSTANCE module, int id) {
+    return cstring(TextResourceToStdString(module, id));
+}
 
 bool ModuleQ(HINSTANCE module) {
     ModuleTable& t = Table();

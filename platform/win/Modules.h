@@ -20,7 +20,7 @@ typedef HINSTANCE HMODULE;
 
 // The executable's module for a null name; otherwise the registered module whose file name
 // without folders equals `name` (compared without regard to case), or null.
-HMODULE GetModuleHandleA(char const* name);
+HMODULE GetModuleHandleA(const char* name);
 
 // Copies the module's full file name, zero-terminated, into `buffer` of `size` chars and answers
 // the number of chars copied without the terminator. A name that does not fit is cut to size - 1
@@ -30,18 +30,18 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 namespace zel {
 
 // File name of the built-in executable module.
-inline constexpr char const* kExeModuleFileName = "/opt/orv/bin/orvhost.exe";
+inline constexpr const char* kExeModuleFileName = "/opt/orv/bin/orvhost.exe";
 
 // Registers a module with its full file name (either path separator); the caller owns the handle
 // and gives it back with UnregisterModule. Never null.
-HINSTANCE RegisterModule(std::string const& fileName);
+HINSTANCE RegisterModule(const std::string& fileName);
 
 // Forgets a module registered by RegisterModule; the built-in executable module and unknown
 // handles are ignored.
 void UnregisterModule(HINSTANCE module);
 
 // Sets (replaces) the text resource `id` of a module; ignored for a bad handle.
-void SetTextResource(HINSTANCE module, int id, std::string const& text);
+void SetTextResource(HINSTANCE module, int id, const std::string& text);
 
 // The module's full file name; empty for a bad handle.
 std::string GetModuleFileName(HINSTANCE module);

@@ -21,8 +21,7 @@ public:
     // The window's text (empty for a null or dead window).
     cstring GetText() const {
         int n = GetWindowTextLengthA(hwnd_);
-        if (n <= 0)
-            return cstring();
+        if (n <= 0) return cstring();
         cstring text;
         text.SetLength(n);
         int got = GetWindowTextA(hwnd_, text.Chars(), n + 1);
@@ -31,7 +30,7 @@ public:
     }
     // Sets the window's text; false for a null or dead window.
     bool SetText(strptr text) const {
-        cstring z(text);  // the window calls want a terminated text
+        cstring z(text); // the window calls want a terminated text
         return SetWindowTextA(hwnd_, z.c_str()) != FALSE;
     }
 
@@ -39,4 +38,4 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-}  // namespace zel
+} // namespace zel

@@ -12,8 +12,7 @@ struct WinKernelObject {
 };
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name) {
-    if (security || name)
-        return nullptr;
+    if (security || name) return nullptr;
     HANDLE h = new WinKernelObject;
     h->manualReset = manualReset != FALSE;
     h->signalled = initialState != FALSE;
@@ -21,8 +20,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initi
 }
 
 BOOL SetEvent(HANDLE event) {
-    if (!event)
-        return FALSE;
+    if (!event) return FALSE;
     {
         std::lock_guard<std::mutex> g(event->lock);
         event->signalled = true;
@@ -35,36 +33,34 @@ BOOL SetEvent(HANDLE event) {
 }
 
 BOOL ResetEvent(HANDLE event) {
-    if (!event)
-        return FALSE;
+    if (!event) return FALSE;
     std::lock_guard<std::mutex> g(event->lock);
     event->signalled = false;
     return TRUE;
 }
 
 DWORD WaitForSingleObject(HANDLE event, DWORD milliseconds) {
-    if (!event)
-        return WAIT_FAILED;
+    if (!event) return WAIT_FAILED;
     std::unique_lock<std::mutex> g(event->lock);
     auto ready = [event] { return event->signalled; };
     if (milliseconds == INFINITE)
         event->changed.wait(g, ready);
     else if (!event->changed.wait_for(g, std::chrono::milliseconds(milliseconds), ready))
         return WAIT_TIMEOUT;
-    if (!event->manualReset)
-        event->signalled = false;  // an auto-reset event lets one waiter through
+    if (!event->manualReset) event->signalled = false; // an auto-reset event lets one waiter through
     return WAIT_OBJECT_0;
 }
 
 BOOL CloseHandle(HANDLE event) {
-    if (!event)
-        return FALSE;
+    if (!event) return FALSE;
     delete event;
     return TRUE;
 }
 
 namespace zel {
 
-bool SyncEvent::Wait(HANDLE event) { return WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0; }
+bool SyncEvent::Wait(HANDLE event) {
+    return WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0;
+}
 
-}  // namespace zel
+} // namespace zel

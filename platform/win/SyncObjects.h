@@ -25,4 +25,4 @@ struct SyncEvent {
     static bool Wait(HANDLE event);
 };
 
-}  // namespace zel
+} // namespace zel

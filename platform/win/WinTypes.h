@@ -14,7 +14,7 @@ typedef uint8_t BYTE;
 typedef int16_t SHORT;
 typedef uint16_t WORD;
 typedef uint16_t ATOM;
-typedef char const* LPCSTR;
+typedef const char* LPCSTR;
 typedef char* LPSTR;
 // Pointer-sized words: a message's parameters, a window's user data.
 typedef uintptr_t WPARAM;
@@ -27,7 +27,7 @@ typedef uintptr_t UINT_PTR;
 struct WinKernelObject;
 typedef WinKernelObject* HANDLE;
 
-struct SECURITY_ATTRIBUTES;  // never defined: only null (default security) is accepted
+struct SECURITY_ATTRIBUTES; // never defined: only null (default security) is accepted
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;

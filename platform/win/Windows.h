@@ -118,14 +118,19 @@ inline constexpr WPARAM SIZE_RESTORED = 0;
 // List-box messages and answers.
 inline constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,
                       LB_RESETCONTENT = 0x0184, LB_SETSEL = 0x0185, LB_SETCURSEL = 0x0186, LB_GETSEL = 0x0187,
-                      LB_GETCURSEL = 0x0188, LB_GETTEXT = 0x0189, LB_GETTEXTLEN = 0x018A, LB_GETCOUNT = 0x018B,
-                      LB_SETTABSTOPS = 0x0192, LB_SETCOLUMNWIDTH = 0x0195, LB_INITSTORAGE = 0x01A8;
+                      LB_GETCURSEL = 0x0188, LB_GETTEXT = 0x0189, LB_GETTEXTLEN = 0x018A,
+                      LB_GETCOUNT = 0x018B, LB_SETTABSTOPS = 0x0192, LB_SETCOLUMNWIDTH = 0x0195,
+                      LB_INITSTORAGE = 0x01A8;
 inline constexpr LRESULT LB_ERR = -1;
 // The arrow cursor's resource id.
 inline LPCSTR const IDC_ARROW = reinterpret_cast<LPCSTR>(uintptr_t(32512));
 
-inline constexpr WORD LOWORD(uintptr_t v) { return WORD(v & 0xFFFF); }
-inline constexpr WORD HIWORD(uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
+inline constexpr WORD LOWORD(uintptr_t v) {
+    return WORD(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(uintptr_t v) {
+    return WORD((v >> 16) & 0xFFFF);
+}
 inline constexpr LPARAM MAKELPARAM(int low, int high) {
     return LPARAM(uint32_t((uint32_t(low) & 0xFFFF) | ((uint32_t(high) & 0xFFFF) << 16)));
 }
@@ -133,10 +138,14 @@ inline constexpr LONG MAKELONG(int low, int high) {
     return LONG(uint32_t((uint32_t(low) & 0xFFFF) | ((uint32_t(high) & 0xFFFF) << 16)));
 }
 // Signed coordinates of a mouse message's lParam.
-inline constexpr int GET_X_LPARAM(LPARAM l) { return int(int16_t(LOWORD(uintptr_t(l)))); }
-inline constexpr int GET_Y_LPARAM(LPARAM l) { return int(int16_t(HIWORD(uintptr_t(l)))); }
+inline constexpr int GET_X_LPARAM(LPARAM l) {
+    return int(int16_t(LOWORD(uintptr_t(l))));
+}
+inline constexpr int GET_Y_LPARAM(LPARAM l) {
+    return int(int16_t(HIWORD(uintptr_t(l))));
+}
 
-ATOM RegisterClassA(WNDCLASSA const* windowClass);
+ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
@@ -152,8 +161,8 @@ LONG_PTR GetWindowLongA(HWND window, int index);
 LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value);
 
 HWND GetParent(HWND window);
-BOOL GetWindowRect(HWND window, RECT* rect);  // screen coordinates
-BOOL GetClientRect(HWND window, RECT* rect);  // (0, 0, width, height)
+BOOL GetWindowRect(HWND window, RECT* rect); // screen coordinates
+BOOL GetClientRect(HWND window, RECT* rect); // (0, 0, width, height)
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
@@ -165,10 +174,10 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 int GetWindowTextLengthA(HWND window);
 
-BOOL InvalidateRect(HWND window, RECT const* rect, BOOL erase);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
-BOOL EndPaint(HWND window, PAINTSTRUCT const* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
@@ -208,10 +217,10 @@ struct ListBoxState {
     std::vector<int> tabStops;
     int columnWidth = 0;
     bool redraw = true;
-    int redrawChanges = 0;  // WM_SETREDRAW messages received
-    int storageItems = 0;   // the last LB_INITSTORAGE hint
+    int redrawChanges = 0; // WM_SETREDRAW messages received
+    int storageItems = 0;  // the last LB_INITSTORAGE hint
 };
 // The state of a "LISTBOX" window (empty for any other window).
 ListBoxState GetListBoxState(HWND listBox);
 
-}  // namespace zel
+} // namespace zel

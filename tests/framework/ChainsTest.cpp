@@ -27,10 +27,9 @@ std::vector<FuncChainLink*> Links(FuncChainLink* head) {
     return out;
 }
 
-int IndexOf(std::vector<FuncChainLink*> const& links, FuncChainLink* l) {
+int IndexOf(const std::vector<FuncChainLink*>& links, FuncChainLink* l) {
     for (size_t i = 0; i < links.size(); ++i)
-        if (links[i] == l)
-            return int(i);
+        if (links[i] == l) return int(i);
     return -1;
 }
 
@@ -48,8 +47,12 @@ TEST(CleanupChain, HoldsBothRegistryLinksClipboardsRunningFirst) {
 
 int gRuns[3];
 int gOrder = 0;
-void First() { gRuns[0] = ++gOrder; }
-void Second() { gRuns[1] = ++gOrder; }
+void First() {
+    gRuns[0] = ++gOrder;
+}
+void Second() {
+    gRuns[1] = ++gOrder;
+}
 
 TEST(ExeInitChain, RunsLinksInReverseOrderOfPushing) {
     FuncChainLink*& head = GetExeInitFuncChain();
@@ -74,7 +77,8 @@ TEST(HostRegistryLink, EmptiesItsRegistriesAndLeavesTheRest) {
     host::HostScene a, b;
     host::HostConfig config("Acme", "Modeler");
     host::HostExe exe;
-    struct IOHost final : VirtIOHost {} io;
+    struct IOHost final : VirtIOHost {
+    } io;
     test::StatusClientFake status;
     std::vector<std::string> log;
     test::Lifetime idleLife;

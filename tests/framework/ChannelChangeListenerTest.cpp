@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelGiveUpTest,
     ::testing::Values(GiveUpCase{OBJ_GEOMETRY, OBJ_GEOMETRY, true},
                       GiveUpCase{OBJ_GEOMETRY | OBJ_SELECT, OBJ_SELECT | OBJ_TRANSFORM, true},
-                      GiveUpCase{OBJ_GEOMETRY, OBJ_SELECT, false},
-                      GiveUpCase{OBJ_NONE, OBJ_ALL, false},
+                      GiveUpCase{OBJ_GEOMETRY, OBJ_SELECT, false}, GiveUpCase{OBJ_NONE, OBJ_ALL, false},
                       GiveUpCase{ObjMask(uint64_t(1) << 40), ObjMask(uint64_t(1) << 40), true},
                       GiveUpCase{OBJ_SELECT, OBJ_NONE, false}));
 

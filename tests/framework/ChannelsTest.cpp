@@ -17,17 +17,38 @@ namespace zel {
 namespace {
 
 // The 26 predefined names as the system states them, in bit order.
-char const* const kNames[26] = {
-    "Transform",      "Topology",         "Surface Properties", "Geometry",         "Materials",
-    "Material ID",    "Normals",          "Texture Mapping",    "Texture Coords",   "Select",
-    "Texture Select", "Resolution",       "Replace",            "Texture Params",   "Texture Pixels",
-    "Texture Pointers", "Decoration",     "Parts Names",        "Colors",           "Obj Parts",
-    "KST3 ID (Part)", "KST3 ID (Texture)", "KST3 ID (Object)",  "Object Extents",   "Compression Options",
-    "Image Name"};
+const char* const kNames[26] = {"Transform",
+                                "Topology",
+                                "Surface Properties",
+                                "Geometry",
+                                "Materials",
+                                "Material ID",
+                                "Normals",
+                                "Texture Mapping",
+                                "Texture Coords",
+                                "Select",
+                                "Texture Select",
+                                "Resolution",
+                                "Replace",
+                                "Texture Params",
+                                "Texture Pixels",
+                                "Texture Pointers",
+                                "Decoration",
+                                "Parts Names",
+                                "Colors",
+                                "Obj Parts",
+                                "KST3 ID (Part)",
+                                "KST3 ID (Texture)",
+                                "KST3 ID (Object)",
+                                "Object Extents",
+                                "Compression Options",
+                                "Image Name"};
 
-uint64_t Bit(int n) { return uint64_t(1) << n; }
+uint64_t Bit(int n) {
+    return uint64_t(1) << n;
+}
 
-std::string Printed(ChannelsBase const& reg, uint64_t mask) {
+std::string Printed(const ChannelsBase& reg, uint64_t mask) {
     cstring s;
     reg.Print(s, mask);
     return s.str();
@@ -138,7 +159,7 @@ TEST_F(ObjRegistryTest, ExhaustionWarnsWithTheNameAndChangesNothing) {
     names.reserve(64);
     for (int i = 26; i < 64; ++i)
         names.push_back("Channel " + std::to_string(i));
-    for (std::string const& n : names)
+    for (const std::string& n : names)
         ASSERT_NE(reg.Alloc(n.c_str()), OBJ_NONE) << n;
     ASSERT_EQ(reg.UsedBits(), ~uint64_t(0));
     ASSERT_TRUE(GetWarnings().empty());
@@ -160,11 +181,11 @@ TEST_F(ObjRegistryTest, WarningSinkMayPrintMasksWhileTheLockIsHeld) {
     std::vector<std::string> names;
     for (int i = 26; i < 64; ++i)
         names.push_back("C" + std::to_string(i));
-    for (std::string const& n : names)
+    for (const std::string& n : names)
         reg.Alloc(n.c_str());
     std::string seen;
     // The warning arrives with the registry's lock held; the lock is re-entrant.
-    SetWarningSink([&](WarningRecord const&) {
+    SetWarningSink([&](const WarningRecord&) {
         cstring s;
         reg.Print(s, ObjMask(Bit(26)));
         seen = s.str();
@@ -210,7 +231,7 @@ TEST_F(ObjRegistryTest, ChannelNameIsThatOfTheLowestBit) {
 }
 
 struct PrintCase {
-    char const* label;
+    const char* label;
     uint64_t mask;
     std::string expected;
 };
@@ -234,13 +255,14 @@ TEST_P(ObjMaskPrintTest, PrintsItsForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     SpecialMasks, ObjMaskPrintTest,
-    ::testing::Values(PrintCase{"None", 0, "<NONE>"}, PrintCase{"All", ~uint64_t(0), "<ALL>"},
-                      PrintCase{"ObjAll", OBJ_ALL.Value(), "<OBJ_ALL>"},
-                      PrintCase{"ObjAllWithExtents", (OBJ_ALL | OBJ_OBJECT_EXTENTS).Value(), "<ALL>"},
-                      PrintCase{"TransformSelect", (OBJ_TRANSFORM | OBJ_SELECT).Value(), "{Transform, Select}"},
-                      PrintCase{"Predefined", OBJ_PREDEFINED.Value(), PredefinedList()},
-                      PrintCase{"UnnamedHighBits", Bit(0) | Bit(33) | Bit(63), "{Transform, Unknown, Unknown}"}),
-    [](::testing::TestParamInfo<PrintCase> const& p) { return std::string(p.param.label); });
+    ::testing::Values(
+        PrintCase{"None", 0, "<NONE>"}, PrintCase{"All", ~uint64_t(0), "<ALL>"},
+        PrintCase{"ObjAll", OBJ_ALL.Value(), "<OBJ_ALL>"},
+        PrintCase{"ObjAllWithExtents", (OBJ_ALL | OBJ_OBJECT_EXTENTS).Value(), "<ALL>"},
+        PrintCase{"TransformSelect", (OBJ_TRANSFORM | OBJ_SELECT).Value(), "{Transform, Select}"},
+        PrintCase{"Predefined", OBJ_PREDEFINED.Value(), PredefinedList()},
+        PrintCase{"UnnamedHighBits", Bit(0) | Bit(33) | Bit(63), "{Transform, Unknown, Unknown}"}),
+    [](const ::testing::TestParamInfo<PrintCase>& p) { return std::string(p.param.label); });
 
 TEST(ObjMaskPrint, OperatorUsesTheObjectRegistry) {
     InitObjChannelsSubsystem();
@@ -287,10 +309,9 @@ TEST(ViewChannels, AllocationNeverYieldsABitAbove31) {
         names.push_back("V" + std::to_string(i));
     unsigned seen = 0;
     int granted = 0;
-    for (std::string const& n : names) {
+    for (const std::string& n : names) {
         ViewMask m = reg.Alloc(n.c_str());
-        if (m.Value() == 0)
-            break;
+        if (m.Value() == 0) break;
         EXPECT_EQ(seen & m.Value(), 0u);
         seen |= m.Value();
         ++granted;

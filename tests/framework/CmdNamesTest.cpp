@@ -29,7 +29,7 @@ protected:
 
 // A table of accelerators for one command, added in order; the list must come out in `want`.
 struct AccelCase {
-    char const* name;
+    const char* name;
     std::vector<ACCEL> added;
     std::vector<uint16_t> wantKeys;
 };
@@ -37,19 +37,19 @@ struct AccelCase {
 class CmdNamesAccel : public CmdNamesTest, public testing::WithParamInterface<AccelCase> {};
 
 TEST_P(CmdNamesAccel, OrderedByModifierCountWithTheRegistryRule) {
-    AccelCase const& c = GetParam();
+    const AccelCase& c = GetParam();
     HACCEL table = CreateAcceleratorTableA(c.added.data(), int(c.added.size()));
     names()->AddAccelTable(table);
     DestroyAcceleratorTable(table);
     CmdInfo* info = names()->Find(40001);
     ASSERT_NE(info, nullptr);
     std::vector<uint16_t> keys;
-    for (CmdAccel const& a : info->accels)
+    for (const CmdAccel& a : info->accels)
         keys.push_back(a.key);
     EXPECT_EQ(keys, c.wantKeys);
     // The modifiers are the table's flag byte.
-    for (CmdAccel const& a : info->accels) {
-        for (ACCEL const& e : c.added) {
+    for (const CmdAccel& a : info->accels) {
+        for (const ACCEL& e : c.added) {
             if (e.key == a.key) {
                 EXPECT_EQ(a.modifiers, e.fVirt);
             }
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {'0', '1', '2', '3'}},
         // FVIRTKEY is not a modifier.
         AccelCase{"VirtKeyIsNoModifier", {{V, 'X', 40001}, {0, 'Y', 40001}}, {'Y', 'X'}}),
-    [](testing::TestParamInfo<AccelCase> const& i) { return std::string(i.param.name); });
+    [](const testing::TestParamInfo<AccelCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CmdNamesTest, NullAcceleratorTableLogsOnceAndAddsNothing) {
     EnableLog(true);
@@ -239,8 +239,8 @@ TEST_F(CmdNamesModules, MissingCommandWarnsOnceAndResolvesToItself) {
     names()->AddCommand(40002, "Nothing", kModuleGuid);
     EXPECT_EQ(names()->Resolve(40002), 40002);
     EXPECT_EQ(names()->Resolve(40002), 40002);
-    EXPECT_EQ(WarningTexts(),
-              (std::vector<std::string>{"UI Error: Command \"Nothing\" not found in DLL \"/opt/mods/edit.dll\""}));
+    EXPECT_EQ(WarningTexts(), (std::vector<std::string>{
+                                  "UI Error: Command \"Nothing\" not found in DLL \"/opt/mods/edit.dll\""}));
     EXPECT_TRUE(test::Warnings()[0].second);
 }
 

@@ -27,19 +27,21 @@ namespace zel::test {
 
 inline std::vector<std::pair<std::string, bool>> Warnings() {
     std::vector<std::pair<std::string, bool>> out;
-    for (WarningRecord const& w : GetWarnings())
+    for (const WarningRecord& w : GetWarnings())
         out.emplace_back(w.text.str(), w.flag);
     return out;
 }
 
 inline std::vector<std::string> WarningTexts() {
     std::vector<std::string> out;
-    for (auto const& w : Warnings())
+    for (const auto& w : Warnings())
         out.push_back(w.first);
     return out;
 }
 
-inline std::string Str(cstring const& s) { return s.str(); }
+inline std::string Str(const cstring& s) {
+    return s.str();
+}
 
 class CommandTest : public testing::Test {
 protected:
@@ -55,13 +57,13 @@ protected:
 
 // The counting of the counted test objects: the count starts at 0 and the Release that brings it
 // to 0 deletes the object.
-template <class Base> class SelfCounted : public Base {
+template <class Base>
+class SelfCounted : public Base {
 public:
     int AddRef() override { return ++refs_; }
     int Release() override {
         int n = --refs_;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     int Refs() const { return refs_; }
@@ -77,7 +79,7 @@ struct ToolScript {
     unsigned flags = 0;                  // _VTFlags the tool starts with
     std::function<void(VirtTool&)> work; // DoWork (may throw)
     std::function<void(VirtTool&)> onAttach;
-    std::vector<std::string> log;        // "attach", "detach", "work", "destroyed", ...
+    std::vector<std::string> log; // "attach", "detach", "work", "destroyed", ...
     int made = 0;
     int destroyed = 0;
 };
@@ -101,14 +103,12 @@ public:
     }
     void OnAttachHost() override {
         Log("attach");
-        if (s_ && s_->onAttach)
-            s_->onAttach(*this);
+        if (s_ && s_->onAttach) s_->onAttach(*this);
     }
     void OnDetachHost() override { Log("detach"); }
     void DoWork() override {
         Log("work");
-        if (s_ && s_->work)
-            s_->work(*this);
+        if (s_ && s_->work) s_->work(*this);
     }
     void OnAttachChange(bool) override {}
     bool CanRun(SceneHost*) override { return !s_ || s_->canRun; }
@@ -117,15 +117,15 @@ public:
     using VirtTool::TryInitTool;
 
 private:
-    void Log(char const* what) {
-        if (s_)
-            s_->log.push_back(what);
+    void Log(const char* what) {
+        if (s_) s_->log.push_back(what);
     }
     ToolScript* s_;
 };
 
 // A construction record whose construct function answers the tool as a VirtTool.
-template <class T> CtorInfo ToolCtor() {
+template <class T>
+CtorInfo ToolCtor() {
     CtorInfo ci;
     ci.construct = [](void* mem) -> void* { return static_cast<VirtTool*>(new (mem) T()); };
     ci.destroy = [](void* obj) { static_cast<T*>(static_cast<VirtTool*>(obj))->~T(); };
@@ -152,8 +152,7 @@ public:
     void AddInputTool(InputTool* tool) override { tools[tool->GetInputToolID()] = tool; }
     bool RemoveInputTool(InputTool* tool) override {
         auto it = tools.find(tool->GetInputToolID());
-        if (it == tools.end() || it->second != tool)
-            return false;
+        if (it == tools.end() || it->second != tool) return false;
         tools.erase(it);
         return true;
     }
@@ -168,12 +167,13 @@ public:
 // A counted input tool that logs its connection notices.
 class TestInputTool final : public SelfCounted<InputTool> {
 public:
-    explicit TestInputTool(int id, std::vector<std::string>* log = nullptr) : log_(log) { SetInputToolID(id); }
+    explicit TestInputTool(int id, std::vector<std::string>* log = nullptr) : log_(log) {
+        SetInputToolID(id);
+    }
     void OnConnectInputTool() override { Log("connect"); }
     void OnDisconnectInputTool() override {
         Log("disconnect");
-        if (onDisconnect)
-            onDisconnect(*this);
+        if (onDisconnect) onDisconnect(*this);
     }
     bool MaybeSelectObjects() override { return selectOnPress; }
     using InputTool::GetWindow;
@@ -183,9 +183,8 @@ public:
     bool selectOnPress = false;
 
 private:
-    void Log(char const* what) {
-        if (log_)
-            log_->push_back(what);
+    void Log(const char* what) {
+        if (log_) log_->push_back(what);
     }
     std::vector<std::string>* log_;
 };

@@ -35,7 +35,7 @@ struct HostChange {
 class HostRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        listener_ = GetEventDispatcher().AttachListener([this](void const*, VirtEvent& e) {
+        listener_ = GetEventDispatcher().AttachListener([this](const void*, VirtEvent& e) {
             if (auto* ev = static_cast<ActiveSceneHostEvent*>(e.CastTo(IID_ActiveSceneHostEvent)))
                 changes.push_back({ev->oldHost, ev->newHost});
         });
@@ -55,7 +55,7 @@ protected:
 
     std::vector<HostChange> changes;
     std::array<host::HostScene, 5> scenes;
-    test::RegistryScope scope;  // after the scenes: it empties the registries before they go
+    test::RegistryScope scope; // after the scenes: it empties the registries before they go
 
 private:
     int listener_ = 0;
@@ -70,7 +70,7 @@ TEST_F(HostRegistryTest, SceneHostSetStaysSortedWithoutDuplicates) {
         AddSceneHost(all[i]);
     EXPECT_EQ(Registered(), Sorted(all));
     RemoveSceneHost(all[2]);
-    RemoveSceneHost(all[2]);  // absent: nothing
+    RemoveSceneHost(all[2]); // absent: nothing
     all.erase(all.begin() + 2);
     EXPECT_EQ(Registered(), Sorted(all));
     EXPECT_TRUE(changes.empty()) << "no active host was involved";
@@ -78,11 +78,11 @@ TEST_F(HostRegistryTest, SceneHostSetStaysSortedWithoutDuplicates) {
 
 // Removing a host from a set of `count`; `active` and `removed` index the sorted set (-1: none).
 struct RemovalCase {
-    char const* label;
+    const char* label;
     int count;
     int active;
     int removed;
-    int expectedActive;  // index into the sorted set before removal, -1 for none
+    int expectedActive; // index into the sorted set before removal, -1 for none
     bool expectEvent;
 };
 
@@ -96,8 +96,7 @@ TEST_P(SceneHostRemovalTest, RepicksTheActiveHost) {
     hosts = Sorted(hosts);
     for (SceneHost* h : hosts)
         AddSceneHost(h);
-    if (c.active >= 0)
-        SetActiveSceneHost(hosts[c.active]);
+    if (c.active >= 0) SetActiveSceneHost(hosts[c.active]);
     changes.clear();
 
     RemoveSceneHost(hosts[c.removed]);
@@ -116,15 +115,16 @@ TEST_P(SceneHostRemovalTest, RepicksTheActiveHost) {
     EXPECT_EQ(Registered(), left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SceneHostRemovalTest,
-    ::testing::Values(RemovalCase{"OnlyAndActive", 1, 0, 0, -1, true},
-                      RemovalCase{"ActiveHighestOfThree", 3, 2, 2, 0, true},
-                      RemovalCase{"ActiveLowestOfThree", 3, 0, 0, 1, true},
-                      RemovalCase{"ActiveMiddleOfThree", 3, 1, 1, 0, true},
-                      RemovalCase{"NotActive", 3, 2, 0, 2, false},
-                      RemovalCase{"NoActiveHost", 2, -1, 1, -1, false}),
-    [](::testing::TestParamInfo<RemovalCase> const& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, SceneHostRemovalTest,
+                         ::testing::Values(RemovalCase{"OnlyAndActive", 1, 0, 0, -1, true},
+                                           RemovalCase{"ActiveHighestOfThree", 3, 2, 2, 0, true},
+                                           RemovalCase{"ActiveLowestOfThree", 3, 0, 0, 1, true},
+                                           RemovalCase{"ActiveMiddleOfThree", 3, 1, 1, 0, true},
+                                           RemovalCase{"NotActive", 3, 2, 0, 2, false},
+                                           RemovalCase{"NoActiveHost", 2, -1, 1, -1, false}),
+                         [](const ::testing::TestParamInfo<RemovalCase>& p) {
+                             return std::string(p.param.label);
+                         });
 
 TEST_F(HostRegistryTest, SetActiveSceneHostSendsOnlyOnChange) {
     SetActiveSceneHost(&scenes[0]);
@@ -174,7 +174,8 @@ TEST_F(HostRegistryTest, UpdateUIRequestIsTestedAndClearedOnce) {
 }
 
 TEST_F(HostRegistryTest, PlainPointersAreStoredAsGiven) {
-    struct IOHost final : VirtIOHost {} io;
+    struct IOHost final : VirtIOHost {
+    } io;
     SetIOHost(&io);
     EXPECT_EQ(GetIOHost(), &io);
     SetIOHost(nullptr);
@@ -187,7 +188,7 @@ TEST_F(HostRegistryTest, PlainPointersAreStoredAsGiven) {
     EXPECT_EQ(GetDllMgr(), nullptr);
     struct DllMgr final : IOrvDllMgr {
         int GetModuleNumber(HINSTANCE) override { return 0; }
-        OrvModule* FindModuleByGUID(GUID const&, bool) override { return nullptr; }
+        OrvModule* FindModuleByGUID(const GUID&, bool) override { return nullptr; }
         OrvModule* GetModule(int) override { return nullptr; }
     } mgr;
     SetDllMgr(&mgr);
@@ -198,11 +199,11 @@ TEST_F(HostRegistryTest, PlainPointersAreStoredAsGiven) {
 TEST_F(HostRegistryTest, StatusTextReachesEachClientOnceInOrder) {
     test::StatusClientFake a, b;
     std::vector<std::string> order;
-    a.onText = [&](char const*) { order.push_back("a"); };
-    b.onText = [&](char const*) { order.push_back("b"); };
+    a.onText = [&](const char*) { order.push_back("a"); };
+    b.onText = [&](const char*) { order.push_back("b"); };
     AddStatusTextClient(&b);
     AddStatusTextClient(&a);
-    AddStatusTextClient(&b);  // already present
+    AddStatusTextClient(&b); // already present
     AddStatusTextClient(nullptr);
     SetStatusText("Loading");
     EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
@@ -215,7 +216,7 @@ TEST_F(HostRegistryTest, StatusTextReachesEachClientOnceInOrder) {
 
     RemoveStatusTextClient(&b);
     RemoveStatusTextClient(nullptr);
-    SetStatusText(nullptr);  // counts as ""
+    SetStatusText(nullptr); // counts as ""
     EXPECT_EQ(a.texts, (std::vector<std::string>{"Loading", ""}));
     EXPECT_EQ(b.texts.size(), 1u);
     EXPECT_EQ(GetStatusText(), "");
@@ -235,21 +236,22 @@ TEST_F(HostRegistryTest, StatusTextIsLoggedOnlyWhenNewAndLogEnabled) {
 
 TEST_F(HostRegistryTest, StatusClientMayRemoveItselfDuringTheCall) {
     test::StatusClientFake a, b;
-    a.onText = [&](char const*) { RemoveStatusTextClient(&a); };
+    a.onText = [&](const char*) { RemoveStatusTextClient(&a); };
     AddStatusTextClient(&a);
     AddStatusTextClient(&b);
     SetStatusText("one");
     SetStatusText("two");
     EXPECT_EQ(a.texts, std::vector<std::string>{"one"});
-    EXPECT_EQ(b.texts, std::vector<std::string>{"two"}) << "the entry that moved down waits for the next text";
+    EXPECT_EQ(b.texts, std::vector<std::string>{"two"})
+        << "the entry that moved down waits for the next text";
 }
 
 struct KeyCase {
-    char const* label;
-    char const* folder;
-    char const* name;
-    char const* suffix;
-    char const* expected;
+    const char* label;
+    const char* folder;
+    const char* name;
+    const char* suffix;
+    const char* expected;
 };
 
 class AppRegistryKeyTest : public HostRegistryTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -265,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"NoSuffix", "Acme", "Modeler", "", "Software\\Acme\\Modeler"},
                       KeyCase{"Suffix", "Acme", "Modeler", "Beta 2", "Software\\Acme\\Modeler (Beta 2)"},
                       KeyCase{"EmptyParts", "", "", "", "Software\\\\"}),
-    [](::testing::TestParamInfo<KeyCase> const& p) { return std::string(p.param.label); });
+    [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.label); });
 
 TEST_F(HostRegistryTest, AppRegistryKeyIsCachedUntilTheCleanupLinkRuns) {
     EXPECT_EQ(GetAppRegistryKey(), "") << "no configuration: empty, nothing cached";

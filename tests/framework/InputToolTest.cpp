@@ -4,9 +4,9 @@
 #include "framework/ITRenderableBase.h"
 #include "framework/InputToolHost.h"
 #include "framework/InputToolHostImpl.h"
-#include "platform/core/HashPrime.h"
 #include "framework/RunTool.h"
 #include "framework/ViewPane.h"
+#include "platform/core/HashPrime.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostScene.h"
@@ -68,8 +68,8 @@ TEST_F(InputToolTest, ConnectingNeedsAnId) {
     t->ConnectInputTool(&tools_[0]);
     EXPECT_FALSE(t->ConnectedQ());
     EXPECT_TRUE(tools_[0].tools.empty());
-    EXPECT_EQ(test::Warnings(),
-              (std::vector<std::pair<std::string, bool>>{{"Call SetInputToolID before calling ConnectInputTool", true}}));
+    EXPECT_EQ(test::Warnings(), (std::vector<std::pair<std::string, bool>>{
+                                    {"Call SetInputToolID before calling ConnectInputTool", true}}));
 }
 
 TEST_F(InputToolTest, ReconnectingMovesTheToolBetweenHosts) {
@@ -183,10 +183,9 @@ TEST(InputToolHostSubsystem, IsRegisteredWithItsDependency) {
     GetSubsystemManager().InitializeAll();
     EXPECT_NE(GetGlobalInputToolHost(), nullptr);
     auto order = GetSubsystemManager().InitOrder();
-    auto pos = [&](char const* name) {
+    auto pos = [&](const char* name) {
         for (size_t i = 0; i < order.size(); ++i)
-            if (order[i].str() == name)
-                return int(i);
+            if (order[i].str() == name) return int(i);
         return -1;
     };
     EXPECT_LT(pos("Dll Manager Subsystem"), pos("Input Tool Host Subsystem"));
@@ -301,7 +300,9 @@ public:
     int GetCmdID() override { return 0; }
     void UnuseInputTools(aryptr<InputTool*>) override {}
     void Close() override {}
-    void* CastTo(GUID const& iid) override { return threeD_ && iid == IID_ViewPane3D ? static_cast<ViewPane3D*>(this) : nullptr; }
+    void* CastTo(const GUID& iid) override {
+        return threeD_ && iid == IID_ViewPane3D ? static_cast<ViewPane3D*>(this) : nullptr;
+    }
     QCamera* GetPaneCamera() override { return reinterpret_cast<QCamera*>(&refs); }
     void AddAnimClient(CamTransition*) override {}
     void RemoveAnimClient(CamTransition*) override {}
@@ -384,14 +385,14 @@ TEST_F(InputToolTest, UndoRecordsGoToTheScenesUndoHostUnderTheToolsId) {
     TestInputTool* t = Tool(42);
     t->AddUndo(&rec);
     EXPECT_EQ(undo->GetNumUndos(), 0);
-    EXPECT_EQ(rec.refs, 0);  // a record no host takes is not kept
+    EXPECT_EQ(rec.refs, 0); // a record no host takes is not kept
     t->ConnectInputTool(&tools_[0]);
     t->AddUndo(&rec);
     ASSERT_EQ(undo->GetNumUndos(), 1);
     EXPECT_EQ(undo->GetCmdId(0), 42);
     t->DisconnectInputTool();
     undo->Clear();
-    EXPECT_EQ(rec.refs, 0);  // the host released the record it held
+    EXPECT_EQ(rec.refs, 0); // the host released the record it held
     undo->Release();
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "framework/ModTool.h"
-#include "framework/TxtHost.h"
 #include "framework/RunTool.h"
 #include "framework/ToolRunEvent.h"
+#include "framework/TxtHost.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subsystem.h"
@@ -40,8 +40,8 @@ struct ModScript {
     bool smart = true;
     bool invocation = false;
     unsigned mtFlags = 0;
-    std::function<void(DuTrans*)> perObj;  // the work on each gathered object (may throw)
-    std::vector<std::string> log;          // "keep", "cancel"
+    std::function<void(DuTrans*)> perObj; // the work on each gathered object (may throw)
+    std::vector<std::string> log;         // "keep", "cancel"
 };
 
 // The change every working tool makes to an object: texture coordinates and position moved.
@@ -67,8 +67,7 @@ public:
     int AddRef() override { return ++refs_; }
     int Release() override {
         int n = --refs_;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     void OnAttachHost() override {}
@@ -81,8 +80,7 @@ public:
     void OnStopKeep() override { s_->log.push_back("keep"); }
     void OnStopCancel() override { s_->log.push_back("cancel"); }
     void DoWork(DuTrans* obj) override {
-        if (s_->perObj)
-            s_->perObj(obj);
+        if (s_->perObj) s_->perObj(obj);
     }
     using Base::DoWork;
     // What a running tool does while it runs: the work on every object gathered now.
@@ -117,13 +115,13 @@ public:
 
 constexpr int kOneShot = 301;
 constexpr int kRunning = 302;
-constexpr int kOther = 303;  // a second one-shot command (shares OneShotTool's script)
+constexpr int kOther = 303; // a second one-shot command (shares OneShotTool's script)
 
 // A snapshot of what a tool may change: coordinates and transform of every object.
 struct ObjState {
     std::vector<std::pair<float, float>> coords;
     FVector trans;
-    bool operator==(ObjState const& o) const {
+    bool operator==(const ObjState& o) const {
         return coords == o.coords && trans.x == o.trans.x && trans.y == o.trans.y && trans.z == o.trans.z;
     }
 };
@@ -164,18 +162,18 @@ protected:
 
     DuTrans* AddMesh(bool selected) {
         std::unique_ptr<DuTrans> obj = test::MakeUnitQuad();
-        float const k = float(meshes_.size());
+        const float k = float(meshes_.size());
         for (FPoint p : {FPoint(0, 0), FPoint(1, 0), FPoint(1, 1), FPoint(0, 1)})
             obj->tcoords.Add(FPoint(p.x + k, p.y));
-        scene_.AddObject(obj.get(), selected);  // sets the object's selected flag
+        scene_.AddObject(obj.get(), selected); // sets the object's selected flag
         meshes_.push_back(std::move(obj));
         return meshes_.back().get();
     }
     std::vector<ObjState> State() {
         std::vector<ObjState> out;
-        for (auto const& m : meshes_) {
+        for (const auto& m : meshes_) {
             ObjState s;
-            for (FPoint const& p : m->tcoords)
+            for (const FPoint& p : m->tcoords)
                 s.coords.emplace_back(p.x, p.y);
             s.trans = m->GetTransform().trans;
             out.push_back(s);
@@ -185,8 +183,7 @@ protected:
     // The state after Shift of the objects whose flag is set.
     std::vector<ObjState> ShiftedState(std::vector<ObjState> s, std::vector<bool> which) {
         for (size_t i = 0; i < s.size(); ++i) {
-            if (!which[i])
-                continue;
+            if (!which[i]) continue;
             for (auto& c : s[i].coords) {
                 c.first += 1;
                 c.second += 2;
@@ -195,10 +192,13 @@ protected:
         }
         return s;
     }
-    template <class T> T* Tool(int id) { return dynamic_cast<T*>(clone_->Find(id)->GetOrCreate()); }
+    template <class T>
+    T* Tool(int id) {
+        return dynamic_cast<T*>(clone_->Find(id)->GetOrCreate());
+    }
     int ToolRunEvents() {
         int n = 0;
-        for (RecordedEvent const& e : GetEventDispatcher().GetRecorded())
+        for (const RecordedEvent& e : GetEventDispatcher().GetRecorded())
             n += e.iid == IID_ToolRunEvent ? 1 : 0;
         return n;
     }
@@ -215,9 +215,9 @@ protected:
 
 TEST_F(ModToolTest, OneShotLeavesOneRecordAndUndoRedoRestoreExactly) {
     oneShot_.perObj = Shift;
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
-    std::vector<ObjState> const after = State();
+    const std::vector<ObjState> after = State();
     EXPECT_EQ(after, ShiftedState(before, {true, true, false}));
     ASSERT_EQ(undoHost_->GetNumUndos(), 1);
     EXPECT_EQ(undoHost_->GetCmdId(0), kOneShot);
@@ -246,7 +246,7 @@ TEST_F(ModToolTest, OneShotLeavesOneRecordAndUndoRedoRestoreExactly) {
 }
 
 TEST_F(ModToolTest, ToolThatChangedNothingLeavesNoRecord) {
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
     EXPECT_EQ(undoHost_->GetNumUndos(), 0);
     EXPECT_EQ(State(), before);
@@ -261,7 +261,7 @@ TEST_F(ModToolTest, WithoutSmartUndoNothingIsFiled) {
 }
 
 TEST_F(ModToolTest, NoSelectedObjectMeansNoEventAndNoAttachment) {
-    for (auto const& m : meshes_)
+    for (const auto& m : meshes_)
         m->selected = 0;
     oneShot_.perObj = Shift;
     ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
@@ -284,8 +284,8 @@ TEST_F(ModToolTest, RunRefusesWithoutHostOnBusyHostAndWhileAttached) {
     RunningTool* live = Tool<RunningTool>(kRunning);
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
     ASSERT_TRUE(live->AttachedQ());
-    size_t const notices = scene_.AttachNotices().size();
-    live->Run(&scene_);  // attached already: nothing
+    const size_t notices = scene_.AttachNotices().size();
+    live->Run(&scene_); // attached already: nothing
     EXPECT_EQ(scene_.AttachNotices().size(), notices);
     EXPECT_TRUE(StopTool(&scene_, kRunning, true));
 }
@@ -295,13 +295,13 @@ TEST_F(ModToolTest, RunRefusesWithoutHostOnBusyHostAndWhileAttached) {
 TEST_F(ModToolTest, AnotherToolAskingForAChannelStopsItWithKeep) {
     running_.perObj = Shift;
     running_.invocation = true;
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
     RunningTool* live = Tool<RunningTool>(kRunning);
     ASSERT_TRUE(live->AttachedQ());
     EXPECT_EQ(scene_.Listeners().size(), 1u);
     EXPECT_NE(live->GetToken(), nullptr);
-    EXPECT_EQ(undoHost_->GetNumUndos(), 1);  // the invocation record, under the token
+    EXPECT_EQ(undoHost_->GetNumUndos(), 1); // the invocation record, under the token
 
     oneShot_.mod = OBJ_TEXTURE_COORDS;
     oneShot_.perObj = [](DuTrans* obj) { obj->tcoords[0].x = 100; };
@@ -328,7 +328,7 @@ TEST_F(ModToolTest, AnotherToolAskingForAChannelStopsItWithKeep) {
 TEST_F(ModToolTest, CancelRestoresEverythingAndLeavesNoRecord) {
     running_.perObj = Shift;
     running_.invocation = true;
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
     EXPECT_NE(State(), before);
     ASSERT_TRUE(StopTool(&scene_, kRunning, false));
@@ -341,7 +341,7 @@ TEST_F(ModToolTest, CancelRestoresEverythingAndLeavesNoRecord) {
 TEST_F(ModToolTest, UndoingTheInvocationRecordCancelsTheRun) {
     running_.perObj = Shift;
     running_.invocation = true;
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
     ASSERT_TRUE(undoHost_->Undo());
     EXPECT_FALSE(Tool<RunningTool>(kRunning)->AttachedQ());
@@ -354,7 +354,7 @@ TEST_F(ModToolTest, UndoingTheInvocationRecordCancelsTheRun) {
 // that undo also restores the one the tool changed after it was selected.
 TEST_F(ModToolTest, RegatheredObjectsStayUndoable) {
     running_.lis = OBJ_SELECT;
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
     RunningTool* live = Tool<RunningTool>(kRunning);
     ASSERT_EQ(live->GetObjects().Count(), 2);
@@ -373,7 +373,7 @@ TEST_F(ModToolTest, RegatheredObjectsStayUndoable) {
 }
 
 struct NoticeCase {
-    char const* name;
+    const char* name;
     uint64_t lis;
     uint64_t notice;
     bool regathers;
@@ -382,7 +382,7 @@ struct NoticeCase {
 class ModToolNotices : public ModToolTest, public testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(ModToolNotices, RegathersOnlyWhatItListensTo) {
-    NoticeCase const& c = GetParam();
+    const NoticeCase& c = GetParam();
     running_.lis = ObjMask(c.lis);
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
     RunningTool* live = Tool<RunningTool>(kRunning);
@@ -396,15 +396,16 @@ TEST_P(ModToolNotices, RegathersOnlyWhatItListensTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModToolNotices,
-    testing::Values(NoticeCase{"SelectListened", OBJ_SELECT.Value(), OBJ_SELECT.Value(), true},
-                    NoticeCase{"SelectNotListened", 0, OBJ_SELECT.Value(), false},
-                    NoticeCase{"ReplaceListened", OBJ_REPLACE.Value(), OBJ_REPLACE.Value(), true},
-                    NoticeCase{"BothJudgedByReplace", OBJ_SELECT.Value(), (OBJ_SELECT | OBJ_REPLACE).Value(), false},
-                    NoticeCase{"OtherChannel", (OBJ_SELECT | OBJ_REPLACE).Value(), OBJ_GEOMETRY.Value(), false}),
-    [](testing::TestParamInfo<NoticeCase> const& pi) { return std::string(pi.param.name); });
+    testing::Values(
+        NoticeCase{"SelectListened", OBJ_SELECT.Value(), OBJ_SELECT.Value(), true},
+        NoticeCase{"SelectNotListened", 0, OBJ_SELECT.Value(), false},
+        NoticeCase{"ReplaceListened", OBJ_REPLACE.Value(), OBJ_REPLACE.Value(), true},
+        NoticeCase{"BothJudgedByReplace", OBJ_SELECT.Value(), (OBJ_SELECT | OBJ_REPLACE).Value(), false},
+        NoticeCase{"OtherChannel", (OBJ_SELECT | OBJ_REPLACE).Value(), OBJ_GEOMETRY.Value(), false}),
+    [](const testing::TestParamInfo<NoticeCase>& pi) { return std::string(pi.param.name); });
 
 struct GiveUpCase {
-    char const* name;
+    const char* name;
     uint64_t mod;
     uint64_t lis;
     uint64_t asked;
@@ -414,7 +415,7 @@ struct GiveUpCase {
 class ModToolGiveUp : public ModToolTest, public testing::WithParamInterface<GiveUpCase> {};
 
 TEST_P(ModToolGiveUp, StopsWithKeepExactlyWhenItMust) {
-    GiveUpCase const& c = GetParam();
+    const GiveUpCase& c = GetParam();
     running_.mod = ObjMask(c.mod);
     running_.lis = ObjMask(c.lis);
     ASSERT_TRUE(RunTool(&scene_, kRunning, RUN_WARN));
@@ -430,29 +431,30 @@ TEST_P(ModToolGiveUp, StopsWithKeepExactlyWhenItMust) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModToolGiveUp,
-    testing::Values(
-        GiveUpCase{"ModChannel", OBJ_TRANSFORM.Value(), 0, OBJ_TRANSFORM.Value(), true},
-        GiveUpCase{"UnrelatedChannel", OBJ_TRANSFORM.Value(), 0, OBJ_NORMALS.Value(), false},
-        GiveUpCase{"SelectNotListened", OBJ_TRANSFORM.Value(), 0, OBJ_SELECT.Value(), true},
-        GiveUpCase{"SelectListened", OBJ_TRANSFORM.Value(), OBJ_SELECT.Value(), OBJ_SELECT.Value(), false},
-        GiveUpCase{"ReplaceListenedSelectNot", OBJ_TRANSFORM.Value(), OBJ_REPLACE.Value(),
-                   (OBJ_SELECT | OBJ_REPLACE).Value(), false},
-        GiveUpCase{"TextureSelectWhileChangingCoords", OBJ_TEXTURE_COORDS.Value(), 0, OBJ_TEXTURE_SELECT.Value(), true},
-        GiveUpCase{"TextureSelectListened", OBJ_TEXTURE_COORDS.Value(), OBJ_TEXTURE_SELECT.Value(),
-                   OBJ_TEXTURE_SELECT.Value(), false},
-        GiveUpCase{"TextureSelectWithoutTextureData", OBJ_TRANSFORM.Value(), 0, OBJ_TEXTURE_SELECT.Value(), false}),
-    [](testing::TestParamInfo<GiveUpCase> const& pi) { return std::string(pi.param.name); });
+    testing::Values(GiveUpCase{"ModChannel", OBJ_TRANSFORM.Value(), 0, OBJ_TRANSFORM.Value(), true},
+                    GiveUpCase{"UnrelatedChannel", OBJ_TRANSFORM.Value(), 0, OBJ_NORMALS.Value(), false},
+                    GiveUpCase{"SelectNotListened", OBJ_TRANSFORM.Value(), 0, OBJ_SELECT.Value(), true},
+                    GiveUpCase{"SelectListened", OBJ_TRANSFORM.Value(), OBJ_SELECT.Value(),
+                               OBJ_SELECT.Value(), false},
+                    GiveUpCase{"ReplaceListenedSelectNot", OBJ_TRANSFORM.Value(), OBJ_REPLACE.Value(),
+                               (OBJ_SELECT | OBJ_REPLACE).Value(), false},
+                    GiveUpCase{"TextureSelectWhileChangingCoords", OBJ_TEXTURE_COORDS.Value(), 0,
+                               OBJ_TEXTURE_SELECT.Value(), true},
+                    GiveUpCase{"TextureSelectListened", OBJ_TEXTURE_COORDS.Value(),
+                               OBJ_TEXTURE_SELECT.Value(), OBJ_TEXTURE_SELECT.Value(), false},
+                    GiveUpCase{"TextureSelectWithoutTextureData", OBJ_TRANSFORM.Value(), 0,
+                               OBJ_TEXTURE_SELECT.Value(), false}),
+    [](const testing::TestParamInfo<GiveUpCase>& pi) { return std::string(pi.param.name); });
 
 // An ErrorX from the work cancels the run: the first object's change is taken back, a warning
 // says why, and nothing is filed; the wait cursor is down again.
 TEST_F(ModToolTest, ErrorInTheWorkCancelsTheRun) {
     int calls = 0;
     oneShot_.perObj = [&](DuTrans* obj) {
-        if (++calls == 2)
-            throw ErrorX("bad object");
+        if (++calls == 2) throw ErrorX("bad object");
         Shift(obj);
     };
-    std::vector<ObjState> const before = State();
+    const std::vector<ObjState> before = State();
     ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(undoHost_->GetNumUndos(), 0);
@@ -502,8 +504,7 @@ public:
     int AddRef() override { return ++refs_; }
     int Release() override {
         int n = --refs_;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     void Redo() override {}
@@ -527,7 +528,7 @@ TEST_F(ModToolTest, LocalRecordsGoWithTheToken) {
     EXPECT_EQ(undoHost_->GetCmdId(1), 77);
     ASSERT_TRUE(StopTool(&scene_, kRunning, true));
     EXPECT_TRUE(ended);
-    EXPECT_EQ(undoHost_->GetNumUndos(), 0);  // nothing changed: no record of the run either
+    EXPECT_EQ(undoHost_->GetNumUndos(), 0); // nothing changed: no record of the run either
 
     // Without a token nothing is filed (and the record is not kept).
     bool ended2 = false;
@@ -542,7 +543,7 @@ TEST_F(ModToolTest, TextureHostObjectIsOfferedLast) {
     scene_.SetTxtHost(txtHost.get());
     DuTrans* txtObj = txtHost->GetTxtObject();
     txtObj->selected = 1;
-    for (auto const& m : meshes_)
+    for (const auto& m : meshes_)
         m->selected = 0;
     running_.mtFlags = MT_TXT_HOST_OBJ;
     RunningTool* live = Tool<RunningTool>(kRunning);
@@ -562,13 +563,14 @@ TEST_F(ModToolTest, TextureHostObjectIsOfferedLast) {
 // A geometry tool first replaces the selected objects that carry a history by copies without it
 // (its own undo step), then works on the copies.
 TEST_F(ModToolTest, GeometryToolWorksOnCopiesWithoutHistory) {
-    scene_.SetPropertyTest([](DuTrans* o, QFlags<_PropMaskEnum, unsigned int>) { return o->GetHistory() != nullptr; });
+    scene_.SetPropertyTest(
+        [](DuTrans* o, QFlags<_PropMaskEnum, unsigned int>) { return o->GetHistory() != nullptr; });
     DuTrans* original = meshes_[0].get();
     original->SetHistory(new test::StubHistory, true);
     oneShot_.mod = OBJ_GEOMETRY | OBJ_TRANSFORM;
     oneShot_.perObj = Shift;
     ASSERT_TRUE(RunTool(&scene_, kOneShot, RUN_WARN));
-    (void)meshes_[0].release();  // out of the scene: the replace record owns it now
+    (void)meshes_[0].release(); // out of the scene: the replace record owns it now
     std::vector<DuTrans*> now = scene_.Objects();
     ASSERT_EQ(now.size(), 3u);
     std::unique_ptr<DuTrans> copy(now.back());

@@ -22,7 +22,7 @@ protected:
     void SetUp() override { HostRegistryCleanupLink().func(); }
     void TearDown() override { HostRegistryCleanupLink().func(); }
 
-    test::IdleClientFake* Make(std::string const& name) {
+    test::IdleClientFake* Make(const std::string& name) {
         lives.emplace_back();
         lives.back().log = &log;
         return new test::IdleClientFake(name, log, lives.back());
@@ -42,7 +42,7 @@ TEST_F(ModalIdleTest, CallsClientsInOrderOfAdditionWithTheValue) {
     test::IdleClientFake* b = Make("b");
     AddModalIdleClient(b);
     AddModalIdleClient(a);
-    AddModalIdleClient(b);  // already registered
+    AddModalIdleClient(b); // already registered
     AddModalIdleClient(nullptr);
     EXPECT_EQ(lives[1].addRefs, 1);
     ModalIdle(7);
@@ -63,8 +63,7 @@ TEST_F(ModalIdleTest, ClientRemovingItselfStaysAliveUntilTheOutermostPassEnds) {
     a->action = [&](int) { RemoveModalIdleClient(a); };
     // b runs a nested pass: a must not be called again in it.
     b->action = [&](int n) {
-        if (n == 1)
-            ModalIdle(2);
+        if (n == 1) ModalIdle(2);
     };
     AddModalIdleClient(a);
     AddModalIdleClient(b);
@@ -82,7 +81,7 @@ TEST_F(ModalIdleTest, ClientAddedDuringAPassIsFirstCalledInTheNextPass) {
     a->action = [&](int n) {
         if (n == 1) {
             AddModalIdleClient(late);
-            AddModalIdleClient(late);  // once in the pending list
+            AddModalIdleClient(late); // once in the pending list
             ModalIdle(2);
         }
     };

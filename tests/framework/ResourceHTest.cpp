@@ -14,7 +14,7 @@ namespace {
 
 using zel::test::WarningTexts;
 
-std::string ReadFile(std::filesystem::path const& p) {
+std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -22,7 +22,7 @@ std::string ReadFile(std::filesystem::path const& p) {
 }
 
 // A "#define" line as the writer lays it out: the value starts in column 61.
-std::string DefineLine(std::string const& name, int value) {
+std::string DefineLine(const std::string& name, int value) {
     std::string line = "#define " + name;
     line += std::string(name.size() < 52 ? 52 - name.size() : 1, ' ');
     return line + std::to_string(value) + "\r\n";
@@ -45,23 +45,23 @@ protected:
 };
 
 struct ReadCase {
-    char const* name;
-    char const* text;
+    const char* name;
+    const char* text;
     bool ok;
-    std::vector<std::pair<char const*, int>> symbols; // expected values (-1: absent)
+    std::vector<std::pair<const char*, int>> symbols; // expected values (-1: absent)
     std::vector<std::string> warnings;
 };
 
 class ResourceHRead : public zel::test::CommandTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ResourceHRead, SymbolsWarningsAndResult) {
-    ReadCase const& c = GetParam();
+    const ReadCase& c = GetParam();
     ResourceH r;
     EXPECT_EQ(r.Read(zel::cstring(c.text)), c.ok);
-    for (auto const& [name, value] : c.symbols)
+    for (const auto& [name, value] : c.symbols)
         EXPECT_EQ(r.GetID(name), value) << name;
     EXPECT_EQ(zel::test::WarningTexts(), c.warnings);
-    for (auto const& w : zel::test::Warnings())
+    for (const auto& w : zel::test::Warnings())
         EXPECT_TRUE(w.second);
 }
 
@@ -71,22 +71,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OnlyComments", "// a\n/* b */\n\n", true, {{"a", -1}}, {}},
         ReadCase{"NameAloneEntersNothing", "#define A\n#define B 12\n", true, {{"A", -1}, {"B", 12}}, {}},
         ReadCase{"NameAloneAtTheEnd", "#define B 12\n#define A", true, {{"A", -1}, {"B", 12}}, {}},
-        ReadCase{"CommentAfterName", "#define A // note\n5\n", false, {{"A", -1}},
+        ReadCase{"CommentAfterName",
+                 "#define A // note\n5\n",
+                 false,
+                 {{"A", -1}},
                  {"Error in resource.h: Unrecognizable input"}},
         ReadCase{"ConditionalsSkipped",
-                 "#ifdef APSTUDIO_INVOKED\n#ifndef X junk\n#define ID_OPEN 32771\n#endif\n#endif junk", true,
-                 {{"ID_OPEN", 32771}}, {}},
+                 "#ifdef APSTUDIO_INVOKED\n#ifndef X junk\n#define ID_OPEN 32771\n#endif\n#endif junk",
+                 true,
+                 {{"ID_OPEN", 32771}},
+                 {}},
         ReadCase{"Duplicate", "#define A 1\n#define A 2\n", true, {}, {"Duplicate symbol A"}},
-        ReadCase{"BadLineKeepsEarlier", "#define A 1\nint x;\n#define B 2\n", false, {{"A", 1}, {"B", -1}},
+        ReadCase{"BadLineKeepsEarlier",
+                 "#define A 1\nint x;\n#define B 2\n",
+                 false,
+                 {{"A", 1}, {"B", -1}},
                  {"Error in resource.h: Unrecognizable input"}},
-        ReadCase{"ValueNotInteger", "#define A x1\n", false, {{"A", -1}},
+        ReadCase{"ValueNotInteger",
+                 "#define A x1\n",
+                 false,
+                 {{"A", -1}},
                  {"Error in resource.h: Integer expected"}},
-        ReadCase{"ValueTooLarge", "#define A 4294967296\n", false, {{"A", -1}},
+        ReadCase{"ValueTooLarge",
+                 "#define A 4294967296\n",
+                 false,
+                 {{"A", -1}},
                  {"Error in resource.h: Integer out of range"}},
         ReadCase{"NoName", "#define\n1\n", false, {}, {"Error in resource.h: Identifier expected"}},
-        ReadCase{"OpenComment", "#define A 1 /* x", false, {{"A", 1}},
+        ReadCase{"OpenComment",
+                 "#define A 1 /* x",
+                 false,
+                 {{"A", 1}},
                  {"Error in resource.h: Unterminated comment"}}),
-    [](testing::TestParamInfo<ReadCase> const& i) { return std::string(i.param.name); });
+    [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ResourceHFile, NextValuesAreTakenOutOfTheSymbols) {
     ResourceH r;
@@ -107,17 +124,19 @@ TEST_F(ResourceHFile, FailedReadKeepsNextValuesOut) {
 
 TEST_F(ResourceHFile, WriteGivesTheEditorLayoutByteForByte) {
     ResourceH r;
-    ASSERT_TRUE(r.Read(zel::cstring("#define IDS_B 200\n#define A_VERY_LONG_SYMBOL_NAME_THAT_TAKES_MORE_THAN_FIFTY_TWO_CHARS 3\n"
-                                    "#define ID_A 101\n#define _APS_NEXT_RESOURCE_VALUE 102\n"
-                                    "#define _APS_NEXT_SYMED_VALUE 201\n")));
+    ASSERT_TRUE(r.Read(zel::cstring(
+        "#define IDS_B 200\n#define A_VERY_LONG_SYMBOL_NAME_THAT_TAKES_MORE_THAN_FIFTY_TWO_CHARS 3\n"
+        "#define ID_A 101\n#define _APS_NEXT_RESOURCE_VALUE 102\n"
+        "#define _APS_NEXT_SYMED_VALUE 201\n")));
     auto path = dir_ / "resource.h";
     ASSERT_TRUE(r.Write(path.c_str()));
     std::string text = ReadFile(path);
     std::string want = "//{{NO_DEPENDENCIES}}\r\n" + std::string(ResourceH::kEditorComment) + "\r\n" +
                        "#define A_VERY_LONG_SYMBOL_NAME_THAT_TAKES_MORE_THAN_FIFTY_TWO_CHARS 3\r\n" +
                        DefineLine("ID_A", 101) + DefineLine("IDS_B", 200) + "\r\n" +
-                       "// Next default values for new objects\r\n" + "// \r\n" + "#ifdef APSTUDIO_INVOKED\r\n" +
-                       "#ifndef APSTUDIO_READONLY_SYMBOLS\r\n" + DefineLine("_APS_NEXT_RESOURCE_VALUE", 102) +
+                       "// Next default values for new objects\r\n" + "// \r\n" +
+                       "#ifdef APSTUDIO_INVOKED\r\n" + "#ifndef APSTUDIO_READONLY_SYMBOLS\r\n" +
+                       DefineLine("_APS_NEXT_RESOURCE_VALUE", 102) +
                        DefineLine("_APS_NEXT_SYMED_VALUE", 201) + "#endif\r\n" + "#endif\r\n";
     EXPECT_EQ(text, want);
     // The padding puts every value of a short name at column 61.
@@ -150,39 +169,40 @@ TEST_F(ResourceHFile, FailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_FALSE(r.Write((dir_ / "blocked").c_str()));
     // An existing file survives a failed replacement.
     auto path = dir_ / "resource.h";
-    {
-        std::ofstream(path) << "old";
-    }
+    { std::ofstream(path) << "old"; }
     std::filesystem::create_directories(dir_ / "resource.h.tmp~" / "x");
     EXPECT_FALSE(r.Write(path.c_str()));
     EXPECT_EQ(ReadFile(path), "old");
 }
 
 struct RenumberCase {
-    char const* name;
-    char const* text;
+    const char* name;
+    const char* text;
     int changes;
-    std::vector<std::pair<char const*, int>> values; // after renumbering
+    std::vector<std::pair<const char*, int>> values; // after renumbering
     std::string report;
 };
 
 class ResourceHRenumber : public zel::test::CommandTest, public testing::WithParamInterface<RenumberCase> {};
 
 TEST_P(ResourceHRenumber, ValuesReportAndCount) {
-    RenumberCase const& c = GetParam();
+    const RenumberCase& c = GetParam();
     ResourceH r;
     ASSERT_TRUE(r.Read(zel::cstring(c.text)));
     zel::cstring report;
     EXPECT_EQ(r.RenumberDuplicates(report), c.changes);
     EXPECT_EQ(std::string(report.data(), report.size()), c.report);
-    for (auto const& [name, value] : c.values)
+    for (const auto& [name, value] : c.values)
         EXPECT_EQ(r.GetID(name), value) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResourceHRenumber,
     testing::Values(
-        RenumberCase{"NoDuplicates", "#define A 1\n#define B 2\n", 4, {{"A", 1}, {"B", 2}},
+        RenumberCase{"NoDuplicates",
+                     "#define A 1\n#define B 2\n",
+                     4,
+                     {{"A", 1}, {"B", 2}},
                      // the absent counters start at -1, whose window holds 1 and 2; each moved
                      // counter then claims its 400 values, so the next one lands after them
                      "Value _APS_NEXT_RESOURCE_VALUE set to 3. 400 subsequent values are free.\r\n"
@@ -193,24 +213,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "#define A 5\n#define B 5\n#define C 100\n#define _APS_NEXT_RESOURCE_VALUE 5000\n"
                      "#define _APS_NEXT_COMMAND_VALUE 6000\n#define _APS_NEXT_CONTROL_VALUE 7000\n"
                      "#define _APS_NEXT_SYMED_VALUE 8000\n",
-                     1, {{"A", 5}, {"B", 101}, {"C", 100}}, "Symbol B renumbered to 101\r\n"},
+                     1,
+                     {{"A", 5}, {"B", 101}, {"C", 100}},
+                     "Symbol B renumbered to 101\r\n"},
         RenumberCase{"NextValueMovesPastUsed",
                      "#define A 1000\n#define B 32900\n#define _APS_NEXT_RESOURCE_VALUE 700\n"
                      "#define _APS_NEXT_COMMAND_VALUE 32771\n#define _APS_NEXT_CONTROL_VALUE 2000\n"
                      "#define _APS_NEXT_SYMED_VALUE 5000\n",
-                     2, {{"A", 1000}, {"B", 32900}},
+                     2,
+                     {{"A", 1000}, {"B", 32900}},
                      "Value _APS_NEXT_RESOURCE_VALUE set to 1001. 400 subsequent values are free.\r\n"
                      "Value _APS_NEXT_COMMAND_VALUE set to 32901. 400 subsequent values are free.\r\n"},
-        RenumberCase{"NextValuesDoNotOverlap",
-                     "#define A 1000\n#define _APS_NEXT_RESOURCE_VALUE 1200\n#define _APS_NEXT_COMMAND_VALUE 1300\n"
-                     "#define _APS_NEXT_CONTROL_VALUE 9000\n#define _APS_NEXT_SYMED_VALUE 9500\n",
-                     1, {{"A", 1000}},
-                     "Value _APS_NEXT_COMMAND_VALUE set to 1600. 400 subsequent values are free.\r\n"},
-        RenumberCase{"AbsentCounterStaysAbsent",
-                     "#define A 1000\n#define _APS_NEXT_COMMAND_VALUE 2000\n#define _APS_NEXT_CONTROL_VALUE 3000\n"
-                     "#define _APS_NEXT_SYMED_VALUE 4000\n",
-                     0, {{"A", 1000}}, ""}),
-    [](testing::TestParamInfo<RenumberCase> const& i) { return std::string(i.param.name); });
+        RenumberCase{
+            "NextValuesDoNotOverlap",
+            "#define A 1000\n#define _APS_NEXT_RESOURCE_VALUE 1200\n#define _APS_NEXT_COMMAND_VALUE 1300\n"
+            "#define _APS_NEXT_CONTROL_VALUE 9000\n#define _APS_NEXT_SYMED_VALUE 9500\n",
+            1,
+            {{"A", 1000}},
+            "Value _APS_NEXT_COMMAND_VALUE set to 1600. 400 subsequent values are free.\r\n"},
+        RenumberCase{
+            "AbsentCounterStaysAbsent",
+            "#define A 1000\n#define _APS_NEXT_COMMAND_VALUE 2000\n#define _APS_NEXT_CONTROL_VALUE 3000\n"
+            "#define _APS_NEXT_SYMED_VALUE 4000\n",
+            0,
+            {{"A", 1000}},
+            ""}),
+    [](const testing::TestParamInfo<RenumberCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ResourceHFile, RenumberedFileHasNoSharedValues) {
     ResourceH r;

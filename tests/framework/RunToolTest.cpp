@@ -27,12 +27,12 @@ using test::UIInfoFake;
 using Calls = std::vector<std::string>;
 using WarningList = std::vector<std::pair<std::string, bool>>;
 
-constexpr int kPlain = 7;        // needs a document
-constexpr int kNoDoc = 8;        // TF_NO_DOCUMENT
-constexpr int kToggle = 9;       // its tools have VT_TOGGLE
-constexpr int kDrop = 10;        // TF_DROP_AFTER_RUN, one-shot tools
-constexpr int kInput = 600;      // an input tool of the scene (and of the global host)
-constexpr int kMissing = 12345;  // nothing answers
+constexpr int kPlain = 7;       // needs a document
+constexpr int kNoDoc = 8;       // TF_NO_DOCUMENT
+constexpr int kToggle = 9;      // its tools have VT_TOGGLE
+constexpr int kDrop = 10;       // TF_DROP_AFTER_RUN, one-shot tools
+constexpr int kInput = 600;     // an input tool of the scene (and of the global host)
+constexpr int kMissing = 12345; // nothing answers
 
 // A scene with its own factories (a clone), input tools and active view; the global input-tool
 // host exists (its subsystem is initialised).
@@ -94,7 +94,7 @@ TEST_F(RunToolTest, WithoutHostANoDocumentToolRunsInsideTheMeasuringScopes) {
 }
 
 struct RefusalCase {
-    char const* name;
+    const char* name;
     bool withHost;
     int cmd;
     unsigned flags;
@@ -108,12 +108,12 @@ class RunToolRefusals : public RunToolTest, public testing::WithParamInterface<R
 
 // Every path that runs nothing: the result, the warning (only with RUN_WARN), no tool attached.
 TEST_P(RunToolRefusals, ResultAndWarning) {
-    RefusalCase const& c = GetParam();
+    const RefusalCase& c = GetParam();
     script_.canRun = c.canRun;
     scene_.SetAcceptAnswer(c.accept);
     EXPECT_EQ(RunTool(c.withHost ? &scene_ : nullptr, c.cmd, RunFlags(c.flags)), c.result);
     EXPECT_EQ(test::WarningTexts(), c.warnings);
-    for (auto const& w : test::Warnings())
+    for (const auto& w : test::Warnings())
         EXPECT_TRUE(w.second);
     EXPECT_TRUE(scene_.AttachNotices().empty());
     EXPECT_EQ(std::count(script_.log.begin(), script_.log.end(), "work"), 0);
@@ -122,19 +122,36 @@ TEST_P(RunToolRefusals, ResultAndWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunToolRefusals,
-    testing::Values(
-        RefusalCase{"NoDocumentWarns", false, kPlain, RUN_WARN, true, 1, true,
-                    {"Cannot execute \"Plain\", because there is no document."}},
-        RefusalCase{"NoDocumentSilent", false, kPlain, RUN_NONE, true, 1, true, {}},
-        RefusalCase{"NoDocToolCannotRun", false, kNoDoc, RUN_WARN, false, 1, true, {}},
-        RefusalCase{"MissingWarns", false, kMissing, RUN_WARN, true, 1, false,
-                    {"Cannot execute \"0 12345\", because it doesn't exist."}},
-        RefusalCase{"MissingSilent", false, kMissing, RUN_TOGGLE, true, 1, false, {}},
-        RefusalCase{"HostRefuses", true, kPlain, RUN_WARN, true, 0, true, {}},
-        RefusalCase{"ToolCannotRun", true, kPlain, RUN_WARN, false, 1, true, {}},
-        RefusalCase{"MissingWithHostWarns", true, kMissing, RUN_WARN, true, 1, false,
-                    {"Cannot execute \"0 12345\", because it doesn't exist."}}),
-    [](testing::TestParamInfo<RefusalCase> const& i) { return std::string(i.param.name); });
+    testing::Values(RefusalCase{"NoDocumentWarns",
+                                false,
+                                kPlain,
+                                RUN_WARN,
+                                true,
+                                1,
+                                true,
+                                {"Cannot execute \"Plain\", because there is no document."}},
+                    RefusalCase{"NoDocumentSilent", false, kPlain, RUN_NONE, true, 1, true, {}},
+                    RefusalCase{"NoDocToolCannotRun", false, kNoDoc, RUN_WARN, false, 1, true, {}},
+                    RefusalCase{"MissingWarns",
+                                false,
+                                kMissing,
+                                RUN_WARN,
+                                true,
+                                1,
+                                false,
+                                {"Cannot execute \"0 12345\", because it doesn't exist."}},
+                    RefusalCase{"MissingSilent", false, kMissing, RUN_TOGGLE, true, 1, false, {}},
+                    RefusalCase{"HostRefuses", true, kPlain, RUN_WARN, true, 0, true, {}},
+                    RefusalCase{"ToolCannotRun", true, kPlain, RUN_WARN, false, 1, true, {}},
+                    RefusalCase{"MissingWithHostWarns",
+                                true,
+                                kMissing,
+                                RUN_WARN,
+                                true,
+                                1,
+                                false,
+                                {"Cannot execute \"0 12345\", because it doesn't exist."}}),
+    [](const testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RunToolTest, GlobalInputToolAnswersWithoutHost) {
     // Without a host only the global input-tool host answers.
@@ -209,7 +226,7 @@ TEST_F(RunToolTest, StopToolMakesNoTool) {
 }
 
 struct UICase {
-    char const* name;
+    const char* name;
     bool withHost;
     int cmd;
     bool canRun;
@@ -221,7 +238,7 @@ struct UICase {
 class UpdateUICases : public RunToolTest, public testing::WithParamInterface<UICase> {};
 
 TEST_P(UpdateUICases, StateForEveryKindOfCommand) {
-    UICase const& c = GetParam();
+    const UICase& c = GetParam();
     script_.canRun = c.canRun;
     script_.checked = c.checked;
     UIInfoFake ui;
@@ -233,15 +250,16 @@ TEST_P(UpdateUICases, StateForEveryKindOfCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateUICases,
-    testing::Values(UICase{"NoHostNeedsDocument", false, kPlain, true, true, true, {"Enable 0"}},
-                    UICase{"NoHostNoDocTool", false, kNoDoc, true, true, true, {"Enable 1", "SetCheck 1"}},
-                    UICase{"NoHostNoDocCannotRun", false, kNoDoc, false, false, true, {"Enable 0", "SetCheck 0"}},
-                    UICase{"NoHostMissing", false, kMissing, true, true, false, {}},
-                    UICase{"HostTool", true, kPlain, true, false, true, {"Enable 1", "SetCheck 0"}},
-                    UICase{"HostToolCannotRun", true, kPlain, false, true, true, {"Enable 0", "SetCheck 1"}},
-                    UICase{"HostInputToolNotCurrent", true, kInput, true, true, true, {"Enable 1", "SetCheck 0"}},
-                    UICase{"HostMissing", true, kMissing, true, true, false, {}}),
-    [](testing::TestParamInfo<UICase> const& i) { return std::string(i.param.name); });
+    testing::Values(
+        UICase{"NoHostNeedsDocument", false, kPlain, true, true, true, {"Enable 0"}},
+        UICase{"NoHostNoDocTool", false, kNoDoc, true, true, true, {"Enable 1", "SetCheck 1"}},
+        UICase{"NoHostNoDocCannotRun", false, kNoDoc, false, false, true, {"Enable 0", "SetCheck 0"}},
+        UICase{"NoHostMissing", false, kMissing, true, true, false, {}},
+        UICase{"HostTool", true, kPlain, true, false, true, {"Enable 1", "SetCheck 0"}},
+        UICase{"HostToolCannotRun", true, kPlain, false, true, true, {"Enable 0", "SetCheck 1"}},
+        UICase{"HostInputToolNotCurrent", true, kInput, true, true, true, {"Enable 1", "SetCheck 0"}},
+        UICase{"HostMissing", true, kMissing, true, true, false, {}}),
+    [](const testing::TestParamInfo<UICase>& i) { return std::string(i.param.name); });
 
 TEST_F(RunToolTest, InputToolIsCheckedOnlyInTheViewWhoseToolItIs) {
     view_.SetInputTool(input_);

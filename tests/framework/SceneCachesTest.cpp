@@ -27,14 +27,14 @@ public:
     int refs = 0;
 };
 
-bool Listening(host::HostScene const& scene, ChannelChangeListener* l) {
-    auto const& all = scene.Listeners();
+bool Listening(const host::HostScene& scene, ChannelChangeListener* l) {
+    const auto& all = scene.Listeners();
     return std::find(all.begin(), all.end(), l) != all.end();
 }
 
-int GetObjsCalls(host::HostScene const& scene) {
+int GetObjsCalls(const host::HostScene& scene) {
     return int(std::count_if(scene.Calls().begin(), scene.Calls().end(),
-                             [](std::string const& c) { return c.rfind("GetObjs(", 0) == 0; }));
+                             [](const std::string& c) { return c.rfind("GetObjs(", 0) == 0; }));
 }
 
 // Objects of one triangle and `parts` empty parts.
@@ -44,21 +44,20 @@ protected:
         std::unique_ptr<DuTrans> obj = MakeUnitTriangle();
         for (int p = 0; p < parts; ++p)
             obj->parts.AddPart();
-        scene.AddObject(obj.get(), selected);  // sets the object's selected flag
+        scene.AddObject(obj.get(), selected); // sets the object's selected flag
         objs.push_back(std::move(obj));
         return objs.back().get();
     }
-    TxtInfo* NewTxt(char const* name, bool selected = false) {
+    TxtInfo* NewTxt(const char* name, bool selected = false) {
         refptr<TxtInfo> t(new TxtInfo);
         t->name = name;
         t->selected = selected ? 1 : 0;
         txts.push_back(t);
         return t.get();
     }
-    TxtInfo* ByName(char const* name) {
+    TxtInfo* ByName(const char* name) {
         for (auto& t : txts)
-            if (t->name.str() == name)
-                return t.get();
+            if (t->name.str() == name) return t.get();
         return nullptr;
     }
     void NotifyAll(ObjMask channels) {
@@ -150,13 +149,13 @@ struct ListCase {
     bool withTxtObj;
     int count;
     int selCount;
-    char const* selTxt;  // GetSelTxt, or null
+    const char* selTxt; // GetSelTxt, or null
 };
 
 class TxtHostListTest : public TxtHostTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(TxtHostListTest, CountsTheListOfTheCurrentType) {
-    ListCase const& c = GetParam();
+    const ListCase& c = GetParam();
     txtHost->SetTextureType(TXT_TEXTURE);
     EXPECT_EQ(txtHost->CountTxts(c.selectedObjs, c.withTxtObj), c.count);
     EXPECT_EQ(txtHost->CountSelTxts(c.selectedObjs, c.withTxtObj), c.selCount);
@@ -164,10 +163,10 @@ TEST_P(TxtHostListTest, CountsTheListOfTheCurrentType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, TxtHostListTest,
-                         ::testing::Values(ListCase{false, false, 3, 2, nullptr},  // tU tS tUX; tS tUX
-                                           ListCase{false, true, 4, 3, nullptr},   // and tX
-                                           ListCase{true, false, 1, 1, "tS"},      // tS alone
-                                           ListCase{true, true, 2, 2, nullptr}));  // tS tX, not tUX
+                         ::testing::Values(ListCase{false, false, 3, 2, nullptr}, // tU tS tUX; tS tUX
+                                           ListCase{false, true, 4, 3, nullptr},  // and tX
+                                           ListCase{true, false, 1, 1, "tS"},     // tS alone
+                                           ListCase{true, true, 2, 2, nullptr})); // tS tX, not tUX
 
 TEST_F(TxtHostTest, UsageQueries) {
     txtHost->SetTextureType(TXT_TEXTURE);
@@ -201,7 +200,7 @@ TEST_F(TxtHostTest, TypeNoneAndNoHostListNothing) {
 TEST_F(TxtHostTest, ListsFollowTheNotices) {
     txtHost->SetTextureType(TXT_TEXTURE);
     EXPECT_EQ(txtHost->CountTxts(true, false), 1);
-    objs[0]->selected = 1;  // the unselected object is selected now
+    objs[0]->selected = 1; // the unselected object is selected now
     EXPECT_EQ(txtHost->CountTxts(true, false), 1) << "no notice yet";
     NotifyAll(OBJ_SELECT);
     EXPECT_EQ(txtHost->CountTxts(true, false), 3);
@@ -261,7 +260,7 @@ TEST_F(TxtTypeSwitchTest, SwitchSelectsTheOldSlotNotifiesAndRunsTheCommand) {
     scene.ClearRecords();
     txtHost->SetTextureType(TXT_LIGHTMAP);
     // Every texture of the slot left is selected now, the texture-host object's too.
-    for (char const* name : {"tU", "tUX", "tS", "tX"})
+    for (const char* name : {"tU", "tUX", "tS", "tX"})
         EXPECT_EQ(ByName(name)->selected, 1) << name;
     EXPECT_EQ(ByName("tL")->selected, 0);
     EXPECT_EQ(Runs(), 2);

@@ -37,9 +37,9 @@ protected:
                                   "#define ID_OPEN 32771\n#define ID_SAVE 32772\n");
         SetDllMgr(&dlls_);
     }
-    void Read(char const* text) { dlls_.ReadToolDB(3, text); }
+    void Read(const char* text) { dlls_.ReadToolDB(3, text); }
     CmdInfo* Cmd(int local) { return GetCmdNames()->Find(M | local); }
-    CmdInfo* Named(char const* name) { return GetCmdNames()->Find(3, name); }
+    CmdInfo* Named(const char* name) { return GetCmdNames()->Find(3, name); }
 
     host::HostDllMgr dlls_;
     host::HostModule* module_ = nullptr;
@@ -139,8 +139,8 @@ TEST_F(ToolDBTest, VariablesStringsAndLargeButtons) {
 }
 
 struct ErrorCase {
-    char const* name;
-    char const* text;
+    const char* name;
+    const char* text;
     WarningList warnings;
     int readAfter; // local id of a command after the error that must exist (-1: none)
 };
@@ -150,7 +150,7 @@ class ToolDBErrors : public ToolDBTest, public testing::WithParamInterface<Error
 // Every error text, inside a body (warning with line and command, reading goes on) and outside
 // (the reading ends with a warning of flag false).
 TEST_P(ToolDBErrors, WarningAndWhetherReadingGoesOn) {
-    ErrorCase const& c = GetParam();
+    const ErrorCase& c = GetParam();
     std::string text = std::string(c.text) + "\nCommand 900 { name = \"Last\"; }";
     Read(text.c_str());
     EXPECT_EQ(test::Warnings(), c.warnings);
@@ -166,57 +166,106 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ToolDBErrors,
     testing::Values(
         // In a body.
-        ErrorCase{"NameNotDefined", "Command 5 { tooltip = \"t\"; }",
-                  {{P "Command name not defined (Line 1, Command )", true}}, -1},
-        ErrorCase{"NameNotAString", "\nCommand 5 {\n name = 1; }", {{P "name must be a string (Line 2, Command )", true}}, -1},
-        ErrorCase{"NameGivenTwice", "Command \"Open\" { name = \"X\"; }",
-                  {{P "Command name given twice (Line 1, Command Open)", true}}, -1},
-        ErrorCase{"PlusJoinsStringsOnly", "Command 5 { name = \"a\" + 3; }",
-                  {{P "String expected (Line 1, Command )", true}}, -1},
-        ErrorCase{"NumbersDoNotAdd", "Command 5 { n = 1 + 2; name = \"a\"; }",
-                  {{P "; expected (Line 1, Command )", true}}, -1},
-        ErrorCase{"SymbolTwiceInBody", "Command 5 { name = \"a\"; name = \"b\"; }",
-                  {{P "Symbol name already exists (Line 1, Command )", true}}, -1},
-        ErrorCase{"BadGuid", "Command 5 { name = \"a\"; guid = \"nope\"; }", {{P "Invalid GUID (Line 1, Command a)", true}}, 5},
-        ErrorCase{"GuidNotAString", "Command 5 { name = \"a\"; guid = 7; }",
-                  {{P "guid must be a string (Line 1, Command a)", true}}, 5},
-        ErrorCase{"TextKeyNotAString", "Command 5 { name = \"a\"; display_name = 3; }",
-                  {{P "display_name must be a string (Line 1, Command a)", true}}, 5},
-        ErrorCase{"TrailingSemicolonInList", "Command 5 { name = \"a\"; require = \"" OTHER ";\"; }",
-                  {{P "Invalid GUID in require list (Line 1, Command a)", true}}, 5},
-        ErrorCase{"EmptyProvideList", "Command 5 { name = \"a\"; provide = \"\"; }",
-                  {{P "Invalid GUID in provide list (Line 1, Command a)", true}}, 5},
-        ErrorCase{"LineOfTheOpeningBrace", "Command 5\n\n{ name = \"a\" }", {{P "; expected (Line 3, Command )", true}}, -1},
+        ErrorCase{"NameNotDefined",
+                  "Command 5 { tooltip = \"t\"; }",
+                  {{P "Command name not defined (Line 1, Command )", true}},
+                  -1},
+        ErrorCase{"NameNotAString",
+                  "\nCommand 5 {\n name = 1; }",
+                  {{P "name must be a string (Line 2, Command )", true}},
+                  -1},
+        ErrorCase{"NameGivenTwice",
+                  "Command \"Open\" { name = \"X\"; }",
+                  {{P "Command name given twice (Line 1, Command Open)", true}},
+                  -1},
+        ErrorCase{"PlusJoinsStringsOnly",
+                  "Command 5 { name = \"a\" + 3; }",
+                  {{P "String expected (Line 1, Command )", true}},
+                  -1},
+        ErrorCase{"NumbersDoNotAdd",
+                  "Command 5 { n = 1 + 2; name = \"a\"; }",
+                  {{P "; expected (Line 1, Command )", true}},
+                  -1},
+        ErrorCase{"SymbolTwiceInBody",
+                  "Command 5 { name = \"a\"; name = \"b\"; }",
+                  {{P "Symbol name already exists (Line 1, Command )", true}},
+                  -1},
+        ErrorCase{"BadGuid",
+                  "Command 5 { name = \"a\"; guid = \"nope\"; }",
+                  {{P "Invalid GUID (Line 1, Command a)", true}},
+                  5},
+        ErrorCase{"GuidNotAString",
+                  "Command 5 { name = \"a\"; guid = 7; }",
+                  {{P "guid must be a string (Line 1, Command a)", true}},
+                  5},
+        ErrorCase{"TextKeyNotAString",
+                  "Command 5 { name = \"a\"; display_name = 3; }",
+                  {{P "display_name must be a string (Line 1, Command a)", true}},
+                  5},
+        ErrorCase{"TrailingSemicolonInList",
+                  "Command 5 { name = \"a\"; require = \"" OTHER ";\"; }",
+                  {{P "Invalid GUID in require list (Line 1, Command a)", true}},
+                  5},
+        ErrorCase{"EmptyProvideList",
+                  "Command 5 { name = \"a\"; provide = \"\"; }",
+                  {{P "Invalid GUID in provide list (Line 1, Command a)", true}},
+                  5},
+        ErrorCase{"LineOfTheOpeningBrace",
+                  "Command 5\n\n{ name = \"a\" }",
+                  {{P "; expected (Line 3, Command )", true}},
+                  -1},
         // Without its "{" there is no body to skip: the rest is read as top-level text.
-        ErrorCase{"MissingOpeningBrace", "Command 5 name = \"a\"; }",
-                  {{P "{ expected (Line 1, Command )", true}, {P "Unexpected }", false}}, -1},
-        ErrorCase{"UnknownVariableInBody", "Command 5 { name = who; }", {{P "Unknown variable who (Line 1, Command )", true}}, -1},
+        ErrorCase{"MissingOpeningBrace",
+                  "Command 5 name = \"a\"; }",
+                  {{P "{ expected (Line 1, Command )", true}, {P "Unexpected }", false}},
+                  -1},
+        ErrorCase{"UnknownVariableInBody",
+                  "Command 5 { name = who; }",
+                  {{P "Unknown variable who (Line 1, Command )", true}},
+                  -1},
         // Outside a body: the reading ends.
         ErrorCase{"TopLevelNumbersDoNotAdd", "x = 1 + 2;", {{P "; expected", false}}, -1},
         ErrorCase{"SymbolIsTaken", "ID_OPEN = 5;", {{P "Symbol ID_OPEN already exists", false}}, -1},
         ErrorCase{"UnexpectedBrace", "Command 5 { name = \"a\"; }\n}", {{P "Unexpected }", false}}, 5},
-        ErrorCase{"ExternalNeedsAnId", "Command \"Open\" = \"" OTHER "\" :: \"Paste\";",
-                  {{P "External command needs an ID", false}}, -1},
+        ErrorCase{"ExternalNeedsAnId",
+                  "Command \"Open\" = \"" OTHER "\" :: \"Paste\";",
+                  {{P "External command needs an ID", false}},
+                  -1},
         ErrorCase{"DllIdExpected", "Command 5 = 7 :: \"Paste\";", {{P "DLL ID expected", false}}, -1},
         ErrorCase{"ColonsExpected", "Command 5 = \"" OTHER "\" \"Paste\";", {{P ":: expected", false}}, -1},
-        ErrorCase{"ExternalNameNotAString", "Command 5 = \"" OTHER "\" :: 7;", {{P "String expected", false}}, -1},
-        ErrorCase{"UnknownVariable", "Command nothing { name = \"a\"; }", {{P "Unknown variable nothing", false}}, -1},
+        ErrorCase{
+            "ExternalNameNotAString", "Command 5 = \"" OTHER "\" :: 7;", {{P "String expected", false}}, -1},
+        ErrorCase{"UnknownVariable",
+                  "Command nothing { name = \"a\"; }",
+                  {{P "Unknown variable nothing", false}},
+                  -1},
         ErrorCase{"CategoryNeedsAString", "Category Edit { }", {{P "String expected", false}}, -1},
-        ErrorCase{"CategoryNeedsABrace", "Category \"Edit\" Command 5 { name = \"a\"; }", {{P "{ expected", false}}, -1},
+        ErrorCase{"CategoryNeedsABrace",
+                  "Category \"Edit\" Command 5 { name = \"a\"; }",
+                  {{P "{ expected", false}},
+                  -1},
         ErrorCase{"LargeButtonsNeedComma", "LargeButtons { 1 2; }", {{P ", expected", false}}, -1},
         ErrorCase{"UnrecognizableInput", "x = \"a\"; ?", {{P "Unrecognizable input", false}}, -1},
         ErrorCase{"UnterminatedString", "x = \"a;", {{P "Unterminated string", false}}, -1},
         // Local ids are 16 bits: anything else is refused rather than mixed into the module bits.
-        ErrorCase{"LocalIdTooLarge", "Command 70000 { name = \"a\"; }", {{P "Command ID out of range (0 to 65535)", false}}, -1},
-        ErrorCase{"LocalIdNegative", "Command -2 { name = \"a\"; }", {{P "Command ID out of range (0 to 65535)", false}}, -1},
+        ErrorCase{"LocalIdTooLarge",
+                  "Command 70000 { name = \"a\"; }",
+                  {{P "Command ID out of range (0 to 65535)", false}},
+                  -1},
+        ErrorCase{"LocalIdNegative",
+                  "Command -2 { name = \"a\"; }",
+                  {{P "Command ID out of range (0 to 65535)", false}},
+                  -1},
         ErrorCase{"LocalIdHuge", "Command 1e300 { name = \"a\"; }", {{P "Integer out of range", false}}, -1},
         ErrorCase{"LargeButtonHuge", "LargeButtons { 1e20, 1; }", {{P "Integer out of range", false}}, -1},
         // A quoted GUID text is a name like any other.
-        ErrorCase{"QuotedNameAndBodyName", "Command \"" OTHER "\" { name = \"Guid named\"; } Command 5 { }",
-                  {{P "Command name given twice (Line 1, Command {AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE})", true},
-                   {P "Command name not defined (Line 1, Command )", true}},
-                  -1}),
-    [](testing::TestParamInfo<ErrorCase> const& i) { return std::string(i.param.name); });
+        ErrorCase{
+            "QuotedNameAndBodyName",
+            "Command \"" OTHER "\" { name = \"Guid named\"; } Command 5 { }",
+            {{P "Command name given twice (Line 1, Command {AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE})", true},
+             {P "Command name not defined (Line 1, Command )", true}},
+            -1}),
+    [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ToolDBTest, EveryTruncatedTextEndsWithWarningsOnly) {
     std::string full = "Other = \"" OTHER "\";\n"
@@ -285,7 +334,7 @@ TEST(NamespaceScopes, LookupGoesOutwardsAndReadsBlocks) {
     try {
         inner.GetStringX("zz");
         ADD_FAILURE() << "no error";
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         EXPECT_EQ(Str(e.GetMessage()), "Variable zz not found");
     }
     inner.Flush();

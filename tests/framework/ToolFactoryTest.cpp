@@ -47,7 +47,7 @@ protected:
 };
 
 struct IdCase {
-    char const* name;
+    const char* name;
     bool withDllMgr;
     int given;
     int want;
@@ -56,11 +56,10 @@ struct IdCase {
 class ToolFactoryIds : public ToolTest, public testing::WithParamInterface<IdCase> {};
 
 TEST_P(ToolFactoryIds, LocalIdsGetTheModuleNumber) {
-    IdCase const& c = GetParam();
+    const IdCase& c = GetParam();
     host::HostDllMgr dlls;
     HINSTANCE module = dlls.AddModule(3, kModuleGuid, "/opt/mods/m3.dll")->GetInstance();
-    if (c.withDllMgr)
-        SetDllMgr(&dlls);
+    if (c.withDllMgr) SetDllMgr(&dlls);
     EXPECT_EQ(Factory(c.given, 0, module).GetCmdID(), c.want);
     SetDllMgr(nullptr);
 }
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolFactoryIds,
                                          IdCase{"FullIdKept", true, (5 << 16) | 7, (5 << 16) | 7},
                                          IdCase{"HighestLocal", true, 0xFFFF, (3 << 16) | 0xFFFF},
                                          IdCase{"NoDllMgr", false, 7, 7}),
-                         [](testing::TestParamInfo<IdCase> const& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<IdCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ToolTest, AllocToolIdCountsUpFrom45000) {
     int a = AllocToolID();
@@ -235,10 +234,9 @@ TEST_F(ToolRun, RunSendsTheEventAttachesAndWorks) {
     VirtToolFactory f = Factory(7);
     TestTool* t = static_cast<TestTool*>(f.GetOrCreate());
     std::vector<ToolRunEvent> seen;
-    GetEventDispatcher().AttachListener([&](void const* source, VirtEvent& e) {
+    GetEventDispatcher().AttachListener([&](const void* source, VirtEvent& e) {
         EXPECT_EQ(source, GetShell()->GetEventSource());
-        if (auto* run = static_cast<ToolRunEvent*>(e.CastTo(IID_ToolRunEvent)))
-            seen.push_back(*run);
+        if (auto* run = static_cast<ToolRunEvent*>(e.CastTo(IID_ToolRunEvent))) seen.push_back(*run);
     });
     t->Run(&scene_);
     ASSERT_EQ(seen.size(), 1u);
@@ -294,7 +292,8 @@ TEST_F(ToolRun, ErrorInTheStartBecomesAPrefixedWarningAndACancel) {
     script_.work = [](VirtTool&) { throw ErrorX("No objects"); };
     t->Run(&scene_);
     EXPECT_FALSE(t->AttachedQ());
-    EXPECT_EQ(test::Warnings(), (std::vector<std::pair<std::string, bool>>{{"Frobnicate: No objects", false}}));
+    EXPECT_EQ(test::Warnings(),
+              (std::vector<std::pair<std::string, bool>>{{"Frobnicate: No objects", false}}));
     // The prefix ended with the start.
     EXPECT_TRUE(CurrentErrorPrefix().EmptyQ());
 }
@@ -318,8 +317,8 @@ TEST_F(ToolRun, StopFromInsideSetHostOnlyWarns) {
     script_.onAttach = [](VirtTool& tool) { tool.StopRunning(true); };
     t->Run(&scene_);
     EXPECT_TRUE(t->AttachedQ());
-    EXPECT_EQ(test::Warnings(),
-              (std::vector<std::pair<std::string, bool>>{{"VirtTool::StopRunning: Illegal call from SetHost", true}}));
+    EXPECT_EQ(test::Warnings(), (std::vector<std::pair<std::string, bool>>{
+                                    {"VirtTool::StopRunning: Illegal call from SetHost", true}}));
     script_.onAttach = nullptr;
     t->StopRunning(true);
     EXPECT_FALSE(t->AttachedQ());
@@ -357,14 +356,14 @@ TEST_F(ToolRun, UndoRecordsGoToTheAttachedHostOnly) {
     t->AddUndo(&rec);
     t->AddUndo(&scene_, &rec);
     EXPECT_EQ(undo_->GetNumUndos(), 0);
-    EXPECT_EQ(rec.refs, 0);  // a record no host takes is not kept
+    EXPECT_EQ(rec.refs, 0); // a record no host takes is not kept
     t->Run(&scene_);
     t->AddUndo(&rec);
     ASSERT_EQ(undo_->GetNumUndos(), 1);
     EXPECT_EQ(undo_->GetCmdId(0), 7);
     t->StopRunning(true);
     undo_->Clear();
-    EXPECT_EQ(rec.refs, 0);  // the host released the record it held
+    EXPECT_EQ(rec.refs, 0); // the host released the record it held
 }
 
 TEST_F(ToolRun, FindToolObjectAnswersOnlyWhileAttached) {

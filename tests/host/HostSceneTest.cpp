@@ -8,8 +8,8 @@
 
 #include "framework/DefaultOrvExe.h"
 #include "framework/HostRegistries.h"
-#include "platform/host/HostExe.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/host/HostExe.h"
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/support/HostFakes.h"
@@ -27,7 +27,10 @@ struct Placeholder {
 class HostSceneTest : public ::testing::Test {
 protected:
     DuTrans* Obj(int i) { return &objs_[i]; }
-    template <class T> T* Stand(int i) { return reinterpret_cast<T*>(&slots_[i]); }
+    template <class T>
+    T* Stand(int i) {
+        return reinterpret_cast<T*>(&slots_[i]);
+    }
     HostScene scene;
 
 private:
@@ -49,7 +52,7 @@ TEST_F(HostSceneTest, ObjectsBySelectionAreAppendedOnce) {
     scene.AddObject(Obj(0), true);
     scene.AddObject(Obj(1), false);
     scene.AddObject(Obj(2), true);
-    scene.AddObject(Obj(0), false);  // already there
+    scene.AddObject(Obj(0), false); // already there
     EXPECT_EQ(scene.GetObjCount(false), 3);
     EXPECT_EQ(scene.GetObjCount(true), 2);
     TAry<DuTrans*> out;
@@ -68,14 +71,14 @@ TEST_F(HostSceneTest, SelectionIsTheObjectsOwnFlag) {
     scene.AddObject(Obj(0), false);
     scene.AddObject(Obj(1), true);
     EXPECT_EQ(Obj(1)->selected, 1);
-    Obj(0)->selected = 1;  // as a select record's undo writes it
+    Obj(0)->selected = 1; // as a select record's undo writes it
     Obj(1)->selected = 0;
     TAry<DuTrans*> out;
     scene.GetObjs(out, true, OBJ_SELECT);
     EXPECT_EQ(std::vector<DuTrans*>(out.begin(), out.end()), (std::vector<DuTrans*>{Obj(0)}));
     EXPECT_EQ(scene.CountObjs(true, {}), 1);
 
-    Obj(2)->selected = 1;  // a replacement enters with the selection it carries
+    Obj(2)->selected = 1; // a replacement enters with the selection it carries
     DuTrans* removed[] = {Obj(0)};
     DuTrans* added[] = {Obj(2)};
     scene.ReplaceSceneObjs(aryptr<DuTrans*>(removed, 1), aryptr<DuTrans*>(added, 1));
@@ -100,7 +103,7 @@ TEST_F(HostSceneTest, ChannelRequestsReachEveryListenerButTheRequester) {
     test::ChannelListenerFake select(OBJ_SELECT, OBJ_NONE);
     scene.AddChangeListener(&geometry);
     scene.AddChangeListener(&select);
-    scene.AddChangeListener(&geometry);  // once
+    scene.AddChangeListener(&geometry); // once
     EXPECT_EQ(scene.Listeners().size(), 2u);
 
     scene.MakeChannelsAvailable(OBJ_GEOMETRY | OBJ_SELECT, &geometry);
@@ -116,7 +119,7 @@ TEST_F(HostSceneTest, ChannelRequestsReachEveryListenerButTheRequester) {
     EXPECT_EQ(scene.ChannelRequests()[1].channels, OBJ_GEOMETRY);
 
     test::ChannelListenerFake stranger(OBJ_ALL, OBJ_ALL);
-    scene.RemoveChangeListener(&stranger);  // never added: harmless
+    scene.RemoveChangeListener(&stranger); // never added: harmless
     EXPECT_EQ(scene.Listeners().size(), 2u);
 }
 
@@ -154,7 +157,7 @@ TEST_F(HostSceneTest, ChangeNoticesReachListenersOfThoseChannels) {
 TEST_F(HostSceneTest, ToolNoticesSwitchesAndSlots) {
     auto* tool = Stand<VirtTool>(0);
     scene.OnToolAttached(tool);
-    scene.OnToolAttached(tool);  // a modifying tool sends it twice
+    scene.OnToolAttached(tool); // a modifying tool sends it twice
     EXPECT_EQ(scene.AttachedTools().size(), 1u);
     EXPECT_EQ(scene.AttachNotices().size(), 2u);
     scene.OnToolDetached(tool);
@@ -185,15 +188,15 @@ TEST_F(HostSceneTest, ToolNoticesSwitchesAndSlots) {
 TEST_F(HostSceneTest, UndoHostIsNeverNull) {
     IUndoHost* own = scene.GetUndoHost();
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(scene.GetUndoHost(), own);  // made once
+    EXPECT_EQ(scene.GetUndoHost(), own); // made once
     EXPECT_EQ(own->GetNumUndos(), 0);
 
     auto owned = std::make_unique<HostScene>();
     IUndoHost* set = owned->GetUndoHost();
     owned->SetUndoHost(own);
-    EXPECT_EQ(owned->GetUndoHost(), own);  // a host set later wins
+    EXPECT_EQ(owned->GetUndoHost(), own); // a host set later wins
     EXPECT_NE(set, own);
-    owned.reset();  // its own undo host goes with it; the one it was lent stays
+    owned.reset(); // its own undo host goes with it; the one it was lent stays
     EXPECT_EQ(own->GetNumUndos(), 0);
 }
 
@@ -248,7 +251,8 @@ TEST(HostExeTest, CountsWaitCursorAndRecordsProgress) {
     }
     EXPECT_EQ(exe.LiveProgressCount(), 0);
     EXPECT_EQ(exe.ProgressCount(), 1);
-    EXPECT_EQ(exe.ProgressCalls(), (std::vector<std::string>{"text Saving", "value 0.5", "text ", "destroyed"}));
+    EXPECT_EQ(exe.ProgressCalls(),
+              (std::vector<std::string>{"text Saving", "value 0.5", "text ", "destroyed"}));
 }
 
 } // namespace

@@ -24,8 +24,7 @@ public:
     int AddRef() override { return ++life_.refs; }
     int Release() override {
         int n = --life_.refs;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     void CreateReadPlug(QBIHXMPlug*, DuTrans*) override {}

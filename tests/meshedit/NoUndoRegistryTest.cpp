@@ -26,7 +26,7 @@ class ShiftTool final : public OneShotModTool {
 public:
     ShiftTool() { InitChannels(OBJ_TEXTURE_COORDS, OBJ_NONE); }
     int AddRef() override { return ++refs; }
-    int Release() override { return --refs; }  // owned by the test
+    int Release() override { return --refs; } // owned by the test
     void OnAttachHost() override {}
     void OnDetachHost() override {}
     void OnAttachChange(bool) override {}
@@ -62,8 +62,7 @@ protected:
         }
     }
     void TearDown() override {
-        if (undoHost)
-            undoHost->Release();
+        if (undoHost) undoHost->Release();
     }
     std::vector<DuTrans*> Now() { return scene.Objects(); }
 
@@ -73,7 +72,7 @@ protected:
 };
 
 TEST_F(NoUndoRegistryTest, ReplaceAndInsertChangeNothing) {
-    std::vector<DuTrans*> const before = Now();
+    const std::vector<DuTrans*> before = Now();
     DuTrans* first = objs[0].get();
     std::unique_ptr<DuTrans> fresh(new DuTrans);
     DuTrans* added = fresh.get();
@@ -82,13 +81,13 @@ TEST_F(NoUndoRegistryTest, ReplaceAndInsertChangeNothing) {
 
     EXPECT_FALSE(InsertAndPlaceObjs(&scene, aryptr<DuTrans*>(&added, 1), true, false));
     EXPECT_EQ(Now(), before);
-    for (auto const& o : objs)
-        EXPECT_EQ(o->selected, 1);  // the others keep their selection
+    for (const auto& o : objs)
+        EXPECT_EQ(o->selected, 1); // the others keep their selection
 }
 
 TEST_F(NoUndoRegistryTest, DeleteHistoriesKeepsTheObjectsAndDropsItsCopies) {
     objs[0]->SetHistory(new test::StubHistory, true);
-    std::vector<DuTrans*> const before = Now();
+    const std::vector<DuTrans*> before = Now();
     EXPECT_FALSE(DeleteHistories(&scene, true));
     EXPECT_EQ(Now(), before);
     EXPECT_NE(objs[0]->GetHistory(), nullptr);
@@ -97,7 +96,7 @@ TEST_F(NoUndoRegistryTest, DeleteHistoriesKeepsTheObjectsAndDropsItsCopies) {
 
 TEST_F(NoUndoRegistryTest, SplitTexCoordsLeavesTheObjectsAlone) {
     ASSERT_FALSE(AreTcIdxPerPart(objs[0].get()));
-    int const coords = objs[0]->tcoords.Count();
+    const int coords = objs[0]->tcoords.Count();
     EXPECT_FALSE(MakeTxtCoordsPerPart(&scene, true));
     EXPECT_FALSE(AreTcIdxPerPart(objs[0].get()));
     EXPECT_EQ(objs[0]->tcoords.Count(), coords);

@@ -1,8 +1,8 @@
 // Free-space placement: recording boxes, widening, overlap, the candidate order and scores, and the
 // world boxes of objects.
 
-#include "meshedit/BoundsInfo.h"
 #include "meshedit/SceneHoleFinder.h"
+#include "meshedit/BoundsInfo.h"
 #include "platform/core/mesh/DuTrans.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +20,21 @@ TVBBox<float> Box(FVector lo, FVector hi) {
     return b;
 }
 
-TVBBox<float> UnitCube(FVector at = FVector(0, 0, 0)) { return Box(at, at + FVector(1, 1, 1)); }
+TVBBox<float> UnitCube(FVector at = FVector(0, 0, 0)) {
+    return Box(at, at + FVector(1, 1, 1));
+}
 
-TVBBox<float> Moved(TVBBox<float> b, FVector by) { return Box(b.min + by, b.max + by); }
+TVBBox<float> Moved(TVBBox<float> b, FVector by) {
+    return Box(b.min + by, b.max + by);
+}
 
-void ExpectVec(FVector const& got, FVector const& want) {
+void ExpectVec(const FVector& got, const FVector& want) {
     EXPECT_FLOAT_EQ(got.x, want.x);
     EXPECT_FLOAT_EQ(got.y, want.y);
     EXPECT_FLOAT_EQ(got.z, want.z);
 }
 
-void ExpectEmpty(TVBBox<float> const& b) {
+void ExpectEmpty(const TVBBox<float>& b) {
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(b.min[a], FLT_MAX);
         EXPECT_EQ(b.max[a], -FLT_MAX);
@@ -56,11 +60,11 @@ TEST(SceneHoleFinderTest, AddIgnoresEmptyBoxesAndWidensThinAxes) {
     SceneHoleFinder f;
     ExpectEmpty(f.sceneBox);
     f.Add(TVBBox<float>());
-    f.Add(Box(FVector(0, 0, 0), FVector(1, -1, 1)));  // inverted in y
+    f.Add(Box(FVector(0, 0, 0), FVector(1, -1, 1))); // inverted in y
     EXPECT_EQ(f.boxes.Count(), 0);
     ExpectEmpty(f.sceneBox);
 
-    f.Add(Box(FVector(0, 0, 2), FVector(1, 1, 2)));  // flat in z
+    f.Add(Box(FVector(0, 0, 2), FVector(1, 1, 2))); // flat in z
     ASSERT_EQ(f.boxes.Count(), 1);
     EXPECT_EQ(f.boxes[0].min.z, 2.0f - 1e-5f);
     EXPECT_EQ(f.boxes[0].max.z, 2.0f + 1e-5f);
@@ -99,7 +103,7 @@ TEST(SceneHoleFinderTest, EmptyBoxGetsNoOffsetAndIsNotRecorded) {
 TEST(SceneHoleFinderTest, UnitCubesOnOneSpotGoBesideEachOther) {
     SceneHoleFinder f;
     f.Add(UnitCube());
-    float const step = 0.501f * 2.0f;
+    const float step = 0.501f * 2.0f;
     ExpectVec(f.Accomodate(UnitCube()), FVector(step, 0, 0));
     EXPECT_EQ(f.sorted, 0);
     ExpectVec(f.Accomodate(UnitCube()), FVector(0, step, 0));
@@ -140,19 +144,19 @@ TEST(SceneHoleFinderTest, CandidateBlockedByAnotherBoxIsSkipped) {
 TEST(SceneHoleFinderTest, SuccessivePlacementsNeverOverlap) {
     SceneHoleFinder f;
     f.Add(Box(FVector(0, 0, 0), FVector(3, 1, 1)));
-    f.Add(Box(FVector(-2, 2, 0), FVector(-1, 5, 0)));  // flat
+    f.Add(Box(FVector(-2, 2, 0), FVector(-1, 5, 0))); // flat
     std::vector<TVBBox<float>> sizes = {UnitCube(), Box(FVector(0, 0, 0), FVector(2, 0.5f, 4)),
                                         Box(FVector(5, 5, 5), FVector(5.1f, 5.1f, 5.1f)),
                                         Box(FVector(0, 0, 0), FVector(0, 1, 1))};
     for (int round = 0; round < 6; ++round)
-        for (TVBBox<float> const& b : sizes)
+        for (const TVBBox<float>& b : sizes)
             f.Accomodate(b);
     for (int i = 0; i < f.boxes.Count(); ++i)
         for (int j = i + 1; j < f.boxes.Count(); ++j)
             EXPECT_FALSE(SceneHoleFinder::OverlapQ(f.boxes[i], f.boxes[j])) << i << " " << j;
     // The scene box is the union of everything recorded.
     TVBBox<float> all;
-    for (TVBBox<float> const& b : f.boxes)
+    for (const TVBBox<float>& b : f.boxes)
         all.Add(b);
     ExpectVec(f.sceneBox.min, all.min);
     ExpectVec(f.sceneBox.max, all.max);
@@ -162,9 +166,9 @@ TEST(SceneHoleFinderTest, XFormedBoxFollowsTheTransform) {
     DuTrans obj;
     ExpectEmpty(SceneHoleFinder::GetXFormedBBox(&obj));
     ExpectEmpty(SceneHoleFinder::GetXFormedBBox(nullptr));
-    FVector const pos[3] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}};
-    uint32_t const idx[3] = {0, 1, 2};
-    obj.BuildFromTriangles(aryptr<FVector const>(pos, 3), aryptr<uint32_t const>(idx, 3));
+    const FVector pos[3] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}};
+    const uint32_t idx[3] = {0, 1, 2};
+    obj.BuildFromTriangles(aryptr<const FVector>(pos, 3), aryptr<const uint32_t>(idx, 3));
     CTransform t;
     t.scale = 2;
     t.trans = FVector(10, 20, 30);

@@ -9,8 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/MeshCheck.h"
-#include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/GenMultiresWithProgress.h"
+#include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/QuadricMethod.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,18 +33,18 @@ using testmesh::NoMethod;
 
 // Records every report.
 class Reports : public DuMultiresProgress {
- public:
-  std::vector<std::pair<DuTrans*, float>> seen;
-  int stopAfter = -1;
-  bool EdgeReport(DuTrans* o, float f) override {
-    seen.emplace_back(o, f);
-    return stopAfter < 0 || int(seen.size()) < stopAfter;
-  }
+public:
+    std::vector<std::pair<DuTrans*, float>> seen;
+    int stopAfter = -1;
+    bool EdgeReport(DuTrans* o, float f) override {
+        seen.emplace_back(o, f);
+        return stopAfter < 0 || int(seen.size()) < stopAfter;
+    }
 };
 
 struct MeshCase {
-  std::string name;
-  std::function<std::unique_ptr<DuTrans>()> make;
+    std::string name;
+    std::function<std::unique_ptr<DuTrans>()> make;
 };
 
 class OneCollapseAtATime : public ::testing::TestWithParam<MeshCase> {};
@@ -52,25 +52,26 @@ class OneCollapseAtATime : public ::testing::TestWithParam<MeshCase> {};
 // k collapses, then Finish: the mesh holds every convention, and the history brings back the
 // original face count; for every k from 1 until the candidates run out.
 TEST_P(OneCollapseAtATime, EveryPrefixFinishesIntoAValidMesh) {
-  const int faces0 = GetParam().make()->GetNumFaces();
-  for (int k = 1;; k++) {
-    std::unique_ptr<DuTrans> obj = GetParam().make();
-    Gen g;
-    g->Prepare(obj.get());
-    int done = 0;
-    while (done < k && g->RemoveBest()) done++;
-    const int remaining = g->NumRemainingFaces();
-    g->Finish();
-    ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "") << "after " << done << " collapses";
-    ASSERT_TRUE(obj->HasHistoryQ());
-    EXPECT_EQ(obj->GetHistory()->GetMaxPos(), done);
-    EXPECT_EQ(obj->GetNumFaces(), faces0);
-    obj->SetPos(0);
-    EXPECT_EQ(obj->GetNumFaces(), remaining);
-    ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "") << "coarse after " << done << " collapses";
-    if (done < k) break;  // candidates ran out
-    if (k > 40) break;
-  }
+    const int faces0 = GetParam().make()->GetNumFaces();
+    for (int k = 1;; k++) {
+        std::unique_ptr<DuTrans> obj = GetParam().make();
+        Gen g;
+        g->Prepare(obj.get());
+        int done = 0;
+        while (done < k && g->RemoveBest())
+            done++;
+        const int remaining = g->NumRemainingFaces();
+        g->Finish();
+        ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "") << "after " << done << " collapses";
+        ASSERT_TRUE(obj->HasHistoryQ());
+        EXPECT_EQ(obj->GetHistory()->GetMaxPos(), done);
+        EXPECT_EQ(obj->GetNumFaces(), faces0);
+        obj->SetPos(0);
+        EXPECT_EQ(obj->GetNumFaces(), remaining);
+        ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "") << "coarse after " << done << " collapses";
+        if (done < k) break; // candidates ran out
+        if (k > 40) break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, OneCollapseAtATime,
@@ -81,477 +82,486 @@ INSTANTIATE_TEST_SUITE_P(Meshes, OneCollapseAtATime,
                          [](const ::testing::TestParamInfo<MeshCase>& i) { return i.param.name; });
 
 TEST(MultiresFinish, SurvivorsTakeTheLowestIdsThenTheLastRemovedFaces) {
-  auto obj = testmesh::Grid(5, 4);
-  Gen g;
-  g->Prepare(obj.get());
-  for (int i = 0; i < 6; i++) ASSERT_TRUE(g->RemoveBest());
-  std::vector<DuFace*> removed(g->RemovedFaces().begin(), g->RemovedFaces().end());
-  std::vector<DuVert*> removedV(g->RemovedVerts().begin(), g->RemovedVerts().end());
-  const int remaining = g->NumRemainingFaces();
-  const int remainingV = obj->GetNumVerts() - int(removedV.size());
-  g->Finish();
+    auto obj = testmesh::Grid(5, 4);
+    Gen g;
+    g->Prepare(obj.get());
+    for (int i = 0; i < 6; i++)
+        ASSERT_TRUE(g->RemoveBest());
+    std::vector<DuFace*> removed(g->RemovedFaces().begin(), g->RemovedFaces().end());
+    std::vector<DuVert*> removedV(g->RemovedVerts().begin(), g->RemovedVerts().end());
+    const int remaining = g->NumRemainingFaces();
+    const int remainingV = obj->GetNumVerts() - int(removedV.size());
+    g->Finish();
 
-  // Full resolution: every face in the list, ids 0..n-1 in list order.
-  int i = 0;
-  for (DuFace* f = obj->GetFaceList(); f; f = f->next) EXPECT_EQ(f->id, i++);
-  EXPECT_EQ(i, obj->GetNumFaces());
-  // The face removed last follows the survivors; the first removed has the highest id.
-  EXPECT_EQ(removed.back()->id, remaining);
-  EXPECT_EQ(removed.front()->id, obj->GetNumFaces() - 1);
-  EXPECT_EQ(removedV.back()->id, remainingV);
-  EXPECT_EQ(removedV.front()->id, obj->GetNumVerts() - 1);
+    // Full resolution: every face in the list, ids 0..n-1 in list order.
+    int i = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+        EXPECT_EQ(f->id, i++);
+    EXPECT_EQ(i, obj->GetNumFaces());
+    // The face removed last follows the survivors; the first removed has the highest id.
+    EXPECT_EQ(removed.back()->id, remaining);
+    EXPECT_EQ(removed.front()->id, obj->GetNumFaces() - 1);
+    EXPECT_EQ(removedV.back()->id, remainingV);
+    EXPECT_EQ(removedV.front()->id, obj->GetNumVerts() - 1);
 
-  // Coarsest: the survivors in id order, the hidden ones chained after them.
-  obj->SetPos(0);
-  i = 0;
-  for (DuFace* f = obj->GetFaceList(); f; f = f->next) EXPECT_EQ(f->id, i++);
-  EXPECT_EQ(i, remaining);
-  for (DuFace* f = obj->GetHistory()->GetFirstHiddenFace(); f; f = f->next) {
-    EXPECT_EQ(f->id, i++);
-    EXPECT_TRUE(f->flags & FACE_REMOVED);
-  }
-  EXPECT_EQ(i, obj->GetMaxFaces());
-  i = 0;
-  for (DuVert* v = obj->GetVertList(); v; v = v->next) EXPECT_EQ(v->id, i++);
-  EXPECT_EQ(i, remainingV);
+    // Coarsest: the survivors in id order, the hidden ones chained after them.
+    obj->SetPos(0);
+    i = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+        EXPECT_EQ(f->id, i++);
+    EXPECT_EQ(i, remaining);
+    for (DuFace* f = obj->GetHistory()->GetFirstHiddenFace(); f; f = f->next) {
+        EXPECT_EQ(f->id, i++);
+        EXPECT_TRUE(f->flags & FACE_REMOVED);
+    }
+    EXPECT_EQ(i, obj->GetMaxFaces());
+    i = 0;
+    for (DuVert* v = obj->GetVertList(); v; v = v->next)
+        EXPECT_EQ(v->id, i++);
+    EXPECT_EQ(i, remainingV);
 }
 
 // Per-corner normal indices turn with the faces Finish turns, so every corner keeps its normal.
 TEST(MultiresFinish, CornerNormalsStayWithTheirVertices) {
-  auto obj = testmesh::Torus(8, 6);
-  obj->norms.angle = 40.0f;
-  obj->norms.ComputeNorms(false);
-  using Key = std::array<float, 12>;
-  auto key = [&](DuFace* f, int k) {
-    std::array<std::array<float, 3>, 3> p;
-    for (int i = 0; i < 3; i++) p[size_t(i)] = {obj->verts[f->v[i]->id].x, obj->verts[f->v[i]->id].y, obj->verts[f->v[i]->id].z};
-    std::sort(p.begin(), p.end());
-    const FVector& c = obj->verts[f->v[k]->id];
-    return Key{p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2], p[2][0], p[2][1], p[2][2], c.x, c.y, c.z};
-  };
-  std::map<Key, FVector> before;
-  for (DuFace* f = obj->GetFaceList(); f; f = f->next)
-    for (int k = 0; k < 3; k++) before[key(f, k)] = obj->norms.normals[obj->norms.normIdx[f->id][k]];
-  Gen g;
-  DuMultiresParams p;
-  p.numFaces = 20;
-  g->SetParams(p);
-  g->Generate(obj.get(), nullptr);
-  int turned = 0;
-  for (DuFace* f = obj->GetFaceList(); f; f = f->next)
-    for (int k = 0; k < 3; k++) {
-      auto it = before.find(key(f, k));
-      ASSERT_NE(it, before.end());
-      EXPECT_EQ(obj->norms.normals[obj->norms.normIdx[f->id][k]], it->second) << f->id << " " << k;
-      turned += obj->norms.normIdx[f->id][k] % 3 != k;
-    }
-  EXPECT_GT(turned, 0);  // some faces were turned
+    auto obj = testmesh::Torus(8, 6);
+    obj->norms.angle = 40.0f;
+    obj->norms.ComputeNorms(false);
+    using Key = std::array<float, 12>;
+    auto key = [&](DuFace* f, int k) {
+        std::array<std::array<float, 3>, 3> p;
+        for (int i = 0; i < 3; i++)
+            p[size_t(i)] = {obj->verts[f->v[i]->id].x, obj->verts[f->v[i]->id].y, obj->verts[f->v[i]->id].z};
+        std::sort(p.begin(), p.end());
+        const FVector& c = obj->verts[f->v[k]->id];
+        return Key{p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2],
+                   p[2][0], p[2][1], p[2][2], c.x,     c.y,     c.z};
+    };
+    std::map<Key, FVector> before;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+        for (int k = 0; k < 3; k++)
+            before[key(f, k)] = obj->norms.normals[obj->norms.normIdx[f->id][k]];
+    Gen g;
+    DuMultiresParams p;
+    p.numFaces = 20;
+    g->SetParams(p);
+    g->Generate(obj.get(), nullptr);
+    int turned = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+        for (int k = 0; k < 3; k++) {
+            auto it = before.find(key(f, k));
+            ASSERT_NE(it, before.end());
+            EXPECT_EQ(obj->norms.normals[obj->norms.normIdx[f->id][k]], it->second) << f->id << " " << k;
+            turned += obj->norms.normIdx[f->id][k] % 3 != k;
+        }
+    EXPECT_GT(turned, 0); // some faces were turned
 }
 
 TEST(MultiresFinish, WithoutHistoryTheMeshIsShrunkToTheSurvivors) {
-  auto obj = testmesh::Torus(8, 5);
-  Gen g;
-  DuMultiresParams p;
-  p.writeHistory = false;
-  p.numFaces = 30;
-  g->SetParams(p);
-  g->Generate(obj.get(), nullptr);
-  EXPECT_FALSE(obj->HasHistoryQ());
-  EXPECT_LE(obj->GetNumFaces(), 30);
-  EXPECT_EQ(obj->GetFIndSpan(), obj->GetNumFaces());
-  EXPECT_EQ(obj->GetVIndSpan(), obj->GetNumVerts());
-  EXPECT_EQ(obj->verts.Count(), obj->GetNumVerts());
-  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+    auto obj = testmesh::Torus(8, 5);
+    Gen g;
+    DuMultiresParams p;
+    p.writeHistory = false;
+    p.numFaces = 30;
+    g->SetParams(p);
+    g->Generate(obj.get(), nullptr);
+    EXPECT_FALSE(obj->HasHistoryQ());
+    EXPECT_LE(obj->GetNumFaces(), 30);
+    EXPECT_EQ(obj->GetFIndSpan(), obj->GetNumFaces());
+    EXPECT_EQ(obj->GetVIndSpan(), obj->GetNumVerts());
+    EXPECT_EQ(obj->verts.Count(), obj->GetNumVerts());
+    EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
 }
 
 TEST(MultiresFinish, ARunWithoutCollapsesKeepsTheHistoryTheObjectCarries) {
-  auto obj = testmesh::Grid(4, 4);
-  Gen g;
-  DuMultiresParams p;
-  p.numFaces = 12;
-  g->SetParams(p);
-  g->Generate(obj.get(), nullptr);
-  ASSERT_TRUE(obj->HasHistoryQ());
-  VirtHistory* before = obj->GetHistory();
-  obj->norms.ComputeFaceNorms(false);  // as the next preparation computes them
-  const auto snap = testmesh::Snapshot(*obj);
+    auto obj = testmesh::Grid(4, 4);
+    Gen g;
+    DuMultiresParams p;
+    p.numFaces = 12;
+    g->SetParams(p);
+    g->Generate(obj.get(), nullptr);
+    ASSERT_TRUE(obj->HasHistoryQ());
+    VirtHistory* before = obj->GetHistory();
+    obj->norms.ComputeFaceNorms(false); // as the next preparation computes them
+    const auto snap = testmesh::Snapshot(*obj);
 
-  // A method that proposes nothing: the run writes no update.
-  NoMethod none;
-  g->SetMethod(&none);
-  g->Generate(obj.get(), nullptr);
-  EXPECT_EQ(obj->GetHistory(), before);
-  EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), snap), -1);
-  obj->SetPos(0);
-  EXPECT_LE(obj->GetNumFaces(), 12);
+    // A method that proposes nothing: the run writes no update.
+    NoMethod none;
+    g->SetMethod(&none);
+    g->Generate(obj.get(), nullptr);
+    EXPECT_EQ(obj->GetHistory(), before);
+    EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), snap), -1);
+    obj->SetPos(0);
+    EXPECT_LE(obj->GetNumFaces(), 12);
 }
 
 TEST(MultiresFinish, SimplifyingAnObjectWithAHistoryReplacesIt) {
-  auto obj = testmesh::Torus(10, 6);
-  Gen g;
-  g->Generate(obj.get(), nullptr);
-  const int firstMax = obj->GetHistory()->GetMaxPos();
-  obj->SetPos(firstMax / 2);
-  const int faces = obj->GetNumFaces();
-  DuMultiresParams p;
-  p.numFaces = faces / 2;
-  g->SetParams(p);
-  g->Generate(obj.get(), nullptr);  // the single-object form does not skip it
-  ASSERT_TRUE(obj->HasHistoryQ());
-  ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
-  EXPECT_EQ(obj->GetNumFaces(), faces);  // the new full resolution is the level it was at
-  EXPECT_EQ(obj->GetFIndSpan(), faces);  // the old hidden faces are gone
-  obj->SetPos(0);
-  EXPECT_LE(obj->GetNumFaces(), faces / 2);
-  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+    auto obj = testmesh::Torus(10, 6);
+    Gen g;
+    g->Generate(obj.get(), nullptr);
+    const int firstMax = obj->GetHistory()->GetMaxPos();
+    obj->SetPos(firstMax / 2);
+    const int faces = obj->GetNumFaces();
+    DuMultiresParams p;
+    p.numFaces = faces / 2;
+    g->SetParams(p);
+    g->Generate(obj.get(), nullptr); // the single-object form does not skip it
+    ASSERT_TRUE(obj->HasHistoryQ());
+    ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+    EXPECT_EQ(obj->GetNumFaces(), faces); // the new full resolution is the level it was at
+    EXPECT_EQ(obj->GetFIndSpan(), faces); // the old hidden faces are gone
+    obj->SetPos(0);
+    EXPECT_LE(obj->GetNumFaces(), faces / 2);
+    EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
 }
 
 TEST(MultiresFinish, AnObjectWithoutFacesEndsWithoutHistoryAndOneReport) {
-  DuTrans empty;
-  Gen g;
-  Reports r;
-  g->Generate(&empty, &r);
-  EXPECT_FALSE(empty.HasHistoryQ());
-  ASSERT_EQ(r.seen.size(), 1u);
-  EXPECT_EQ(r.seen[0].second, 1.0f);
+    DuTrans empty;
+    Gen g;
+    Reports r;
+    g->Generate(&empty, &r);
+    EXPECT_FALSE(empty.HasHistoryQ());
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(r.seen[0].second, 1.0f);
 }
 
 TEST(MultiresGenerate, NumFacesAboveTheFaceCountStillCollapsesOnce) {
-  auto obj = testmesh::Grid(3, 3);
-  Gen g;
-  DuMultiresParams p;
-  p.numFaces = 1000;
-  g->SetParams(p);
-  g->Generate(obj.get(), nullptr);
-  ASSERT_TRUE(obj->HasHistoryQ());
-  EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 1);
+    auto obj = testmesh::Grid(3, 3);
+    Gen g;
+    DuMultiresParams p;
+    p.numFaces = 1000;
+    g->SetParams(p);
+    g->Generate(obj.get(), nullptr);
+    ASSERT_TRUE(obj->HasHistoryQ());
+    EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 1);
 }
 
 TEST(MultiresGenerate, AStoppingSinkEndsTheRunButFinishStillWrites) {
-  SetTestClock(10.0);
-  auto obj = testmesh::Torus(30, 20);
-  Gen g;
-  Reports r;
-  r.stopAfter = 1;  // the report after 256 collapses answers false
-  g->Generate(obj.get(), &r);
-  ClearTestClock();
-  ASSERT_TRUE(obj->HasHistoryQ());
-  EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 256);
-  EXPECT_EQ(r.seen.back().second, 1.0f);
+    SetTestClock(10.0);
+    auto obj = testmesh::Torus(30, 20);
+    Gen g;
+    Reports r;
+    r.stopAfter = 1; // the report after 256 collapses answers false
+    g->Generate(obj.get(), &r);
+    ClearTestClock();
+    ASSERT_TRUE(obj->HasHistoryQ());
+    EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 256);
+    EXPECT_EQ(r.seen.back().second, 1.0f);
 }
 
 TEST(MultiresGenerate, ListProgressRunsOverSharesAndSkipsObjectsWithHistory) {
-  SetTestClock(5.0);  // no time passes: reports only every 256 collapses and at each end
-  auto a = testmesh::Torus(30, 20);
-  auto b = testmesh::Grid(4, 4);
-  auto c = testmesh::Torus(30, 20);
-  {
-    Gen first;
-    first->Generate(b.get(), nullptr);  // b carries a history now
-  }
-  ASSERT_TRUE(b->HasHistoryQ());
-  VirtHistory* bHistory = b->GetHistory();
-  DuTrans* list[3] = {a.get(), b.get(), c.get()};
-  Gen g;
-  Reports r;
-  g->Generate(list, 3, &r);
-  ClearTestClock();
-  EXPECT_EQ(b->GetHistory(), bHistory);
-  const float share = float(1.0 / (3.0 + 1.1754944e-38));
-  float lastA = -1, lastC = -1;
-  for (auto& [o, f] : r.seen) {
-    EXPECT_NE(o, b.get());
-    if (o == a.get()) {
-      EXPECT_GE(f, 0.0f);
-      EXPECT_LE(f, share);
-      lastA = f;
-    } else {
-      EXPECT_GE(f, 2 * share);
-      EXPECT_LE(f, 3 * share);
-      lastC = f;
+    SetTestClock(5.0); // no time passes: reports only every 256 collapses and at each end
+    auto a = testmesh::Torus(30, 20);
+    auto b = testmesh::Grid(4, 4);
+    auto c = testmesh::Torus(30, 20);
+    {
+        Gen first;
+        first->Generate(b.get(), nullptr); // b carries a history now
     }
-  }
-  EXPECT_EQ(lastA, share);
-  EXPECT_EQ(lastC, 2 * share + share);
-  EXPECT_GT(r.seen.size(), 4u);  // the 256-collapse reports came too
+    ASSERT_TRUE(b->HasHistoryQ());
+    VirtHistory* bHistory = b->GetHistory();
+    DuTrans* list[3] = {a.get(), b.get(), c.get()};
+    Gen g;
+    Reports r;
+    g->Generate(list, 3, &r);
+    ClearTestClock();
+    EXPECT_EQ(b->GetHistory(), bHistory);
+    const float share = float(1.0 / (3.0 + 1.1754944e-38));
+    float lastA = -1, lastC = -1;
+    for (auto& [o, f] : r.seen) {
+        EXPECT_NE(o, b.get());
+        if (o == a.get()) {
+            EXPECT_GE(f, 0.0f);
+            EXPECT_LE(f, share);
+            lastA = f;
+        } else {
+            EXPECT_GE(f, 2 * share);
+            EXPECT_LE(f, 3 * share);
+            lastC = f;
+        }
+    }
+    EXPECT_EQ(lastA, share);
+    EXPECT_EQ(lastC, 2 * share + share);
+    EXPECT_GT(r.seen.size(), 4u); // the 256-collapse reports came too
 }
 
 TEST(MultiresGenerate, ProgressAlsoComesEveryHalfSecond) {
-  SetTestClock(0.0);
-  auto obj = testmesh::Grid(6, 6);
-  Gen g;
-  Reports r;
-  // Every collapse "takes" 0.6 s: a method that advances the clock when told of a removal.
-  struct Slow : DuQuadricMethod {
-    void OnBeforeRemoval(DuVert* a, DuVert* b, aryptr<DuEFace*> f) override {
-      AdvanceTestClock(0.6);
-      DuQuadricMethod::OnBeforeRemoval(a, b, f);
-    }
-  } slow;
-  g->SetMethod(&slow);
-  g->Generate(obj.get(), &r);
-  ClearTestClock();
-  const int collapses = obj->GetHistory()->GetMaxPos();
-  EXPECT_EQ(int(r.seen.size()), collapses + 1);  // one per collapse, then the final one
+    SetTestClock(0.0);
+    auto obj = testmesh::Grid(6, 6);
+    Gen g;
+    Reports r;
+    // Every collapse "takes" 0.6 s: a method that advances the clock when told of a removal.
+    struct Slow : DuQuadricMethod {
+        void OnBeforeRemoval(DuVert* a, DuVert* b, aryptr<DuEFace*> f) override {
+            AdvanceTestClock(0.6);
+            DuQuadricMethod::OnBeforeRemoval(a, b, f);
+        }
+    } slow;
+    g->SetMethod(&slow);
+    g->Generate(obj.get(), &r);
+    ClearTestClock();
+    const int collapses = obj->GetHistory()->GetMaxPos();
+    EXPECT_EQ(int(r.seen.size()), collapses + 1); // one per collapse, then the final one
 }
 
 // A host executable whose progress objects record their values.
 struct FakeExe : IOrvExe {
-  struct Progress : IProgress {
-    FakeExe* exe;
-    int refs = 0;
-    explicit Progress(FakeExe* e) : exe(e) {}
-    int AddRef() override { return ++refs; }
-    int Release() override {
-      int n = --refs;
-      if (n == 0) {
-        exe->released++;
-        delete this;
-      }
-      return n;
-    }
-    void SetValue(float v) override { exe->values.push_back(v); }
-    void SetText(const char*) override {}
-  };
-  std::vector<float> values;
-  int released = 0;
-  int AddRef() override { return 1; }
-  int Release() override { return 1; }
-  temp_refptr<IProgress> CreateProgress() override { return temp_refptr<IProgress>(new Progress(this)); }
-  void WaitCursor(int) override {}
+    struct Progress : IProgress {
+        FakeExe* exe;
+        int refs = 0;
+        explicit Progress(FakeExe* e) : exe(e) {}
+        int AddRef() override { return ++refs; }
+        int Release() override {
+            int n = --refs;
+            if (n == 0) {
+                exe->released++;
+                delete this;
+            }
+            return n;
+        }
+        void SetValue(float v) override { exe->values.push_back(v); }
+        void SetText(const char*) override {}
+    };
+    std::vector<float> values;
+    int released = 0;
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    temp_refptr<IProgress> CreateProgress() override { return temp_refptr<IProgress>(new Progress(this)); }
+    void WaitCursor(int) override {}
 };
 
 TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
-  auto a = testmesh::Grid(4, 4), b = testmesh::Grid(3, 3), c = testmesh::Torus(6, 4);
-  {
-    Gen first;
-    first->Generate(b.get(), nullptr);
-  }
-  VirtHistory* bHistory = b->GetHistory();
-  FakeExe exe;
-  IOrvExe* before = GetOrvExe();
-  SetOrvExe(&exe);
-  SetTestClock(100.0);  // the clock stands still: only the first report reaches the host
-  DuTrans* list[3] = {a.get(), b.get(), c.get()};
-  GenMultiresWithProgress(aryptr<DuTrans*>(list, 3));
-  ClearTestClock();
-  SetOrvExe(before);
-  EXPECT_TRUE(a->HasHistoryQ());
-  EXPECT_EQ(b->GetHistory(), bHistory);
-  EXPECT_TRUE(c->HasHistoryQ());
-  const float third = 1.0f / (3.0f + 1.1754944e-38f);
-  EXPECT_EQ(exe.values, std::vector<float>{third});  // object 0's final report
-  EXPECT_EQ(exe.released, 1);
+    auto a = testmesh::Grid(4, 4), b = testmesh::Grid(3, 3), c = testmesh::Torus(6, 4);
+    {
+        Gen first;
+        first->Generate(b.get(), nullptr);
+    }
+    VirtHistory* bHistory = b->GetHistory();
+    FakeExe exe;
+    IOrvExe* before = GetOrvExe();
+    SetOrvExe(&exe);
+    SetTestClock(100.0); // the clock stands still: only the first report reaches the host
+    DuTrans* list[3] = {a.get(), b.get(), c.get()};
+    GenMultiresWithProgress(aryptr<DuTrans*>(list, 3));
+    ClearTestClock();
+    SetOrvExe(before);
+    EXPECT_TRUE(a->HasHistoryQ());
+    EXPECT_EQ(b->GetHistory(), bHistory);
+    EXPECT_TRUE(c->HasHistoryQ());
+    const float third = 1.0f / (3.0f + 1.1754944e-38f);
+    EXPECT_EQ(exe.values, std::vector<float>{third}); // object 0's final report
+    EXPECT_EQ(exe.released, 1);
 }
 
 TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOfASecond) {
-  FakeExe exe;
-  IOrvExe* before = GetOrvExe();
-  SetOrvExe(&exe);
-  SetTestClock(10.0);
-  {
-    MultiresListProgress r(0.25f);
-    r.offset = 0.5f;
-    EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
-    AdvanceTestClock(0.04);
-    EXPECT_TRUE(r.EdgeReport(nullptr, 0.6f));  // dropped
-    AdvanceTestClock(0.02);
-    EXPECT_TRUE(r.EdgeReport(nullptr, 1.0f));
-    EXPECT_EQ(exe.values, (std::vector<float>{0.5f + 0.5f * 0.25f, 0.5f + 1.0f * 0.25f}));
-  }
-  EXPECT_EQ(exe.released, 1);
-  SetOrvExe(nullptr);  // no host executable: nothing is reported
-  {
-    MultiresListProgress r(1.0f);
-    AdvanceTestClock(1.0);
-    EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
-  }
-  EXPECT_EQ(exe.values.size(), 2u);
-  ClearTestClock();
-  SetOrvExe(before);
+    FakeExe exe;
+    IOrvExe* before = GetOrvExe();
+    SetOrvExe(&exe);
+    SetTestClock(10.0);
+    {
+        MultiresListProgress r(0.25f);
+        r.offset = 0.5f;
+        EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
+        AdvanceTestClock(0.04);
+        EXPECT_TRUE(r.EdgeReport(nullptr, 0.6f)); // dropped
+        AdvanceTestClock(0.02);
+        EXPECT_TRUE(r.EdgeReport(nullptr, 1.0f));
+        EXPECT_EQ(exe.values, (std::vector<float>{0.5f + 0.5f * 0.25f, 0.5f + 1.0f * 0.25f}));
+    }
+    EXPECT_EQ(exe.released, 1);
+    SetOrvExe(nullptr); // no host executable: nothing is reported
+    {
+        MultiresListProgress r(1.0f);
+        AdvanceTestClock(1.0);
+        EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
+    }
+    EXPECT_EQ(exe.values.size(), 2u);
+    ClearTestClock();
+    SetOrvExe(before);
 }
 
 TEST(MultiresRemoval, RemoveDownToAnswersTheRemainingCountOrZero) {
-  auto obj = testmesh::Grid(4, 4);
-  Gen g;
-  g->Prepare(obj.get());
-  EXPECT_EQ(g->RemoveDownTo(100), 32);  // nothing to do
-  int left = g->RemoveDownTo(20);
-  EXPECT_LE(left, 20);
-  EXPECT_GT(left, 0);
-  EXPECT_EQ(left, g->NumRemainingFaces());
-  EXPECT_EQ(g->RemoveDownTo(-1), 0);  // the candidates run out first
-  g->Finish();
-  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+    auto obj = testmesh::Grid(4, 4);
+    Gen g;
+    g->Prepare(obj.get());
+    EXPECT_EQ(g->RemoveDownTo(100), 32); // nothing to do
+    int left = g->RemoveDownTo(20);
+    EXPECT_LE(left, 20);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(left, g->NumRemainingFaces());
+    EXPECT_EQ(g->RemoveDownTo(-1), 0); // the candidates run out first
+    g->Finish();
+    EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
 }
 
 TEST(MultiresRemoval, RemovePairOnDeadVerticesLogsOneLineEach) {
-  auto obj = testmesh::Grid(3, 3);
-  Gen g;
-  NoMethod none;
-  g->SetMethod(&none);
-  g->Prepare(obj.get());
-  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
-  g->RemovePair(v[5], v[6], nullptr, 0);  // an interior edge
-  EXPECT_TRUE(v[5]->flags & VERT_REMOVED);
-  EnableLog(true);
-  ClearLog();
-  g->RemovePair(v[5], v[9], nullptr, 0);
-  g->RemovePair(v[10], v[5], nullptr, 0);
-  const int before = g->NumRemainingFaces();
-  EnableLog(false);
-  EXPECT_EQ(std::string(GetLogText().c_str()), "Cannot use dead 5\r\nCannot use dead 5\r\n");
-  ClearLog();
-  g->RemovePair(v[5], v[5], nullptr, 0);  // logging off: nothing
-  EXPECT_EQ(std::string(GetLogText().c_str()), "");
-  EXPECT_EQ(g->NumRemainingFaces(), before);
-  g->Finish();
-  EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 1);
+    auto obj = testmesh::Grid(3, 3);
+    Gen g;
+    NoMethod none;
+    g->SetMethod(&none);
+    g->Prepare(obj.get());
+    const std::vector<DuVert*> v = testmesh::VertsById(*obj);
+    g->RemovePair(v[5], v[6], nullptr, 0); // an interior edge
+    EXPECT_TRUE(v[5]->flags & VERT_REMOVED);
+    EnableLog(true);
+    ClearLog();
+    g->RemovePair(v[5], v[9], nullptr, 0);
+    g->RemovePair(v[10], v[5], nullptr, 0);
+    const int before = g->NumRemainingFaces();
+    EnableLog(false);
+    EXPECT_EQ(std::string(GetLogText().c_str()), "Cannot use dead 5\r\nCannot use dead 5\r\n");
+    ClearLog();
+    g->RemovePair(v[5], v[5], nullptr, 0); // logging off: nothing
+    EXPECT_EQ(std::string(GetLogText().c_str()), "");
+    EXPECT_EQ(g->NumRemainingFaces(), before);
+    g->Finish();
+    EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 1);
 }
 
 TEST(MultiresRemoval, APairWithoutACommonFaceMovesTheFacesToTheKeptVertex) {
-  auto obj = testmesh::Grid(3, 3);
-  Gen g;
-  NoMethod none;
-  g->SetMethod(&none);
-  g->Prepare(obj.get());
-  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
-  // Corner vertex 0 onto the far corner 15: no face holds both.
-  g->RemovePair(v[0], v[15], nullptr, 0);
-  EXPECT_EQ(g->NumRemainingFaces(), 18);
-  int r = 0;
-  const HXMWord* w = g->Writer().Record(0, r);
-  EXPECT_EQ(w[0] & HXM_TWO_FACE, 0u);
-  g->Finish();
-  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+    auto obj = testmesh::Grid(3, 3);
+    Gen g;
+    NoMethod none;
+    g->SetMethod(&none);
+    g->Prepare(obj.get());
+    const std::vector<DuVert*> v = testmesh::VertsById(*obj);
+    // Corner vertex 0 onto the far corner 15: no face holds both.
+    g->RemovePair(v[0], v[15], nullptr, 0);
+    EXPECT_EQ(g->NumRemainingFaces(), 18);
+    int r = 0;
+    const HXMWord* w = g->Writer().Record(0, r);
+    EXPECT_EQ(w[0] & HXM_TWO_FACE, 0u);
+    g->Finish();
+    EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
 }
 
 // A method that logs the generator's calls and prices every pair by the kept vertex's id.
 class Recorder : public EdgeBasedMethod {
- public:
-  std::vector<std::string> calls;
-  void Init(DuMultiresGenerator* g) override {
-    calls.push_back("Init");
-    EdgeBasedMethod::Init(g);
-  }
-  void SetParams(DuMultiresParams&) override { calls.push_back("SetParams"); }
-  void OnBeforeRemoval(DuVert*, DuVert*, aryptr<DuEFace*>) override { calls.push_back("Before"); }
-  void OnAfterRemoval(DuVert*, DuVert*, PtrTAry<DuVert>&) override { calls.push_back("After"); }
-  void RemapProps(aryptr<int> v, aryptr<int> f) override {
-    calls.push_back("Remap");
-    remapSizes = {v.Count(), f.Count()};
-  }
-  void RecomputeVertices() override {
-    calls.push_back("RecomputeAll");
-    EdgeBasedMethod::RecomputeVertices();
-  }
-  void RecomputeVertex(DuVert* v) override {
-    if (!calls.empty() && calls.back() != "Vertex" && calls.back() != "RecomputeAll") calls.push_back("Vertex");
-    EdgeBasedMethod::RecomputeVertex(v);
-  }
-  bool VertsMovedQ() override {
-    calls.push_back("Moved");
-    return false;
-  }
-  VirtHistory* CreateCustomHistory(DuTrans*) override {
-    calls.push_back("History");
-    return nullptr;
-  }
-  double GetPenalty(DuVert*, DuVert* k) override { return double(k->id); }
-  std::pair<int, int> remapSizes;
+public:
+    std::vector<std::string> calls;
+    void Init(DuMultiresGenerator* g) override {
+        calls.push_back("Init");
+        EdgeBasedMethod::Init(g);
+    }
+    void SetParams(DuMultiresParams&) override { calls.push_back("SetParams"); }
+    void OnBeforeRemoval(DuVert*, DuVert*, aryptr<DuEFace*>) override { calls.push_back("Before"); }
+    void OnAfterRemoval(DuVert*, DuVert*, PtrTAry<DuVert>&) override { calls.push_back("After"); }
+    void RemapProps(aryptr<int> v, aryptr<int> f) override {
+        calls.push_back("Remap");
+        remapSizes = {v.Count(), f.Count()};
+    }
+    void RecomputeVertices() override {
+        calls.push_back("RecomputeAll");
+        EdgeBasedMethod::RecomputeVertices();
+    }
+    void RecomputeVertex(DuVert* v) override {
+        if (!calls.empty() && calls.back() != "Vertex" && calls.back() != "RecomputeAll")
+            calls.push_back("Vertex");
+        EdgeBasedMethod::RecomputeVertex(v);
+    }
+    bool VertsMovedQ() override {
+        calls.push_back("Moved");
+        return false;
+    }
+    VirtHistory* CreateCustomHistory(DuTrans*) override {
+        calls.push_back("History");
+        return nullptr;
+    }
+    double GetPenalty(DuVert*, DuVert* k) override { return double(k->id); }
+    std::pair<int, int> remapSizes;
 };
 
 TEST(MultiresMethodCalls, ComeInTheGuaranteedOrder) {
-  auto obj = testmesh::Grid(3, 3);
-  Gen g;
-  Recorder m;
-  g->SetMethod(&m);
-  DuMultiresParams p;
-  g->SetParams(p);  // no object yet: not forwarded
-  EXPECT_TRUE(m.calls.empty());
-  g->Prepare(obj.get());
-  EXPECT_EQ(m.calls, (std::vector<std::string>{"SetParams", "Init", "History", "RecomputeAll"}));
-  g->SetParams(p);  // prepared: forwarded
-  EXPECT_EQ(m.calls.back(), "SetParams");
-  m.calls.clear();
-  ASSERT_TRUE(g->RemoveBest());
-  ASSERT_TRUE(g->RemoveBest());
-  EXPECT_EQ(m.calls, (std::vector<std::string>{"Moved", "Before", "After", "Vertex", "Moved", "Before", "After", "Vertex"}));
-  m.calls.clear();
-  g->Finish();
-  EXPECT_EQ(m.calls, std::vector<std::string>{"Remap"});
-  EXPECT_EQ(m.remapSizes, std::make_pair(16, 18));
+    auto obj = testmesh::Grid(3, 3);
+    Gen g;
+    Recorder m;
+    g->SetMethod(&m);
+    DuMultiresParams p;
+    g->SetParams(p); // no object yet: not forwarded
+    EXPECT_TRUE(m.calls.empty());
+    g->Prepare(obj.get());
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"SetParams", "Init", "History", "RecomputeAll"}));
+    g->SetParams(p); // prepared: forwarded
+    EXPECT_EQ(m.calls.back(), "SetParams");
+    m.calls.clear();
+    ASSERT_TRUE(g->RemoveBest());
+    ASSERT_TRUE(g->RemoveBest());
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"Moved", "Before", "After", "Vertex", "Moved", "Before",
+                                                 "After", "Vertex"}));
+    m.calls.clear();
+    g->Finish();
+    EXPECT_EQ(m.calls, std::vector<std::string>{"Remap"});
+    EXPECT_EQ(m.remapSizes, std::make_pair(16, 18));
 }
 
 TEST(MultiresRemoval, RemoveVertexCollapsesThatVertexOnly) {
-  auto obj = testmesh::Grid(3, 3);
-  Gen g;
-  EXPECT_EQ(g->BestKey(), 0.0);
-  EXPECT_EQ(g->NumCandidates(), 0);
-  g->Prepare(obj.get());
-  const std::vector<DuVert*> v = testmesh::VertsById(*obj);
-  g->RemoveVertex(v[9]);
-  EXPECT_TRUE(v[9]->flags & VERT_REMOVED);
-  EXPECT_EQ(g->Writer().NumRecords(), 1);
-  g->RemoveVertex(v[9]);  // already removed: nothing
-  EXPECT_EQ(g->Writer().NumRecords(), 1);
-  EXPECT_GT(g->NumCandidates(), 0);
-  EXPECT_GE(g->BestKey(), 0.0);
-  g->Finish();
-  EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
+    auto obj = testmesh::Grid(3, 3);
+    Gen g;
+    EXPECT_EQ(g->BestKey(), 0.0);
+    EXPECT_EQ(g->NumCandidates(), 0);
+    g->Prepare(obj.get());
+    const std::vector<DuVert*> v = testmesh::VertsById(*obj);
+    g->RemoveVertex(v[9]);
+    EXPECT_TRUE(v[9]->flags & VERT_REMOVED);
+    EXPECT_EQ(g->Writer().NumRecords(), 1);
+    g->RemoveVertex(v[9]); // already removed: nothing
+    EXPECT_EQ(g->Writer().NumRecords(), 1);
+    EXPECT_GT(g->NumCandidates(), 0);
+    EXPECT_GE(g->BestKey(), 0.0);
+    g->Finish();
+    EXPECT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
 }
 
 // The spatial pairing distance: a fraction of the object's extent, or object units.
 TEST(QuadricPairingDistance, AbsoluteDistancesAreConvertedToNormalisedUnits) {
-  for (bool relative : {true, false}) {
-    auto obj = testmesh::SplitGrid(4, 4);
-    Gen g;
-    DuQuadricMethod m;
-    g->SetMethod(&m);
-    DuMultiresParams p;
-    p.spatialDist = relative ? 0.01 : 0.5;
-    p.spatialDistRelative = relative;
-    g->SetParams(p);
-    g->Prepare(obj.get());
-    const double scale = g->GetCoordScale();
-    const double d = relative ? 0.01 * scale * 8.0 : 0.5 * scale;  // the object is 8 units wide
-    EXPECT_DOUBLE_EQ(m.DistLimit2(), d * d) << relative;
-    g->Finish();
-  }
+    for (bool relative : {true, false}) {
+        auto obj = testmesh::SplitGrid(4, 4);
+        Gen g;
+        DuQuadricMethod m;
+        g->SetMethod(&m);
+        DuMultiresParams p;
+        p.spatialDist = relative ? 0.01 : 0.5;
+        p.spatialDistRelative = relative;
+        g->SetParams(p);
+        g->Prepare(obj.get());
+        const double scale = g->GetCoordScale();
+        const double d = relative ? 0.01 * scale * 8.0 : 0.5 * scale; // the object is 8 units wide
+        EXPECT_DOUBLE_EQ(m.DistLimit2(), d * d) << relative;
+        g->Finish();
+    }
 }
 
 TEST(QuadricPairingDistance, NearBordersArePairedOnlyWithinTheDistance) {
-  for (double dist : {0.05, 2.0}) {
-    auto obj = testmesh::SplitGrid(3, 3);  // two grids whose facing borders coincide
-    Gen g;
-    DuQuadricMethod m;
-    g->SetMethod(&m);
-    DuMultiresParams p;
-    p.spatialDist = dist;
-    p.spatialDistRelative = false;
-    g->SetParams(p);
-    g->Prepare(obj.get());
-    // Candidates between vertices of the two halves exist only through the pairing.
-    auto crossPairs = [&] {
-      int cross = 0;
-      VertexRemoveInfoKeeper* k = g->GetKeeper();
-      for (int i = 0; i < ~*k; i++) {
-        VertexRemoveInfo* e = k->GetUnsorted(i);
-        if ((e->removed->id < 16) != (e->kept->id < 16)) cross++;
-      }
-      return cross;
-    };
-    if (dist < 0.1) {
-      // The first build meets each coincident pair once (the later vertex finds the earlier one);
-      // a rebuild, with every border vertex already in the grid, proposes both directions.
-      EXPECT_EQ(crossPairs(), 4);
-      g->Recompute();
-      EXPECT_EQ(crossPairs(), 8);
-    } else {
-      EXPECT_GT(crossPairs(), 4);  // also the neighbours along the border
+    for (double dist : {0.05, 2.0}) {
+        auto obj = testmesh::SplitGrid(3, 3); // two grids whose facing borders coincide
+        Gen g;
+        DuQuadricMethod m;
+        g->SetMethod(&m);
+        DuMultiresParams p;
+        p.spatialDist = dist;
+        p.spatialDistRelative = false;
+        g->SetParams(p);
+        g->Prepare(obj.get());
+        // Candidates between vertices of the two halves exist only through the pairing.
+        auto crossPairs = [&] {
+            int cross = 0;
+            VertexRemoveInfoKeeper* k = g->GetKeeper();
+            for (int i = 0; i < ~*k; i++) {
+                VertexRemoveInfo* e = k->GetUnsorted(i);
+                if ((e->removed->id < 16) != (e->kept->id < 16)) cross++;
+            }
+            return cross;
+        };
+        if (dist < 0.1) {
+            // The first build meets each coincident pair once (the later vertex finds the earlier one);
+            // a rebuild, with every border vertex already in the grid, proposes both directions.
+            EXPECT_EQ(crossPairs(), 4);
+            g->Recompute();
+            EXPECT_EQ(crossPairs(), 8);
+        } else {
+            EXPECT_GT(crossPairs(), 4); // also the neighbours along the border
+        }
+        g->Finish();
     }
-    g->Finish();
-  }
 }
 
 } // namespace

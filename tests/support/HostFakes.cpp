@@ -3,8 +3,7 @@
 namespace zel::test {
 
 IdleClientFake::~IdleClientFake() {
-    if (life().log)
-        life().log->push_back(name_ + " destroyed");
+    if (life().log) life().log->push_back(name_ + " destroyed");
 }
 
 } // namespace zel::test

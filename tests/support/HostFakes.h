@@ -22,7 +22,7 @@ struct Lifetime {
     int addRefs = 0;
     int releases = 0;
     bool destroyed = false;
-    std::vector<std::string>* log = nullptr;  // when set, "<name> destroyed" is appended there
+    std::vector<std::string>* log = nullptr; // when set, "<name> destroyed" is appended there
 };
 
 // The counting shared by the counted fakes: AddRef and Release over an interface whose count starts
@@ -38,8 +38,7 @@ public:
     int Release() override {
         ++life_.releases;
         int left = --refs_;
-        if (left == 0)
-            delete this;
+        if (left == 0) delete this;
         return left;
     }
     int RefCount() const { return refs_; }
@@ -57,18 +56,19 @@ class UIInfoFake final : public UIInfo {
 public:
     // "Enable 1", "SetCheck 0", ... in call order.
     std::vector<std::string> calls;
-    void SetCheck(bool checked) override { calls.push_back(std::string("SetCheck ") + (checked ? "1" : "0")); }
+    void SetCheck(bool checked) override {
+        calls.push_back(std::string("SetCheck ") + (checked ? "1" : "0"));
+    }
     void Enable(bool enabled) override { calls.push_back(std::string("Enable ") + (enabled ? "1" : "0")); }
 };
 
 class StatusClientFake final : public StatusTextClient {
 public:
     std::vector<std::string> texts;
-    std::function<void(char const*)> onText;  // runs after recording, when set
-    void OnStatusText(char const* text) override {
+    std::function<void(const char*)> onText; // runs after recording, when set
+    void OnStatusText(const char* text) override {
         texts.push_back(text);
-        if (onText)
-            onText(text);
+        if (onText) onText(text);
     }
 };
 
@@ -82,12 +82,11 @@ public:
 
     void OnModalIdle(int n) override {
         log_.push_back(name_ + ":" + std::to_string(n));
-        if (action)
-            action(n);
+        if (action) action(n);
     }
 
 private:
-    ~IdleClientFake() override;  // appends "<name> destroyed" to the Lifetime's log, when set
+    ~IdleClientFake() override; // appends "<name> destroyed" to the Lifetime's log, when set
     std::string name_;
     std::vector<std::string>& log_;
 };
@@ -113,7 +112,7 @@ class ClipboardFake final : public BaseClipboard {
 public:
     ClipboardFake(ClipboardContent* content, Lifetime& life) : BaseClipboard(content), life_(life) {}
     ~ClipboardFake() override {
-        ++life_.releases;  // counts destructions: more than 1 is a double delete
+        ++life_.releases; // counts destructions: more than 1 is a double delete
         life_.destroyed = true;
     }
 
@@ -127,19 +126,18 @@ public:
     ChannelListenerFake(ObjMask modChannels, ObjMask lisChannels) : mod_(modChannels), lis_(lisChannels) {}
     virtual ~ChannelListenerFake() = default;
 
-    std::vector<ObjMask> changes;    // OnChange, the channels of each notice
-    std::vector<bool> stops;         // StopRunning, the keep flag of each call
-    std::function<void()> onStop;    // runs inside StopRunning, when set
+    std::vector<ObjMask> changes; // OnChange, the channels of each notice
+    std::vector<bool> stops;      // StopRunning, the keep flag of each call
+    std::function<void()> onStop; // runs inside StopRunning, when set
 
     int AddRef() override { return ++refs_; }
-    int Release() override { return --refs_; }  // owned by the test, never deleted here
+    int Release() override { return --refs_; } // owned by the test, never deleted here
     ObjMask GetModChannels() override { return mod_; }
     ObjMask GetLisChannels() override { return lis_; }
     void OnChange(ChangeInfo& info) override { changes.push_back(info.channels); }
     void StopRunning(bool keep) override {
         stops.push_back(keep);
-        if (onStop)
-            onStop();
+        if (onStop) onStop();
     }
 
 private:

@@ -23,8 +23,8 @@ public:
         Clean();
         SetOrvExe(&DefaultOrvExe::Instance());
     }
-    RegistryScope(RegistryScope const&) = delete;
-    RegistryScope& operator=(RegistryScope const&) = delete;
+    RegistryScope(const RegistryScope&) = delete;
+    RegistryScope& operator=(const RegistryScope&) = delete;
 
     // Installs `exe` (SetOrvExe) and answers it.
     host::HostExe& UseHostExe() {

@@ -12,9 +12,9 @@ namespace zel::test {
 // The triangle (0,0,0), (1,0,0), (0,1,0): face id 0.
 inline std::unique_ptr<DuTrans> MakeUnitTriangle() {
     auto obj = std::make_unique<DuTrans>();
-    FVector const pos[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    uint32_t const idx[3] = {0, 1, 2};
-    obj->BuildFromTriangles(aryptr<FVector const>(pos, 3), aryptr<uint32_t const>(idx, 3));
+    const FVector pos[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const uint32_t idx[3] = {0, 1, 2};
+    obj->BuildFromTriangles(aryptr<const FVector>(pos, 3), aryptr<const uint32_t>(idx, 3));
     return obj;
 }
 
@@ -22,9 +22,9 @@ inline std::unique_ptr<DuTrans> MakeUnitTriangle() {
 // face ids 0 and 1, joined along the diagonal.
 inline std::unique_ptr<DuTrans> MakeUnitQuad() {
     auto obj = std::make_unique<DuTrans>();
-    FVector const pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    uint32_t const idx[6] = {0, 1, 2, 0, 2, 3};
-    obj->BuildFromTriangles(aryptr<FVector const>(pos, 4), aryptr<uint32_t const>(idx, 6));
+    const FVector pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    obj->BuildFromTriangles(aryptr<const FVector>(pos, 4), aryptr<const uint32_t>(idx, 6));
     return obj;
 }
 

@@ -18,26 +18,24 @@ class TxtListsTest : public ::testing::Test {
 protected:
     // An object with one part per entry of `slots`, each {texture, light map, bump map} by name
     // ("" for an empty slot).
-    DuTrans* Obj(std::vector<std::vector<std::string>> const& slots) {
+    DuTrans* Obj(const std::vector<std::vector<std::string>>& slots) {
         objs.push_back(std::make_unique<DuTrans>());
         DuTrans* o = objs.back().get();
-        for (auto const& part : slots) {
+        for (const auto& part : slots) {
             ObjPart& p = o->parts.AddPart();
             for (int k = 0; k < 3; ++k)
-                if (!part[k].empty())
-                    p.SetTxt(TextureType(k + 1), Txt(part[k]));
+                if (!part[k].empty()) p.SetTxt(TextureType(k + 1), Txt(part[k]));
         }
         return o;
     }
-    TxtInfo* Txt(std::string const& name) {
+    TxtInfo* Txt(const std::string& name) {
         for (auto& t : txts)
-            if (t->name.str() == name)
-                return t.get();
+            if (t->name.str() == name) return t.get();
         txts.emplace_back(new TxtInfo);
         txts.back()->name = name.c_str();
         return txts.back().get();
     }
-    std::string Names(PtrTAry<TxtInfo> const& list) {
+    std::string Names(const PtrTAry<TxtInfo>& list) {
         std::string s;
         for (TxtInfo* t : list)
             s += t->name.str() + " ";
@@ -66,10 +64,10 @@ protected:
 };
 
 struct UniqueCase {
-    char const* name;
+    const char* name;
     unsigned flags;
-    char const* expected;  // names in order
-    char const* kinds;     // the kind flag of each entry
+    const char* expected; // names in order
+    const char* kinds;    // the kind flag of each entry
 };
 
 class UniqueListTest : public TxtListsTest, public ::testing::WithParamInterface<UniqueCase> {
@@ -84,7 +82,7 @@ protected:
 };
 
 TEST_P(UniqueListTest, FirstOccurrenceInListOrder) {
-    UniqueCase const& c = GetParam();
+    const UniqueCase& c = GetParam();
     PtrTAry<TxtInfo> out;
     out.Add(Txt("stale"));
     TAry<TxtListFlags> kinds;
@@ -105,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, UniqueListTest,
                                            UniqueCase{"BumpMaps", 8, "B A ", "88"},
                                            UniqueCase{"SelectedOnly", 1 | 2 | 8 | 4, "L C ", "21"},
                                            UniqueCase{"Nothing", 0, "", ""}),
-                         [](::testing::TestParamInfo<UniqueCase> const& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<UniqueCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(TxtListsTest, EmptyObjectListGivesEmptyList) {
     PtrTAry<TxtInfo> out;

@@ -17,36 +17,39 @@ namespace fs = std::filesystem;
 using MeshFileTest = test::TempFolder;
 
 struct GoodFile {
-  const char* name;
-  const char* text;
-  std::size_t vertices;
-  std::size_t triangles;
-  std::size_t texCoords;  // 0: none
-  std::size_t dropped;
+    const char* name;
+    const char* text;
+    std::size_t vertices;
+    std::size_t triangles;
+    std::size_t texCoords; // 0: none
+    std::size_t dropped;
 };
 
-void PrintTo(const GoodFile& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const GoodFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class GoodFileTest : public MeshFileTest, public testing::WithParamInterface<GoodFile> {};
 
 TEST_P(GoodFileTest, ReadsIndexedTriangles) {
-  const GoodFile& k = GetParam();
-  MeshFileData d = ReadMeshFile(Write(k.name, k.text));
-  EXPECT_EQ(d.VertexCount(), k.vertices);
-  EXPECT_EQ(d.TriangleCount(), k.triangles);
-  EXPECT_EQ(d.TexCoordCount(), k.texCoords);
-  EXPECT_EQ(d.droppedTriangles, k.dropped);
-  EXPECT_EQ(d.HasTexCoords(), k.texCoords > 0);
-  EXPECT_EQ(d.texTriangles.size(), k.texCoords ? d.triangles.size() : 0u);
-  for (int32_t v : d.triangles) {
-    ASSERT_GE(v, 0);
-    ASSERT_LT(std::size_t(v), d.VertexCount());
-  }
-  for (int32_t t : d.texTriangles) ASSERT_LT(std::size_t(t), d.TexCoordCount());
-  for (std::size_t f = 0; f < d.TriangleCount(); ++f) {
-    const int32_t* c = &d.triangles[3 * f];
-    EXPECT_TRUE(c[0] != c[1] && c[1] != c[2] && c[2] != c[0]) << "triangle " << f;
-  }
+    const GoodFile& k = GetParam();
+    MeshFileData d = ReadMeshFile(Write(k.name, k.text));
+    EXPECT_EQ(d.VertexCount(), k.vertices);
+    EXPECT_EQ(d.TriangleCount(), k.triangles);
+    EXPECT_EQ(d.TexCoordCount(), k.texCoords);
+    EXPECT_EQ(d.droppedTriangles, k.dropped);
+    EXPECT_EQ(d.HasTexCoords(), k.texCoords > 0);
+    EXPECT_EQ(d.texTriangles.size(), k.texCoords ? d.triangles.size() : 0u);
+    for (int32_t v : d.triangles) {
+        ASSERT_GE(v, 0);
+        ASSERT_LT(std::size_t(v), d.VertexCount());
+    }
+    for (int32_t t : d.texTriangles)
+        ASSERT_LT(std::size_t(t), d.TexCoordCount());
+    for (std::size_t f = 0; f < d.TriangleCount(); ++f) {
+        const int32_t* c = &d.triangles[3 * f];
+        EXPECT_TRUE(c[0] != c[1] && c[1] != c[2] && c[2] != c[0]) << "triangle " << f;
+    }
 }
 
 // A cube written with a corner of its own for every face corner, as exporters with per-corner normals do.
@@ -70,36 +73,42 @@ INSTANTIATE_TEST_SUITE_P(
                  4, 2, 4, 0},
         GoodFile{"splitcube.obj", kSplitCube, 8, 12, 0, 0},
         GoodFile{"mixed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1\nl 1 2\nf 1 2 3\n", 3, 1, 0, 0},
-        GoodFile{"material.obj", "mtllib missing.mtl\nusemtl x\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 3, 1, 0, 0},
+        GoodFile{"material.obj", "mtllib missing.mtl\nusemtl x\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 3, 1,
+                 0, 0},
         GoodFile{"collapsed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 0\nf 1 2 3\nf 1 2 4\n", 3, 1, 0, 1},
-        GoodFile{"mesh.off", "OFF\n# a comment\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 2 2\n3 0 1 2\n4 0 1 4 3\n", 5, 3, 0, 0},
-        GoodFile{"mesh.ply",
-                 "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
-                 "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
-                 "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n",
-                 4, 2, 0, 0}));
+        GoodFile{"mesh.off",
+                 "OFF\n# a comment\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 2 2\n3 0 1 2\n4 0 1 4 3\n", 5, 3, 0,
+                 0},
+        GoodFile{
+            "mesh.ply",
+            "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+            "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n",
+            4, 2, 0, 0}));
 
 struct BadFile {
-  const char* name;
-  const char* text;  // null: no file is written
-  const char* message;
+    const char* name;
+    const char* text; // null: no file is written
+    const char* message;
 };
 
-void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class BadFileTest : public MeshFileTest, public testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadFileTest, RaisesErrorXNamingTheFile) {
-  const BadFile& k = GetParam();
-  std::string path = k.text ? Write(k.name, k.text) : (dir_ / k.name).string();
-  try {
-    ReadMeshFile(path);
-    FAIL() << "read without error";
-  } catch (const ErrorX& x) {
-    std::string m = x.what();
-    EXPECT_NE(m.find("Cannot read mesh file \"" + path + "\""), std::string::npos) << m;
-    EXPECT_NE(m.find(k.message), std::string::npos) << m;
-  }
+    const BadFile& k = GetParam();
+    std::string path = k.text ? Write(k.name, k.text) : (dir_ / k.name).string();
+    try {
+        ReadMeshFile(path);
+        FAIL() << "read without error";
+    } catch (const ErrorX& x) {
+        std::string m = x.what();
+        EXPECT_NE(m.find("Cannot read mesh file \"" + path + "\""), std::string::npos) << m;
+        EXPECT_NE(m.find(k.message), std::string::npos) << m;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,121 +121,130 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"points.obj", "v 0 0 0\nv 1 0 0\np 1 2\n", ""},
         BadFile{"nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "not a finite number"},
         BadFile{"inf.off", "OFF\n3 1 0\ninf 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "not a finite number"},
-        BadFile{"huge.off", "OFF\n1000000000 1000000000 0\n0 0 0\n", "declares more elements than the file holds"},
-        BadFile{"nokeyword.off", "\n2 1055555555555\xed" "55\n", "declares more elements than the file holds"},
+        BadFile{"huge.off", "OFF\n1000000000 1000000000 0\n0 0 0\n",
+                "declares more elements than the file holds"},
+        BadFile{"nokeyword.off",
+                "\n2 1055555555555\xed"
+                "55\n",
+                "declares more elements than the file holds"},
         BadFile{"digitsfirst.off", "OFF\n9999999999junk 1 0\n", "declares more elements than the file holds"},
         BadFile{"huge.ply",
                 "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\n"
                 "property float z\nend_header\n0 0 0\n",
                 "declares more elements than the file holds"},
-        BadFile{"badindex.ply",
-                "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
-                "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n",
-                ""},
-        BadFile{"short.ply",
-                "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
-                "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n\x01\x02",
-                ""}));
+        BadFile{
+            "badindex.ply",
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 "
+            "7\n",
+            ""},
+        BadFile{
+            "short.ply",
+            "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+            "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n\x01\x02",
+            ""}));
 
 TEST_F(MeshFileTest, RefusesWhatIsNotAFile) {
-  EXPECT_THROW(ReadMeshFile(dir_.string()), ErrorX);
-  fs::create_directories(dir_ / "folder.obj");
-  try {
-    ReadMeshFile((dir_ / "folder.obj").string());
-    FAIL();
-  } catch (const ErrorX& x) {
-    EXPECT_NE(std::string(x.what()).find("not a regular file"), std::string::npos) << x.what();
-  }
+    EXPECT_THROW(ReadMeshFile(dir_.string()), ErrorX);
+    fs::create_directories(dir_ / "folder.obj");
+    try {
+        ReadMeshFile((dir_ / "folder.obj").string());
+        FAIL();
+    } catch (const ErrorX& x) {
+        EXPECT_NE(std::string(x.what()).find("not a regular file"), std::string::npos) << x.what();
+    }
 }
 
 TEST_F(MeshFileTest, KeepsPositionsAndTextureCornersApart) {
-  // Two triangles share an edge in space but not in texture space (a seam): the positions weld,
-  // the texture corners do not.
-  MeshFileData d = ReadMeshFile(Write("seam.obj",
-                                      "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
-                                      "vt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.5 0.6\nvt 0.6 0.6\n"
-                                      "f 1/1 2/2 3/3\nf 2/5 4/7 3/6\n"));
-  ASSERT_EQ(d.TriangleCount(), 2u);
-  EXPECT_EQ(d.VertexCount(), 4u);
-  EXPECT_EQ(d.TexCoordCount(), 6u);
-  // Corners 2 and 3 of the first triangle are corners 1 and 3 of the second in space ...
-  EXPECT_EQ(d.triangles[1], d.triangles[3]);
-  EXPECT_EQ(d.triangles[2], d.triangles[5]);
-  // ... but carry other texture coordinates there.
-  EXPECT_NE(d.texTriangles[1], d.texTriangles[3]);
-  const float* uv = &d.texCoords[2 * std::size_t(d.texTriangles[4])];
-  EXPECT_FLOAT_EQ(uv[0], 0.6f);
-  EXPECT_FLOAT_EQ(uv[1], 0.6f);
+    // Two triangles share an edge in space but not in texture space (a seam): the positions weld,
+    // the texture corners do not.
+    MeshFileData d = ReadMeshFile(
+        Write("seam.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                          "vt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.5 0.6\nvt 0.6 0.6\n"
+                          "f 1/1 2/2 3/3\nf 2/5 4/7 3/6\n"));
+    ASSERT_EQ(d.TriangleCount(), 2u);
+    EXPECT_EQ(d.VertexCount(), 4u);
+    EXPECT_EQ(d.TexCoordCount(), 6u);
+    // Corners 2 and 3 of the first triangle are corners 1 and 3 of the second in space ...
+    EXPECT_EQ(d.triangles[1], d.triangles[3]);
+    EXPECT_EQ(d.triangles[2], d.triangles[5]);
+    // ... but carry other texture coordinates there.
+    EXPECT_NE(d.texTriangles[1], d.texTriangles[3]);
+    const float* uv = &d.texCoords[2 * std::size_t(d.texTriangles[4])];
+    EXPECT_FLOAT_EQ(uv[0], 0.6f);
+    EXPECT_FLOAT_EQ(uv[1], 0.6f);
 }
 
 TEST_F(MeshFileTest, LoadsAnObjectWithPositionsAndTextureCorners) {
-  std::unique_ptr<DuTrans> object = LoadMeshFile(Write("tex.obj",
-                                                       "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
-                                                       "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                                                       "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
-  ASSERT_EQ(object->GetNumFaces(), 2);
-  ASSERT_EQ(object->GetNumVerts(), 4);
-  EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
-  // Every face corner carries the position and texture coordinate of its file corner.
-  const float want[2][3][5] = {{{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {2, 3, 0, 1, 1}},
-                               {{0, 0, 0, 0, 0}, {2, 3, 0, 1, 1}, {0, 3, 1, 0, 1}}};
-  ASSERT_EQ(object->tcIdx.Count(), 2);
-  for (DuFace* f = object->GetFaceList(); f; f = f->next) {
-    ASSERT_GE(f->id, 0);
-    ASSERT_LT(f->id, 2);
-    for (int k = 0; k < 3; ++k) {
-      const FVector& p = object->verts[f->v[k]->id];
-      const int t = k == 0 ? object->tcIdx[f->id].x : k == 1 ? object->tcIdx[f->id].y : object->tcIdx[f->id].z;
-      const FPoint& uv = object->tcoords[t];
-      const float* w = want[f->id][k];
-      EXPECT_EQ(p.x, w[0]);
-      EXPECT_EQ(p.y, w[1]);
-      EXPECT_EQ(p.z, w[2]);
-      EXPECT_EQ(uv.x, w[3]);
-      EXPECT_EQ(uv.y, w[4]);
+    std::unique_ptr<DuTrans> object = LoadMeshFile(Write("tex.obj", "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
+                                                                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                                                    "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
+    ASSERT_EQ(object->GetNumFaces(), 2);
+    ASSERT_EQ(object->GetNumVerts(), 4);
+    EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
+    // Every face corner carries the position and texture coordinate of its file corner.
+    const float want[2][3][5] = {{{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {2, 3, 0, 1, 1}},
+                                 {{0, 0, 0, 0, 0}, {2, 3, 0, 1, 1}, {0, 3, 1, 0, 1}}};
+    ASSERT_EQ(object->tcIdx.Count(), 2);
+    for (DuFace* f = object->GetFaceList(); f; f = f->next) {
+        ASSERT_GE(f->id, 0);
+        ASSERT_LT(f->id, 2);
+        for (int k = 0; k < 3; ++k) {
+            const FVector& p = object->verts[f->v[k]->id];
+            const int t = k == 0   ? object->tcIdx[f->id].x
+                          : k == 1 ? object->tcIdx[f->id].y
+                                   : object->tcIdx[f->id].z;
+            const FPoint& uv = object->tcoords[t];
+            const float* w = want[f->id][k];
+            EXPECT_EQ(p.x, w[0]);
+            EXPECT_EQ(p.y, w[1]);
+            EXPECT_EQ(p.z, w[2]);
+            EXPECT_EQ(uv.x, w[3]);
+            EXPECT_EQ(uv.y, w[4]);
+        }
     }
-  }
 }
 
 TEST_F(MeshFileTest, LoadFailureNamesTheFile) {
-  try {
-    LoadMeshFile((dir_ / "gone.ply").string());
-    FAIL();
-  } catch (const ErrorX& x) {
-    EXPECT_NE(std::string(x.what()).find("gone.ply\": no such file"), std::string::npos) << x.what();
-  }
+    try {
+        LoadMeshFile((dir_ / "gone.ply").string());
+        FAIL();
+    } catch (const ErrorX& x) {
+        EXPECT_NE(std::string(x.what()).find("gone.ply\": no such file"), std::string::npos) << x.what();
+    }
 }
 
 TEST(MeshBytesTest, ParsesFromMemoryAndChecksTheType) {
-  const std::string off = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
-  MeshFileData d = ReadMeshBytes(off.data(), off.size(), ".OFF", "memory");
-  EXPECT_EQ(d.TriangleCount(), 1u);
-  EXPECT_EQ(d.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
-  EXPECT_THROW(ReadMeshBytes(off.data(), off.size(), "dae", "memory"), ErrorX);
-  EXPECT_TRUE(MeshFileExtensionQ("a/b/c.Ply"));
-  EXPECT_FALSE(MeshFileExtensionQ("c.obj.gz"));
-  EXPECT_FALSE(MeshFileExtensionQ("noextension"));
+    const std::string off = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    MeshFileData d = ReadMeshBytes(off.data(), off.size(), ".OFF", "memory");
+    EXPECT_EQ(d.TriangleCount(), 1u);
+    EXPECT_EQ(d.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_THROW(ReadMeshBytes(off.data(), off.size(), "dae", "memory"), ErrorX);
+    EXPECT_TRUE(MeshFileExtensionQ("a/b/c.Ply"));
+    EXPECT_FALSE(MeshFileExtensionQ("c.obj.gz"));
+    EXPECT_FALSE(MeshFileExtensionQ("noextension"));
 }
 
 // Every prefix of a good binary file is refused or read, never a crash (run under the sanitizers).
 TEST(MeshBytesTest, TruncatedBinaryPlyNeverCrashes) {
-  std::string ply =
-      "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
-      "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
-  const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  ply.append(reinterpret_cast<const char*>(p), sizeof p);
-  const unsigned char n = 3;
-  const int32_t idx[3] = {0, 1, 2};
-  ply.append(reinterpret_cast<const char*>(&n), 1);
-  ply.append(reinterpret_cast<const char*>(idx), sizeof idx);
-  EXPECT_EQ(ReadMeshBytes(ply.data(), ply.size(), "ply", "whole").TriangleCount(), 1u);
-  for (std::size_t len = 0; len < ply.size(); ++len) {
-    try {
-      MeshFileData d = ReadMeshBytes(ply.data(), len, "ply", "prefix");
-      for (int32_t v : d.triangles) ASSERT_LT(std::size_t(v), d.VertexCount());
-    } catch (const ErrorX&) {
+    std::string ply =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ply.append(reinterpret_cast<const char*>(p), sizeof p);
+    const unsigned char n = 3;
+    const int32_t idx[3] = {0, 1, 2};
+    ply.append(reinterpret_cast<const char*>(&n), 1);
+    ply.append(reinterpret_cast<const char*>(idx), sizeof idx);
+    EXPECT_EQ(ReadMeshBytes(ply.data(), ply.size(), "ply", "whole").TriangleCount(), 1u);
+    for (std::size_t len = 0; len < ply.size(); ++len) {
+        try {
+            MeshFileData d = ReadMeshBytes(ply.data(), len, "ply", "prefix");
+            for (int32_t v : d.triangles)
+                ASSERT_LT(std::size_t(v), d.VertexCount());
+        } catch (const ErrorX&) {
+        }
     }
-  }
 }
 
 } // namespace

@@ -23,168 +23,173 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<zel::DuTrans> Object(const orvbench::TriMesh& m) {
-  zel::MeshFileData data;
-  data.positions = m.positions;
-  data.triangles.assign(m.indices.begin(), m.indices.end());
-  auto object = std::make_unique<zel::DuTrans>();
-  zel::BuildMeshObject(data, *object);
-  return object;
+    zel::MeshFileData data;
+    data.positions = m.positions;
+    data.triangles.assign(m.indices.begin(), m.indices.end());
+    auto object = std::make_unique<zel::DuTrans>();
+    zel::BuildMeshObject(data, *object);
+    return object;
 }
 
 // The recording host executable stands in while a test runs.
 class SimplifyRunTest : public testing::Test {
- protected:
-  void SetUp() override { zel::SetOrvExe(&exe_); }
-  void TearDown() override { zel::SetOrvExe(nullptr); }
-  zel::host::HostExe exe_;
+protected:
+    void SetUp() override { zel::SetOrvExe(&exe_); }
+    void TearDown() override { zel::SetOrvExe(nullptr); }
+    zel::host::HostExe exe_;
 };
 
 TEST_F(SimplifyRunTest, LevelsMatchTheHistory) {
-  auto object = Object(orvbench::MakeTorus(24, 16));
-  SimplifyOptions options;
-  options.levels = {10, 50, 100, 25};
-  SimplifyReport r = SimplifyIntoHistory(*object, options);
-  EXPECT_EQ(r.inputFaces, 768);
-  EXPECT_EQ(r.inputVertices, 384);
-  ASSERT_GT(r.historySteps, 0);
-  ASSERT_EQ(r.levels.size(), 4u);
-  // The object is back at full resolution and still sound.
-  EXPECT_EQ(object->GetNumFaces(), r.inputFaces);
-  EXPECT_EQ(object->GetPos(), r.historySteps);
-  EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
-  for (const LevelRow& row : r.levels) {
-    SCOPED_TRACE(row.percent);
-    EXPECT_EQ(row.targetFaces, int(r.inputFaces * row.percent / 100));
-    EXPECT_LE(row.faces, row.targetFaces);
-    EXPECT_GE(row.reachedSeconds, 0.0);
-    EXPECT_LE(row.reachedSeconds, r.seconds);
-    // The position shows exactly the counts of the row, and one step finer is above the target.
-    EXPECT_EQ(object->SetPos(row.pos), row.pos);
-    EXPECT_EQ(object->GetNumFaces(), row.faces);
-    EXPECT_EQ(object->GetNumVerts(), row.vertices);
-    if (row.pos < r.historySteps) {
-      object->SetPos(row.pos + 1);
-      EXPECT_GT(object->GetNumFaces(), row.targetFaces);
+    auto object = Object(orvbench::MakeTorus(24, 16));
+    SimplifyOptions options;
+    options.levels = {10, 50, 100, 25};
+    SimplifyReport r = SimplifyIntoHistory(*object, options);
+    EXPECT_EQ(r.inputFaces, 768);
+    EXPECT_EQ(r.inputVertices, 384);
+    ASSERT_GT(r.historySteps, 0);
+    ASSERT_EQ(r.levels.size(), 4u);
+    // The object is back at full resolution and still sound.
+    EXPECT_EQ(object->GetNumFaces(), r.inputFaces);
+    EXPECT_EQ(object->GetPos(), r.historySteps);
+    EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
+    for (const LevelRow& row : r.levels) {
+        SCOPED_TRACE(row.percent);
+        EXPECT_EQ(row.targetFaces, int(r.inputFaces * row.percent / 100));
+        EXPECT_LE(row.faces, row.targetFaces);
+        EXPECT_GE(row.reachedSeconds, 0.0);
+        EXPECT_LE(row.reachedSeconds, r.seconds);
+        // The position shows exactly the counts of the row, and one step finer is above the target.
+        EXPECT_EQ(object->SetPos(row.pos), row.pos);
+        EXPECT_EQ(object->GetNumFaces(), row.faces);
+        EXPECT_EQ(object->GetNumVerts(), row.vertices);
+        if (row.pos < r.historySteps) {
+            object->SetPos(row.pos + 1);
+            EXPECT_GT(object->GetNumFaces(), row.targetFaces);
+        }
     }
-  }
-  EXPECT_EQ(r.levels[2].faces, r.inputFaces);  // 100% is the full mesh
-  EXPECT_LT(r.levels[0].faces, r.levels[3].faces);
-  EXPECT_LT(r.levels[3].faces, r.levels[1].faces);
-  object->SetPos(0);
-  EXPECT_EQ(object->GetNumFaces(), r.coarsestFaces);
+    EXPECT_EQ(r.levels[2].faces, r.inputFaces); // 100% is the full mesh
+    EXPECT_LT(r.levels[0].faces, r.levels[3].faces);
+    EXPECT_LT(r.levels[3].faces, r.levels[1].faces);
+    object->SetPos(0);
+    EXPECT_EQ(object->GetNumFaces(), r.coarsestFaces);
 }
 
 TEST_F(SimplifyRunTest, ProgressRisesToOneThroughTheHost) {
-  auto object = Object(orvbench::MakeTorus(40, 30));
-  SimplifyIntoHistory(*object, SimplifyOptions{});
-  std::vector<float> values;
-  for (const std::string& call : exe_.ProgressCalls()) {
-    if (call.rfind("value ", 0) == 0) values.push_back(std::stof(call.substr(6)));
-  }
-  ASSERT_FALSE(values.empty());
-  for (std::size_t i = 1; i < values.size(); ++i) EXPECT_GE(values[i], values[i - 1]);
-  EXPECT_FLOAT_EQ(values.back(), 1.0f);
-  EXPECT_EQ(exe_.LiveProgressCount(), 0);  // the progress object was let go
+    auto object = Object(orvbench::MakeTorus(40, 30));
+    SimplifyIntoHistory(*object, SimplifyOptions{});
+    std::vector<float> values;
+    for (const std::string& call : exe_.ProgressCalls()) {
+        if (call.rfind("value ", 0) == 0) values.push_back(std::stof(call.substr(6)));
+    }
+    ASSERT_FALSE(values.empty());
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_GE(values[i], values[i - 1]);
+    EXPECT_FLOAT_EQ(values.back(), 1.0f);
+    EXPECT_EQ(exe_.LiveProgressCount(), 0); // the progress object was let go
 }
 
 TEST_F(SimplifyRunTest, TargetStopsTheRemoval) {
-  auto object = Object(orvbench::MakeTorus(24, 16));
-  SimplifyOptions options;
-  options.targetFaces = 400;
-  options.levels = {60, 10};
-  SimplifyReport r = SimplifyIntoHistory(*object, options);
-  EXPECT_LE(r.coarsestFaces, 400);
-  EXPECT_GT(r.coarsestFaces, 300);
-  EXPECT_LE(r.levels[0].faces, r.levels[0].targetFaces);
-  // 10% lies below where the removal stopped: the coarsest level, never reached.
-  EXPECT_EQ(r.levels[1].faces, r.coarsestFaces);
-  EXPECT_EQ(r.levels[1].pos, 0);
-  EXPECT_LT(r.levels[1].reachedSeconds, 0.0);
-  EXPECT_NE(FormatReport(r, "x").find("not reached"), std::string::npos);
+    auto object = Object(orvbench::MakeTorus(24, 16));
+    SimplifyOptions options;
+    options.targetFaces = 400;
+    options.levels = {60, 10};
+    SimplifyReport r = SimplifyIntoHistory(*object, options);
+    EXPECT_LE(r.coarsestFaces, 400);
+    EXPECT_GT(r.coarsestFaces, 300);
+    EXPECT_LE(r.levels[0].faces, r.levels[0].targetFaces);
+    // 10% lies below where the removal stopped: the coarsest level, never reached.
+    EXPECT_EQ(r.levels[1].faces, r.coarsestFaces);
+    EXPECT_EQ(r.levels[1].pos, 0);
+    EXPECT_LT(r.levels[1].reachedSeconds, 0.0);
+    EXPECT_NE(FormatReport(r, "x").find("not reached"), std::string::npos);
 }
 
 TEST_F(SimplifyRunTest, RefusesAnObjectThatHasAHistory) {
-  auto object = Object(orvbench::MakeTorus(12, 8));
-  SimplifyIntoHistory(*object, SimplifyOptions{});
-  ASSERT_TRUE(object->HasHistoryQ());
-  EXPECT_THROW(SimplifyIntoHistory(*object, SimplifyOptions{}), zel::ErrorX);
-  EXPECT_TRUE(object->HasHistoryQ());
+    auto object = Object(orvbench::MakeTorus(12, 8));
+    SimplifyIntoHistory(*object, SimplifyOptions{});
+    ASSERT_TRUE(object->HasHistoryQ());
+    EXPECT_THROW(SimplifyIntoHistory(*object, SimplifyOptions{}), zel::ErrorX);
+    EXPECT_TRUE(object->HasHistoryQ());
 }
 
 // The program, run as a user runs it.
 class ProgramTest : public zel::test::TempFolder {
- protected:
-  struct Outcome {
-    int status;
-    std::string out, err;
-  };
+protected:
+    struct Outcome {
+        int status;
+        std::string out, err;
+    };
 
-  Outcome Run(const std::string& args) {
-    fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    std::string cmd = "'" + std::string(ORVSIMPLIFY_PATH) + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int raw = std::system(cmd.c_str());
-    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    return o;
-  }
+    Outcome Run(const std::string& args) {
+        fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        std::string cmd = "'" + std::string(ORVSIMPLIFY_PATH) + "' " + args + " >'" + out.string() + "' 2>'" +
+                          err.string() + "'";
+        int raw = std::system(cmd.c_str());
+        Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+        return o;
+    }
 
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
 };
 
 TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
-  orvbench::TriMesh m = orvbench::MakeTorus(8, 6);
-  std::ostringstream off;
-  off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
-  for (std::size_t v = 0; v < m.VertexCount(); ++v)
-    off << m.positions[3 * v] << " " << m.positions[3 * v + 1] << " " << m.positions[3 * v + 2] << "\n";
-  for (std::size_t f = 0; f < m.FaceCount(); ++f)
-    off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
-  Outcome o = Run("--levels 50,10 '" + Write("torus.off", off.str()) + "'");
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("level"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("50%"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("10%"), std::string::npos) << o.out;
-  EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err;  // the progress bar ended full
+    orvbench::TriMesh m = orvbench::MakeTorus(8, 6);
+    std::ostringstream off;
+    off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
+    for (std::size_t v = 0; v < m.VertexCount(); ++v)
+        off << m.positions[3 * v] << " " << m.positions[3 * v + 1] << " " << m.positions[3 * v + 2] << "\n";
+    for (std::size_t f = 0; f < m.FaceCount(); ++f)
+        off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
+    Outcome o = Run("--levels 50,10 '" + Write("torus.off", off.str()) + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("level"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("50%"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("10%"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err; // the progress bar ended full
 }
 
 struct ProgramCase {
-  const char* what;
-  const char* args;
-  const char* file;  // written into the folder beforehand, or null
-  int status;
-  const char* text;  // expected on stdout for status 0, on stderr otherwise
+    const char* what;
+    const char* args;
+    const char* file; // written into the folder beforehand, or null
+    int status;
+    const char* text; // expected on stdout for status 0, on stderr otherwise
 };
 
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ProgramArgsTest : public ProgramTest, public testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(ProgramArgsTest, ExitsWithStatusAndMessage) {
-  const ProgramCase& k = GetParam();
-  std::string args = k.args;
-  std::size_t at = args.find("DIR");
-  if (at != std::string::npos) args.replace(at, 3, dir_.string());
-  if (k.file) Write(k.file, "this is not a mesh\n");
-  Outcome o = Run(args);
-  EXPECT_EQ(o.status, k.status) << o.out << o.err;
-  EXPECT_NE((k.status == 0 ? o.out : o.err).find(k.text), std::string::npos) << o.out << o.err;
+    const ProgramCase& k = GetParam();
+    std::string args = k.args;
+    std::size_t at = args.find("DIR");
+    if (at != std::string::npos) args.replace(at, 3, dir_.string());
+    if (k.file) Write(k.file, "this is not a mesh\n");
+    Outcome o = Run(args);
+    EXPECT_EQ(o.status, k.status) << o.out << o.err;
+    EXPECT_NE((k.status == 0 ? o.out : o.err).find(k.text), std::string::npos) << o.out << o.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ProgramArgsTest,
-    testing::Values(ProgramCase{"help", "--help", nullptr, 0, "usage: orvsimplify"},
-                    ProgramCase{"unknown option", "--bogus", nullptr, 2, "orvsimplify: unknown option --bogus"},
-                    ProgramCase{"bad level", "--levels 0", nullptr, 2, "is not a percent"},
-                    ProgramCase{"two files", "a.obj b.obj", nullptr, 2, "only one mesh file"},
-                    ProgramCase{"missing file", "'DIR/nothing.obj'", nullptr, 1, "no such file"},
-                    ProgramCase{"folder", "'DIR'", nullptr, 1, "not a regular file"},
-                    ProgramCase{"unreadable content", "'DIR/notamesh.obj'", "notamesh.obj", 1, "Cannot read mesh file"},
-                    ProgramCase{"wrong type", "'DIR/x.stl'", "x.stl", 1, "unknown file type"}));
+    testing::Values(
+        ProgramCase{"help", "--help", nullptr, 0, "usage: orvsimplify"},
+        ProgramCase{"unknown option", "--bogus", nullptr, 2, "orvsimplify: unknown option --bogus"},
+        ProgramCase{"bad level", "--levels 0", nullptr, 2, "is not a percent"},
+        ProgramCase{"two files", "a.obj b.obj", nullptr, 2, "only one mesh file"},
+        ProgramCase{"missing file", "'DIR/nothing.obj'", nullptr, 1, "no such file"},
+        ProgramCase{"folder", "'DIR'", nullptr, 1, "not a regular file"},
+        ProgramCase{"unreadable content", "'DIR/notamesh.obj'", "notamesh.obj", 1, "Cannot read mesh file"},
+        ProgramCase{"wrong type", "'DIR/x.stl'", "x.stl", 1, "unknown file type"}));
 
 } // namespace
 } // namespace orvtools

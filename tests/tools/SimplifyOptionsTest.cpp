@@ -15,66 +15,79 @@ namespace orvtools {
 namespace {
 
 struct GoodCase {
-  const char* what;
-  std::vector<std::string> args;
-  SimplifyOptions want;
+    const char* what;
+    std::vector<std::string> args;
+    SimplifyOptions want;
 };
 
-void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 SimplifyOptions With(std::function<void(SimplifyOptions&)> change) {
-  SimplifyOptions o;
-  change(o);
-  return o;
+    SimplifyOptions o;
+    change(o);
+    return o;
 }
 
 class GoodArgsTest : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodArgsTest, GiveTheseOptions) {
-  const GoodCase& k = GetParam();
-  SimplifyOptions got = ParseSimplifyOptions(k.args);
-  EXPECT_EQ(got.meshFile, k.want.meshFile);
-  EXPECT_EQ(got.levels, k.want.levels);
-  EXPECT_EQ(got.targetFaces, k.want.targetFaces);
-  EXPECT_EQ(got.spatialDist, k.want.spatialDist);
-  EXPECT_EQ(got.progress, k.want.progress);
-  EXPECT_EQ(got.help, k.want.help);
+    const GoodCase& k = GetParam();
+    SimplifyOptions got = ParseSimplifyOptions(k.args);
+    EXPECT_EQ(got.meshFile, k.want.meshFile);
+    EXPECT_EQ(got.levels, k.want.levels);
+    EXPECT_EQ(got.targetFaces, k.want.targetFaces);
+    EXPECT_EQ(got.spatialDist, k.want.spatialDist);
+    EXPECT_EQ(got.progress, k.want.progress);
+    EXPECT_EQ(got.help, k.want.help);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodArgsTest,
-    testing::Values(
-        GoodCase{"nothing", {}, SimplifyOptions{}},
-        GoodCase{"file", {"a.obj"}, With([](auto& o) { o.meshFile = "a.obj"; })},
-        GoodCase{"help", {"--help"}, With([](auto& o) { o.help = true; })},
-        GoodCase{"short help", {"-h", "x.ply"}, With([](auto& o) { o.help = true, o.meshFile = "x.ply"; })},
-        GoodCase{"levels", {"--levels", "75,2.5"}, With([](auto& o) { o.levels = {75, 2.5}; })},
-        GoodCase{"one level", {"--levels", "100"}, With([](auto& o) { o.levels = {100}; })},
-        GoodCase{"target", {"--target", "500", "m.off"}, With([](auto& o) { o.targetFaces = 500, o.meshFile = "m.off"; })},
-        GoodCase{"no pairing", {"--spatial-dist", "0"}, With([](auto& o) { o.spatialDist = 0; })},
-        GoodCase{"no progress", {"--no-progress"}, With([](auto& o) { o.progress = false; })},
-        GoodCase{"dash file", {"--", "-odd.obj"}, With([](auto& o) { o.meshFile = "-odd.obj"; })},
-        GoodCase{"option name after the dashes", {"--", "--help"}, With([](auto& o) { o.meshFile = "--help"; })},
-        GoodCase{"lone dash", {"-", "--no-progress"}, With([](auto& o) { o.meshFile = "-", o.progress = false; })}));
+    testing::Values(GoodCase{"nothing", {}, SimplifyOptions{}},
+                    GoodCase{"file", {"a.obj"}, With([](auto& o) { o.meshFile = "a.obj"; })},
+                    GoodCase{"help", {"--help"}, With([](auto& o) { o.help = true; })},
+                    GoodCase{"short help", {"-h", "x.ply"}, With([](auto& o) {
+                                 o.help = true, o.meshFile = "x.ply";
+                             })},
+                    GoodCase{"levels", {"--levels", "75,2.5"}, With([](auto& o) {
+                                 o.levels = {75, 2.5};
+                             })},
+                    GoodCase{"one level", {"--levels", "100"}, With([](auto& o) { o.levels = {100}; })},
+                    GoodCase{"target", {"--target", "500", "m.off"}, With([](auto& o) {
+                                 o.targetFaces = 500, o.meshFile = "m.off";
+                             })},
+                    GoodCase{"no pairing", {"--spatial-dist", "0"}, With([](auto& o) { o.spatialDist = 0; })},
+                    GoodCase{"no progress", {"--no-progress"}, With([](auto& o) { o.progress = false; })},
+                    GoodCase{"dash file", {"--", "-odd.obj"}, With([](auto& o) { o.meshFile = "-odd.obj"; })},
+                    GoodCase{"option name after the dashes", {"--", "--help"}, With([](auto& o) {
+                                 o.meshFile = "--help";
+                             })},
+                    GoodCase{"lone dash", {"-", "--no-progress"}, With([](auto& o) {
+                                 o.meshFile = "-", o.progress = false;
+                             })}));
 
 struct BadCase {
-  const char* what;
-  std::vector<std::string> args;
-  const char* message;  // part of the error text
+    const char* what;
+    std::vector<std::string> args;
+    const char* message; // part of the error text
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class BadArgsTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadArgsTest, AreRefusedWithAMessage) {
-  const BadCase& k = GetParam();
-  try {
-    ParseSimplifyOptions(k.args);
-    FAIL() << "accepted: " << k.what;
-  } catch (const zel::ErrorX& x) {
-    EXPECT_NE(std::string(x.what()).find(k.message), std::string::npos) << x.what();
-  }
+    const BadCase& k = GetParam();
+    try {
+        ParseSimplifyOptions(k.args);
+        FAIL() << "accepted: " << k.what;
+    } catch (const zel::ErrorX& x) {
+        EXPECT_NE(std::string(x.what()).find(k.message), std::string::npos) << x.what();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,37 +108,41 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"empty file name", {""}, "file name is empty"}));
 
 TEST(SimplifyHelpTest, NamesEveryOption) {
-  std::string help = SimplifyHelp();
-  for (const char* option : {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE"})
-    EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string help = SimplifyHelp();
+    for (const char* option :
+         {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 struct BarCase {
-  double fraction;
-  const char* text;
+    double fraction;
+    const char* text;
 };
 
 class ProgressBarRenderTest : public testing::TestWithParam<BarCase> {};
 
 TEST_P(ProgressBarRenderTest, Shows) {
-  std::ostringstream out;
-  EXPECT_EQ(ProgressBar(out, 10).Render(GetParam().fraction), GetParam().text);
+    std::ostringstream out;
+    EXPECT_EQ(ProgressBar(out, 10).Render(GetParam().fraction), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressBarRenderTest,
                          testing::Values(BarCase{0.0, "[..........]   0%"}, BarCase{0.5, "[#####.....]  50%"},
-                                         BarCase{0.999, "[#########.]  99%"}, BarCase{1.0, "[##########] 100%"},
-                                         BarCase{-2.0, "[..........]   0%"}, BarCase{7.0, "[##########] 100%"},
+                                         BarCase{0.999, "[#########.]  99%"},
+                                         BarCase{1.0, "[##########] 100%"},
+                                         BarCase{-2.0, "[..........]   0%"},
+                                         BarCase{7.0, "[##########] 100%"},
                                          BarCase{std::nan(""), "[..........]   0%"}));
 
 TEST(ProgressBarTest, WritesOnlyWhatChanges) {
-  std::ostringstream out;
-  ProgressBar bar(out, 10);
-  for (int i = 0; i <= 1000; ++i) bar.Update(i / 1000.0);  // 101 distinct percents
-  bar.Finish();
-  std::string s = out.str();
-  EXPECT_EQ(std::count(s.begin(), s.end(), '\r'), 101);
-  EXPECT_EQ(s.substr(s.size() - 19), "\r[##########] 100%\n");
+    std::ostringstream out;
+    ProgressBar bar(out, 10);
+    for (int i = 0; i <= 1000; ++i)
+        bar.Update(i / 1000.0); // 101 distinct percents
+    bar.Finish();
+    std::string s = out.str();
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\r'), 101);
+    EXPECT_EQ(s.substr(s.size() - 19), "\r[##########] 100%\n");
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 enum class Filed { Nothing, Record, Transform, Select, NewComposite };
 
 struct AddItCase {
-    char const* name;
+    const char* name;
     bool withHost;
     bool composite; // a composite of a Transform (value) and a Select (sel) record
     bool keep;      // the Select record's Simplify answers itself (else null)
@@ -23,10 +23,10 @@ struct AddItCase {
     bool notify;
     Filed filed; // what becomes the undo host's step
     bool resultNull;
-    char const* noticeObjs; // the objects of the one notice, by letter; null: no notice at all
+    const char* noticeObjs; // the objects of the one notice, by letter; null: no notice at all
     ObjMask noticeMask;
 };
-void PrintTo(AddItCase const& row, std::ostream* os) {
+void PrintTo(const AddItCase& row, std::ostream* os) {
     *os << row.name;
 }
 
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_P(AddIt, FilesWhatChangedAndAnnouncesOnce) {
-    AddItCase const& ac = GetParam();
+    const AddItCase& ac = GetParam();
     FakeSceneHost host(undoHost.get());
     SceneHost* h = ac.withHost ? &host : nullptr;
     TestObj a, b, c;
@@ -102,7 +102,7 @@ TEST_P(AddIt, FilesWhatChangedAndAnnouncesOnce) {
     std::vector<HostCall> calls;
     if (ac.noticeObjs) {
         std::vector<DuTrans*> named;
-        for (char const* l = ac.noticeObjs; *l; ++l)
+        for (const char* l = ac.noticeObjs; *l; ++l)
             named.push_back(objs[*l - 'a']);
         calls.push_back(NotifyCall(named, ac.noticeMask));
     }
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   OBJ_TRANSFORM | OBJ_SELECT},
         AddItCase{"CompositeDropsWhatNeedsNoKeeping", true, true, false, true, true, true, Filed::Transform,
                   false, "abc", OBJ_TRANSFORM | OBJ_SELECT}),
-    [](auto const& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zel::test

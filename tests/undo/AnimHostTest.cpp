@@ -19,8 +19,7 @@ public:
     int Release() override { return --refs; }
     void Animate(double now) override {
         steps.push_back(now);
-        if (onStep)
-            onStep();
+        if (onStep) onStep();
     }
     ~RecordingClient() override = default;
 
@@ -46,7 +45,7 @@ TEST_F(AnimHostTest, ConnectedClientIsHeldAndSteppedOnlyOnceStarted) {
     EXPECT_TRUE(c.steps.empty());
 
     host.StartAnimating(&c);
-    EXPECT_TRUE(c.steps.empty());  // never from inside StartAnimating
+    EXPECT_TRUE(c.steps.empty()); // never from inside StartAnimating
     EXPECT_TRUE(host.IsAnimatingQ(&c));
     host.Step();
     AdvanceTestClock(0.25);
@@ -65,9 +64,9 @@ TEST_F(AnimHostTest, ConnectWithStartNowAndMovingBetweenHosts) {
     RecordingClient c;
     QAnimHost other;
     c.Connect(&host, true);
-    EXPECT_TRUE(c.steps.empty());  // never from inside Connect
+    EXPECT_TRUE(c.steps.empty()); // never from inside Connect
     EXPECT_TRUE(host.IsAnimatingQ(&c));
-    c.Connect(&host, false);  // same host: nothing changes
+    c.Connect(&host, false); // same host: nothing changes
     EXPECT_EQ(c.refs, 1);
     EXPECT_TRUE(host.IsAnimatingQ(&c));
 
@@ -76,7 +75,7 @@ TEST_F(AnimHostTest, ConnectWithStartNowAndMovingBetweenHosts) {
     EXPECT_EQ(host.ClientCount(), 0);
     EXPECT_EQ(other.ClientCount(), 1);
     other.StartAnimating(&c);
-    host.StartAnimating(&c);  // not connected there: ignored
+    host.StartAnimating(&c); // not connected there: ignored
     EXPECT_FALSE(host.IsAnimatingQ(&c));
     other.Step();
     EXPECT_EQ(c.steps.size(), 1u);
@@ -89,8 +88,8 @@ TEST_F(AnimHostTest, ClientsMayLeaveDuringAStep) {
     for (RecordingClient* x : {&a, &b, &c})
         x->Connect(&host, true);
     a.onStep = [&] {
-        a.Connect(nullptr, false);  // leaves itself
-        b.Connect(nullptr, false);  // and makes the next one leave before its turn
+        a.Connect(nullptr, false); // leaves itself
+        b.Connect(nullptr, false); // and makes the next one leave before its turn
     };
     host.Step();
     EXPECT_EQ(a.steps.size(), 1u);
@@ -108,8 +107,7 @@ public:
     int AddRef() override { return ++refs_; }
     int Release() override {
         int n = --refs_;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     void Animate(double) override {}

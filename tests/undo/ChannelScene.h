@@ -20,7 +20,7 @@ namespace zel::test {
 
 // Initialises the subsystems (the object channels, then the undo registry) once per process.
 inline void InitSubsystemsOnce() {
-    static bool const done = GetSubsystemManager().InitializeAll();
+    static const bool done = GetSubsystemManager().InitializeAll();
     (void)done;
 }
 
@@ -57,7 +57,7 @@ protected:
         return objs.back().get();
     }
     // A new texture named `name`, kept alive by the fixture.
-    TxtInfo* NewTxt(char const* name) {
+    TxtInfo* NewTxt(const char* name) {
         refptr<TxtInfo> t(new TxtInfo);
         t->name = name;
         txts.push_back(t);
@@ -72,7 +72,7 @@ protected:
 
     host::HostScene scene;
     IUndoHost* undoHost = nullptr;
-    std::vector<refptr<TxtInfo>> txts;  // declared before objs: objects release their textures first
+    std::vector<refptr<TxtInfo>> txts; // declared before objs: objects release their textures first
     std::vector<std::unique_ptr<DuTrans>> objs;
     std::vector<DuTrans*> list;
 };

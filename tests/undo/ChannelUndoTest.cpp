@@ -15,10 +15,12 @@
 namespace zel::test {
 namespace {
 
-std::ostream& operator<<(std::ostream& os, FVector const& v) { return os << v.x << ',' << v.y << ',' << v.z; }
+std::ostream& operator<<(std::ostream& os, const FVector& v) {
+    return os << v.x << ',' << v.y << ',' << v.z;
+}
 
 template <class T>
-std::string Join(TAry<T> const& a) {
+std::string Join(const TAry<T>& a) {
     std::ostringstream os;
     os << '[';
     for (int i = 0; i < a.Count(); ++i)
@@ -30,21 +32,27 @@ std::string Join(TAry<T> const& a) {
 // The full state of one channel of an object, as text, so that a test can compare it before and
 // after a change, an undo and a redo.
 std::string TransformState(DuTrans* o) {
-    CTransform const& t = o->GetTransform();
+    const CTransform& t = o->GetTransform();
     std::ostringstream os;
     os << t.scale << ' ' << t.rot.x << ',' << t.rot.y << ',' << t.rot.z << ',' << t.rot.w << ' ' << t.trans;
     return os.str();
 }
-std::string SelectState(DuTrans* o) { return std::to_string(o->selected); }
+std::string SelectState(DuTrans* o) {
+    return std::to_string(o->selected);
+}
 std::string NormalsState(DuTrans* o) {
-    ObjNorms const& n = o->norms;
+    const ObjNorms& n = o->norms;
     std::ostringstream os;
-    os << n.angle << ' ' << n.second << ' ' << Join(n.smoothIds) << ' ' << n.faceNormalsValid << Join(n.faceNormals) << ' '
-       << n.normalsValid << Join(n.normals) << ' ' << n.normIdx.Count();
+    os << n.angle << ' ' << n.second << ' ' << Join(n.smoothIds) << ' ' << n.faceNormalsValid
+       << Join(n.faceNormals) << ' ' << n.normalsValid << Join(n.normals) << ' ' << n.normIdx.Count();
     return os.str();
 }
-std::string SurfaceState(DuTrans* o) { return std::to_string(o->surfFlags); }
-std::string MaterialIdState(DuTrans* o) { return Join(o->parts.faceParts); }
+std::string SurfaceState(DuTrans* o) {
+    return std::to_string(o->surfFlags);
+}
+std::string MaterialIdState(DuTrans* o) {
+    return Join(o->parts.faceParts);
+}
 std::string ImageNameState(DuTrans* o) {
     std::string s;
     for (int p = 0; p < o->parts.Count(); ++p)
@@ -52,7 +60,7 @@ std::string ImageNameState(DuTrans* o) {
             s += t->name.str() + "/" + std::to_string(t->fromResources) + ";";
     return s;
 }
-std::string ParamsText(TxtInfoParams const& q) {
+std::string ParamsText(const TxtInfoParams& q) {
     std::ostringstream os;
     os << q.param1 << ',' << q.param2 << ',' << q.param3 << ',' << q.param4 << ',' << q.quality << ','
        << q.flag1 << ',' << q.flag2 << ',' << q.defaultFormat.str();
@@ -63,8 +71,7 @@ std::string TxtParamsState(DuTrans* o) {
     std::string s;
     for (int p = 0; p < o->parts.Count(); ++p)
         for (TextureType k : {TXT_TEXTURE, TXT_LIGHTMAP, TXT_BUMPMAP})
-            if (TxtInfo* t = o->parts[p].GetTxt(k))
-                s += ParamsText(t->params) + ";";
+            if (TxtInfo* t = o->parts[p].GetTxt(k)) s += ParamsText(t->params) + ";";
     return s;
 }
 std::string TxtPointerState(DuTrans* o) {
@@ -77,7 +84,7 @@ std::string TxtPointerState(DuTrans* o) {
 std::string MaterialState(DuTrans* o) {
     std::ostringstream os;
     for (int p = 0; p < o->parts.Count(); ++p) {
-        ObjPart const& part = o->parts[p];
+        const ObjPart& part = o->parts[p];
         os << part.ambient << '/' << part.diffuse << '/' << part.specular << '/' << part.shininess << '/'
            << part.transparency << ';';
     }
@@ -97,18 +104,30 @@ void MoveIt(DuTrans* o) {
     t.scale = 2;
     o->SetTransform(t);
 }
-void SelectIt(DuTrans* o) { o->selected = 1; }
+void SelectIt(DuTrans* o) {
+    o->selected = 1;
+}
 void SmoothIt(DuTrans* o) {
     o->norms.angle = 75;
     o->norms.smoothIds = TAry<uint32_t>{1, 1};
     o->norms.normals.Add(FVector(0, 1, 0));
     o->norms.normalsValid = true;
 }
-void ChangeSecondSetting(DuTrans* o) { o->norms.second = 0.5f; }
-void FlipSurface(DuTrans* o) { o->surfFlags ^= 0x80000; }
-void RenumberParts(DuTrans* o) { o->parts.faceParts[1] = 0; }
-void RenameImage(DuTrans* o) { o->parts[0].GetTxt(TXT_TEXTURE)->name = "renamed"; }
-void MarkFromResources(DuTrans* o) { o->parts[0].GetTxt(TXT_TEXTURE)->fromResources = 1; }
+void ChangeSecondSetting(DuTrans* o) {
+    o->norms.second = 0.5f;
+}
+void FlipSurface(DuTrans* o) {
+    o->surfFlags ^= 0x80000;
+}
+void RenumberParts(DuTrans* o) {
+    o->parts.faceParts[1] = 0;
+}
+void RenameImage(DuTrans* o) {
+    o->parts[0].GetTxt(TXT_TEXTURE)->name = "renamed";
+}
+void MarkFromResources(DuTrans* o) {
+    o->parts[0].GetTxt(TXT_TEXTURE)->fromResources = 1;
+}
 void ReparamTexture(DuTrans* o) {
     TxtInfoParams& q = o->parts[0].GetTxt(TXT_TEXTURE)->params;
     q.quality = 90;
@@ -116,10 +135,18 @@ void ReparamTexture(DuTrans* o) {
     q.defaultFormat = "jpeg";
 }
 // Only the text of a light map's parameters: the record must reach the light maps and the text.
-void ReformatLightMap(DuTrans* o) { o->parts[1].GetTxt(TXT_LIGHTMAP)->params.defaultFormat = "mxn"; }
-void DropTexture(DuTrans* o) { o->parts[0].SetTexture(nullptr); }
-void Recolour(DuTrans* o) { o->parts[1].diffuse = FVector(0.1f, 0.2f, 0.3f); }
-void RenamePart(DuTrans* o) { o->parts[0].name = "renamed"; }
+void ReformatLightMap(DuTrans* o) {
+    o->parts[1].GetTxt(TXT_LIGHTMAP)->params.defaultFormat = "mxn";
+}
+void DropTexture(DuTrans* o) {
+    o->parts[0].SetTexture(nullptr);
+}
+void Recolour(DuTrans* o) {
+    o->parts[1].diffuse = FVector(0.1f, 0.2f, 0.3f);
+}
+void RenamePart(DuTrans* o) {
+    o->parts[0].name = "renamed";
+}
 
 temp_refptr<ObjUndo> MakeTxtInfoUndo(SceneHost* host, aryptr<DuTrans*> objs, ObjMask) {
     temp_refptr<ObjUndo> rec(CreateTxtInfoUndo(host));
@@ -128,7 +155,7 @@ temp_refptr<ObjUndo> MakeTxtInfoUndo(SceneHost* host, aryptr<DuTrans*> objs, Obj
 }
 
 struct ChannelCase {
-    char const* name;
+    const char* name;
     ObjMask channel;
     void (*change)(DuTrans*);
     std::string (*state)(DuTrans*);
@@ -136,7 +163,9 @@ struct ChannelCase {
     temp_refptr<ObjUndo> (*make)(SceneHost*, aryptr<DuTrans*>, ObjMask) = nullptr;
 };
 
-std::ostream& operator<<(std::ostream& os, ChannelCase const& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ChannelCase& c) {
+    return os << c.name;
+}
 
 class ChannelRecordTest : public ChannelScene, public ::testing::WithParamInterface<ChannelCase> {
 protected:
@@ -151,7 +180,7 @@ protected:
     }
 
     temp_refptr<ObjUndo> Make() {
-        ChannelCase const& c = GetParam();
+        const ChannelCase& c = GetParam();
         return c.make ? c.make(&scene, All(), c.channel) : CreateSmartUndo(&scene, All(), c.channel);
     }
     std::vector<std::string> States() {
@@ -163,14 +192,13 @@ protected:
     // The requests and notices since the last call, as text.
     std::string Heard() {
         std::ostringstream os;
-        for (auto const& r : scene.ChannelRequests())
+        for (const auto& r : scene.ChannelRequests())
             os << "prepare " << r.channels.Value() << "; ";
-        for (auto const& n : scene.ObjsChanges()) {
+        for (const auto& n : scene.ObjsChanges()) {
             os << "notify " << n.channels.Value() << " {";
             for (DuTrans* o : n.objs)
                 for (size_t i = 0; i < objs.size(); ++i)
-                    if (objs[i].get() == o)
-                        os << i;
+                    if (objs[i].get() == o) os << i;
             os << "}; ";
         }
         scene.ClearRecords();
@@ -179,10 +207,8 @@ protected:
     std::string Expected(bool prepare, bool notify) {
         std::ostringstream os;
         uint64_t ch = GetParam().channel.Value();
-        if (prepare)
-            os << "prepare " << ch << "; ";
-        if (notify)
-            os << "notify " << ch << " {0}; ";
+        if (prepare) os << "prepare " << ch << "; ";
+        if (notify) os << "notify " << ch << " {0}; ";
         return os.str();
     }
 };
@@ -268,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"PartTextures", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState},
                       ChannelCase{"Materials", OBJ_MATERIALS, Recolour, MaterialState},
                       ChannelCase{"PartNames", OBJ_PARTS_NAMES, RenamePart, PartNameState}),
-    [](::testing::TestParamInfo<ChannelCase> const& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<ChannelCase>& p) { return std::string(p.param.name); });
 
 // ---- rules of single records
 
@@ -277,7 +303,7 @@ class ChannelRulesTest : public ChannelScene {};
 TEST_F(ChannelRulesTest, TransformUndoWritesThroughTheSetter) {
     struct CountingObj : DuTrans {
         int sets = 0;
-        void SetTransform(CTransform const& t) override {
+        void SetTransform(const CTransform& t) override {
             ++sets;
             DuTrans::SetTransform(t);
         }
@@ -325,7 +351,7 @@ TEST_F(ChannelRulesTest, SharedTextureKeepsEveryUserAndDropsTheRest) {
     c->parts[0].SetTexture(NewTxt("own"));
     refptr<ImageNameUndo> rec(new ImageNameUndo(&scene));
     rec->AddObjs(All().Items(), 3);
-    ASSERT_EQ(rec->GetTextures().Count(), 2);  // one value for the shared texture
+    ASSERT_EQ(rec->GetTextures().Count(), 2); // one value for the shared texture
     shared->name = "changed";
     ASSERT_TRUE(rec->RemoveUnchanged());
     EXPECT_EQ(rec->GetTextures().Count(), 1);
@@ -341,13 +367,15 @@ TEST_F(ChannelRulesTest, SharedTextureKeepsEveryUserAndDropsTheRest) {
 
 // The texture-keyed records that exchange a value of the texture itself.
 struct TxtRecordCase {
-    char const* name;
+    const char* name;
     ObjUndo* (*create)(SceneHost*);
     void (*change)(TxtInfo*);
     std::string (*state)(TxtInfo*);
 };
 
-std::ostream& operator<<(std::ostream& os, TxtRecordCase const& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const TxtRecordCase& c) {
+    return os << c.name;
+}
 
 class TxtRecordTest : public ChannelScene, public ::testing::WithParamInterface<TxtRecordCase> {};
 
@@ -386,10 +414,18 @@ TEST_P(TxtRecordTest, RestoredRecordPrunesToNull) {
     EXPECT_FALSE(rec->RemoveUnchanged());
 }
 
-std::string NameState(TxtInfo* t) { return t->name.str() + "/" + std::to_string(t->fromResources); }
-std::string ParamsState(TxtInfo* t) { return ParamsText(t->params); }
-void Rename(TxtInfo* t) { t->name = "after"; }
-void FromResources(TxtInfo* t) { t->fromResources = 1; }
+std::string NameState(TxtInfo* t) {
+    return t->name.str() + "/" + std::to_string(t->fromResources);
+}
+std::string ParamsState(TxtInfo* t) {
+    return ParamsText(t->params);
+}
+void Rename(TxtInfo* t) {
+    t->name = "after";
+}
+void FromResources(TxtInfo* t) {
+    t->fromResources = 1;
+}
 void RenameFromResources(TxtInfo* t) {
     t->name = "res:after";
     t->fromResources = 1;
@@ -404,9 +440,10 @@ INSTANTIATE_TEST_SUITE_P(
     TextureValues, TxtRecordTest,
     ::testing::Values(TxtRecordCase{"ImageName", &CreateImageNameUndo, Rename, NameState},
                       TxtRecordCase{"FromResources", &CreateImageNameUndo, FromResources, NameState},
-                      TxtRecordCase{"NameAndFromResources", &CreateImageNameUndo, RenameFromResources, NameState},
+                      TxtRecordCase{"NameAndFromResources", &CreateImageNameUndo, RenameFromResources,
+                                    NameState},
                       TxtRecordCase{"TextureParams", &CreateTxtParamsUndo, Requality, ParamsState}),
-    [](::testing::TestParamInfo<TxtRecordCase> const& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<TxtRecordCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
     DuTrans* o = AddQuad();

@@ -19,7 +19,7 @@ using Ops = std::vector<std::string>;
 // Three instrumented records a, b, c on one log.
 class RecordsFixture : public ::testing::Test {
 protected:
-    FakeRecord* Make(char const* name, RecordCounters* counters) {
+    FakeRecord* Make(const char* name, RecordCounters* counters) {
         return new FakeRecord(name, &log, counters);
     }
 
@@ -32,18 +32,18 @@ protected:
 
 // MakeUndo2 over the four null patterns.
 struct PairCase {
-    char const* name;
+    const char* name;
     bool withA, withB;
     Ops redo, undo; // what Redo and Undo of the result run; empty with a null result
 };
-void PrintTo(PairCase const& row, std::ostream* os) {
+void PrintTo(const PairCase& row, std::ostream* os) {
     *os << row.name;
 }
 
 class MakeUndo2Table : public RecordsFixture, public ::testing::WithParamInterface<PairCase> {};
 
 TEST_P(MakeUndo2Table, JoinsOnlyTwoRecords) {
-    PairCase const& pc = GetParam();
+    const PairCase& pc = GetParam();
     IUndoInfo* ra = pc.withA ? a.get() : nullptr;
     IUndoInfo* rb = pc.withB ? b.get() : nullptr;
     refptr<IUndoInfo> r = MakeUndo2(ra, rb);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PairCase{"BothNull", false, false, {}, {}}, PairCase{"SecondNull", true, false, {}, {}},
                       PairCase{"FirstNull", false, true, {}, {}},
                       PairCase{"Both", true, true, {"a.Redo", "b.Redo"}, {"b.Undo", "a.Undo"}}),
-    [](auto const& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RecordsFixture, ManyUndoesRedoesInOrderAndUndoesInReverse) {
     refptr<ManyUndoes> many(CreateManyUndoes());

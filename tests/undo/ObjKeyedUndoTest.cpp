@@ -32,13 +32,13 @@ protected:
     std::vector<DuTrans*> All() { return {AsTrans(&a), AsTrans(&b), AsTrans(&c)}; }
     void Capture(std::vector<DuTrans*> objs) { rec->AddObjs(objs.data(), int(objs.size())); }
 
-    void Expect(RecordState const& want, std::string const& step) {
+    void Expect(const RecordState& want, const std::string& step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(rec->DoneQ(), want.done);
         EXPECT_EQ((std::vector<int>{a.value, b.value, c.value}), want.objValues);
         aryptr<DuTrans*> objs = rec->GetObjs();
         EXPECT_EQ(std::vector<DuTrans*>(objs.begin(), objs.end()), want.recordObjs);
-        TAry<int> const& values = rec->GetValues();
+        const TAry<int>& values = rec->GetValues();
         EXPECT_EQ(std::vector<int>(values.begin(), values.end()), want.saved);
         std::vector<HostCall> calls(host.calls.begin() + seen, host.calls.end());
         EXPECT_EQ(calls, want.newCalls);
@@ -152,18 +152,18 @@ TEST(ObjKeyedUndo, WithoutHostChangesButNeverNotifies) {
 
 // Pruning: which objects stay for which changes.
 struct PruneCase {
-    char const* name;
+    const char* name;
     std::vector<int> after; // the objects' values after the change (captured: 1, 2, 3)
     std::vector<int> kept;  // indices of the objects the record keeps; empty: the result is null
 };
-void PrintTo(PruneCase const& row, std::ostream* os) {
+void PrintTo(const PruneCase& row, std::ostream* os) {
     *os << row.name;
 }
 
 class ObjKeyedPrune : public ::testing::TestWithParam<PruneCase> {};
 
 TEST_P(ObjKeyedPrune, KeepsExactlyTheChangedObjects) {
-    PruneCase const& pc = GetParam();
+    const PruneCase& pc = GetParam();
     FakeSceneHost host;
     TestObj objs[3];
     std::vector<DuTrans*> ts;
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjKeyedPrune,
                                            PruneCase{"OuterChanged", {9, 2, 9}, {0, 2}},
                                            PruneCase{"AllChanged", {7, 8, 9}, {0, 1, 2}},
                                            PruneCase{"ValuesExchanged", {2, 1, 3}, {0, 1}}),
-                         [](auto const& row) { return std::string(row.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zel::test

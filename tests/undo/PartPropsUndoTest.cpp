@@ -144,7 +144,7 @@ TEST_F(PartPropsUndoTest, ModifiedFlagSwapsWithTheDocument) {
     doc.modified = true;
     scene.SetDocument(&doc);
     refptr<IUndoInfo> rec = CreateModifiedFlagUndo(&scene);
-    doc.modified = false;  // saved
+    doc.modified = false; // saved
     rec->Undo();
     EXPECT_TRUE(doc.modified);
     rec->Redo();

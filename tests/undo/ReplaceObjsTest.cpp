@@ -28,18 +28,18 @@ namespace {
 // ---------------------------------------------------------------- list replacement
 
 struct ListCase {
-    char const* name;
-    std::vector<int> list, removed, added, want;  // indices into a pool of objects
+    const char* name;
+    std::vector<int> list, removed, added, want; // indices into a pool of objects
 };
 
 class ReplaceObjsList : public testing::TestWithParam<ListCase> {
 protected:
-    DuTrans* P(int i) { return &pool[i]; }  // pool order is address order
+    DuTrans* P(int i) { return &pool[i]; } // pool order is address order
     DuTrans pool[6];
 };
 
 TEST_P(ReplaceObjsList, RemovesEveryOccurrenceAndAppends) {
-    ListCase const& c = GetParam();
+    const ListCase& c = GetParam();
     PtrTAry<DuTrans> list;
     for (int i : c.list)
         list.Add(P(i));
@@ -76,10 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ListCase{"NothingRemovedOnlyAppends", {0, 1}, {}, {2}, {0, 1, 2}},
                     ListCase{"EmptyListOnlyAppends", {}, {0}, {1}, {1}},
                     ListCase{"OneRemovedTakesEveryOccurrence", {0, 1, 0, 2, 0}, {0}, {}, {1, 2}},
-                    ListCase{"SeveralRemovedByBinarySearch", {5, 0, 3, 1, 4, 2}, {1, 2, 4}, {0}, {5, 0, 3, 0}},
+                    ListCase{
+                        "SeveralRemovedByBinarySearch", {5, 0, 3, 1, 4, 2}, {1, 2, 4}, {0}, {5, 0, 3, 0}},
                     ListCase{"RemovedNotInList", {0, 1}, {2, 3, 4, 5}, {}, {0, 1}},
                     ListCase{"FirstAndLastOfRemoved", {5, 4, 3, 0}, {0, 3, 5}, {1, 2}, {4, 1, 2}}),
-    [](testing::TestParamInfo<ListCase> const& pi) { return std::string(pi.param.name); });
+    [](const testing::TestParamInfo<ListCase>& pi) { return std::string(pi.param.name); });
 
 TEST(ReplaceObjsGrowth, GrowsToTwiceTheCapacity) {
     DuTrans a, b, c;
@@ -101,9 +102,9 @@ DuTrans* NewCube(FVector at = FVector(0, 0, 0)) {
     FVector pos[8];
     for (int i = 0; i < 8; ++i)
         pos[i] = FVector(float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)) + at;
-    uint32_t const idx[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+    const uint32_t idx[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                               2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    obj->BuildFromTriangles(aryptr<FVector const>(pos, 8), aryptr<uint32_t const>(idx, 36));
+    obj->BuildFromTriangles(aryptr<const FVector>(pos, 8), aryptr<const uint32_t>(idx, 36));
     return obj;
 }
 
@@ -124,7 +125,7 @@ protected:
         ChannelScene::TearDown();
     }
     DuTrans* InScene(DuTrans* o, bool selected = false) {
-        scene.AddObject(o, selected);  // sets the object's selected flag
+        scene.AddObject(o, selected); // sets the object's selected flag
         return o;
     }
     bool InSceneQ(DuTrans* o) {
@@ -132,7 +133,7 @@ protected:
         return std::find(now.begin(), now.end(), o) != now.end();
     }
     static FVector Trans(DuTrans* o) { return o->GetTransform().trans; }
-    static void ExpectVec(FVector const& got, FVector const& want) {
+    static void ExpectVec(const FVector& got, const FVector& want) {
         EXPECT_FLOAT_EQ(got.x, want.x);
         EXPECT_FLOAT_EQ(got.y, want.y);
         EXPECT_FLOAT_EQ(got.z, want.z);
@@ -163,7 +164,7 @@ TEST_F(SceneOpsTest, ReplaceWithUndoSwapsAndIsNullWithoutAChange) {
     temp_refptr<ObjUndo> rec = ReplaceObjsWithUndo(&scene, aryptr<DuTrans*>(&b, 1), aryptr<DuTrans*>(&d, 1));
     ASSERT_TRUE(rec);
     EXPECT_EQ(scene.Objects(), (std::vector<DuTrans*>{a, d}));
-    EXPECT_EQ(undoHost->GetNumUndos(), 0);  // neither filed ...
+    EXPECT_EQ(undoHost->GetNumUndos(), 0); // neither filed ...
     undoHost->AddUndo(rec.get(), 9);
     rec = temp_refptr<ObjUndo>();
     ASSERT_TRUE(undoHost->Undo());
@@ -178,9 +179,9 @@ TEST_F(SceneOpsTest, ReplaceWithUndoSwapsAndIsNullWithoutAChange) {
 // that fill a 2 x 2 square (the finder's rule: the smallest largest extent, the first on ties).
 TEST_F(SceneOpsTest, SuccessiveInsertsNeverOverlapAndTakeExactOffsets) {
     InScene(NewCube(), true);
-    float const s = 0.501f * 2.0f;
-    std::vector<FVector> const want = {{s, 0, 0}, {0, s, 0}, {s, s, 0}};
-    for (FVector const& w : want) {
+    const float s = 0.501f * 2.0f;
+    const std::vector<FVector> want = {{s, 0, 0}, {0, s, 0}, {s, s, 0}};
+    for (const FVector& w : want) {
         DuTrans* c = NewCube();
         InsertAndFile({c}, false, false);
         ExpectVec(Trans(c), w);
@@ -196,7 +197,7 @@ TEST_F(SceneOpsTest, ObjectsOfOneCallAvoidEachOther) {
     DuTrans* c1 = NewCube();
     DuTrans* c2 = NewCube();
     InsertAndFile({c1, c2}, false, false);
-    float const s = 0.501f * 2.0f;
+    const float s = 0.501f * 2.0f;
     ExpectVec(Trans(c1), FVector(s, 0, 0));
     ExpectVec(Trans(c2), FVector(0, s, 0));
     ExpectNoOverlap();
@@ -236,9 +237,11 @@ TEST_F(SceneOpsTest, WithDeselectTheSelectionComesFirstAndUndoesLast) {
     EXPECT_FALSE(InSceneQ(c));
     EXPECT_EQ(old->selected, 1);
     // The insertion is taken back before the fitting is announced.
-    auto const& calls = scene.Calls();
-    auto replace = std::find_if(calls.begin(), calls.end(), [](std::string const& x) { return x.rfind("ReplaceSceneObjs", 0) == 0; });
-    auto fit = std::find_if(calls.begin(), calls.end(), [](std::string const& x) { return x.rfind("NotifyChannelsChanged", 0) == 0; });
+    const auto& calls = scene.Calls();
+    auto replace = std::find_if(calls.begin(), calls.end(),
+                                [](const std::string& x) { return x.rfind("ReplaceSceneObjs", 0) == 0; });
+    auto fit = std::find_if(calls.begin(), calls.end(),
+                            [](const std::string& x) { return x.rfind("NotifyChannelsChanged", 0) == 0; });
     ASSERT_NE(replace, calls.end());
     ASSERT_NE(fit, calls.end());
     EXPECT_LT(replace - calls.begin(), fit - calls.begin());
@@ -351,7 +354,7 @@ TEST_F(SceneOpsTest, SplitTexCoordsOnPerPartObjectsStopsAfterDeletingHistories) 
     o->SetHistory(new StubHistory, true);
     ASSERT_TRUE(AreTcIdxPerPart(o));
     EXPECT_FALSE(MakeTxtCoordsPerPart(&scene, true));
-    ASSERT_EQ(undoHost->GetNumUndos(), 1);  // only the step of deleting the history
+    ASSERT_EQ(undoHost->GetNumUndos(), 1); // only the step of deleting the history
     EXPECT_EQ(undoHost->GetCmdId(0), GetDeleteHistoriesCmdID());
     EXPECT_FALSE(MakeTxtCoordsPerPart(nullptr, true));
 }

@@ -65,7 +65,7 @@ TEST_F(ReplaceUndoTest, SwapsTheChangedObjectsAndOwnsTheGroupOutside) {
     ASSERT_NE(rec, nullptr);
     refptr<ObjUndo> hold(std::move(made));
     ReplaceBByD();
-    GiveAway(1);  // B is out of the scene: the record owns it from finalising on
+    GiveAway(1); // B is out of the scene: the record owns it from finalising on
     ASSERT_TRUE(rec->RemoveUnchanged());
     ASSERT_EQ(rec->GetBefore().Count(), 1);
     EXPECT_EQ(rec->GetBefore()[0], Obj(1));
@@ -124,13 +124,13 @@ TEST_F(ReplaceUndoTest, NothingReplacedPrunesToNull) {
 TEST_F(ReplaceUndoTest, UndoFinalisesFirst) {
     refptr<ObjReplaceUndo> rec(static_cast<ObjReplaceUndo*>(CreateObjReplaceUndo(&scene)));
     scene.ClearRecords();
-    rec->Undo(true);  // nothing changed: finalised, nothing else
+    rec->Undo(true); // nothing changed: finalised, nothing else
     EXPECT_TRUE(rec->FinalizedQ());
     EXPECT_TRUE(scene.ChannelRequests().empty());
 
     refptr<ObjReplaceUndo> changed(static_cast<ObjReplaceUndo*>(CreateObjReplaceUndo(&scene)));
     ReplaceBByD();
-    GiveAway(3);  // undone at once, the record owns D
+    GiveAway(3); // undone at once, the record owns D
     changed->Undo(true);
     EXPECT_TRUE(InScene(1));
     EXPECT_FALSE(InScene(3));
@@ -155,7 +155,7 @@ TEST_F(ReplaceUndoTest, DestroyedBeforeFinalisingDeletesNothing) {
     auto* rec = static_cast<ObjReplaceUndo*>(CreateObjReplaceUndo(&scene));
     rec->AddRef();
     DuTrans* d = Obj(3);
-    rec->AddObjs(&d, 1);  // changes nothing: the record covers the whole scene
+    rec->AddObjs(&d, 1); // changes nothing: the record covers the whole scene
     EXPECT_EQ(rec->GetBefore().Count(), 3);
     EXPECT_EQ(rec->GetBefore().Find(d), -1);
     EXPECT_EQ(rec->GetAfter().Count(), 0);
@@ -175,7 +175,7 @@ TEST_F(ReplaceUndoTest, FlushesTexturesOnlyTheRemovedObjectsUsed) {
     ASSERT_TRUE(rec->RemoveUnchanged());
     EXPECT_EQ(onlyB->flushCount_, 1);
     EXPECT_EQ(both->flushCount_, 0);
-    rec->Undo(false);  // D leaves: its textures are all still used by B
+    rec->Undo(false); // D leaves: its textures are all still used by B
     EXPECT_EQ(both->flushCount_, 0);
     rec->Redo(false);
     EXPECT_EQ(onlyB->flushCount_, 2);

@@ -31,7 +31,7 @@ public:
         ++ops.get;
         *v = AsObj(obj)->*field_;
     }
-    void Set(DuTrans* obj, int const* v) override {
+    void Set(DuTrans* obj, const int* v) override {
         ++ops.set;
         if (trace) trace->push_back(name + ".Restore");
         AsObj(obj)->*field_ = *v;
@@ -42,7 +42,7 @@ public:
         if (trace) trace->push_back(name + (undoing ? ".Undo" : ".Redo"));
         std::swap(AsObj(obj)->*field_, *v);
     }
-    bool Differs(DuTrans* obj, int const* v) override {
+    bool Differs(DuTrans* obj, const int* v) override {
         ++ops.differs;
         return AsObj(obj)->*field_ != *v;
     }
@@ -92,10 +92,10 @@ public:
     TxtIntUndo(SceneHost* sceneHost, ObjMask channel) : TxtKeyedUndo(sceneHost), channel_(channel) {}
 
     ObjMask GetChannels() override { return channel_; }
-    void Set(TestTxt* t, int const* v) override { t->value = *v; }
+    void Set(TestTxt* t, const int* v) override { t->value = *v; }
     void Get(TestTxt* t, int* v) override { *v = t->value; }
     void Swap(TestTxt* t, int* v, bool) override { std::swap(t->value, *v); }
-    bool Differs(TestTxt* t, int const* v) override { return t->value != *v; }
+    bool Differs(TestTxt* t, const int* v) override { return t->value != *v; }
 
 private:
     ObjMask channel_;

@@ -21,14 +21,14 @@ using Coords = std::vector<std::pair<float, float>>;
 
 Coords CoordsOf(DuTrans* o) {
     Coords out;
-    for (FPoint const& p : o->tcoords)
+    for (const FPoint& p : o->tcoords)
         out.emplace_back(p.x, p.y);
     return out;
 }
 
-void SetCoords(DuTrans* o, Coords const& c) {
+void SetCoords(DuTrans* o, const Coords& c) {
     o->tcoords.Empty();
-    for (auto const& p : c)
+    for (const auto& p : c)
         o->tcoords.Add(FPoint(p.first, p.second));
 }
 
@@ -41,11 +41,15 @@ Coords Shifted(Coords c, float dx, float dy) {
     return c;
 }
 
-Coords const kOrigA = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-Coords const kOrigB = {{0.5f, 0.25f}, {0.75f, 0.5f}, {0.25f, 1}, {2, 2}};
+const Coords kOrigA = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const Coords kOrigB = {{0.5f, 0.25f}, {0.75f, 0.5f}, {0.25f, 1}, {2, 2}};
 // The change every test makes: +4 in u and +8 in v, so quarter steps land on exact values.
-Coords ChangedA() { return Shifted(kOrigA, 4, 8); }
-Coords ChangedB() { return Shifted(kOrigB, 4, 8); }
+Coords ChangedA() {
+    return Shifted(kOrigA, 4, 8);
+}
+Coords ChangedB() {
+    return Shifted(kOrigB, 4, 8);
+}
 
 class TxtCoordUndoTest : public ChannelScene {
 protected:
@@ -87,13 +91,13 @@ protected:
         SetTestClock(t);
         GetGlobalAnimHost()->Step();
     }
-    void ExpectCoords(Coords const& wantA, Coords const& wantB) {
+    void ExpectCoords(const Coords& wantA, const Coords& wantB) {
         EXPECT_EQ(CoordsOf(a), wantA);
         EXPECT_EQ(CoordsOf(b), wantB);
     }
     size_t CoordNotices() {
         size_t n = 0;
-        for (auto const& c : scene.ObjsChanges()) {
+        for (const auto& c : scene.ObjsChanges()) {
             EXPECT_EQ(c.channels, OBJ_TEXTURE_COORDS);
             EXPECT_EQ(c.objs, (std::vector<DuTrans*>{a, b}));
             ++n;
@@ -136,7 +140,7 @@ TEST_F(TxtCoordUndoTest, UndoGlidesForOneSecondAndEndsExactly) {
     EXPECT_EQ(CoordNotices(), 3u);
     StepAt(11.0);
     ExpectCoords(kOrigA, kOrigB);
-    EXPECT_EQ(CoordNotices(), 4u);  // one per step and one at the end
+    EXPECT_EQ(CoordNotices(), 4u); // one per step and one at the end
     EXPECT_TRUE(scene.Listeners().empty());
     EXPECT_EQ(GetGlobalAnimHost()->ClientCount(), 0);
 
@@ -178,9 +182,9 @@ TEST_F(TxtCoordUndoTest, RedoDuringAnUndoReversesIt) {
 }
 
 struct ImmediateCase {
-    char const* name;
-    std::function<void(TxtCoordUndoTest&)> change;  // after the capture of a and b
-    Coords afterUndoA;                              // what a holds after the undo
+    const char* name;
+    std::function<void(TxtCoordUndoTest&)> change; // after the capture of a and b
+    Coords afterUndoA;                             // what a holds after the undo
 };
 
 class TxtCoordImmediate : public TxtCoordUndoTest, public testing::WithParamInterface<ImmediateCase> {
@@ -193,7 +197,7 @@ public:
 // Whatever stops one object from gliding makes the whole record jump: both objects hold their old
 // coordinates right after the undo, with one notice and no animation.
 TEST_P(TxtCoordImmediate, WholeRecordUndoesAtOnce) {
-    ImmediateCase const& c = GetParam();
+    const ImmediateCase& c = GetParam();
     Capture();
     ChangeBoth();
     c.change(*this);
@@ -212,22 +216,23 @@ TEST_P(TxtCoordImmediate, WholeRecordUndoesAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, TxtCoordImmediate,
-    testing::Values(
-        ImmediateCase{"IndexTriplesChanged",
-                      [](TxtCoordUndoTest& fx) {
-                          auto& f = static_cast<TxtCoordImmediate&>(fx);
-                          f.a->tcIdx.Add(IVector(0, 1, 2));
-                          f.a->tcIdx.Add(IVector(0, 2, 3));
-                      },
-                      kOrigA},
-        ImmediateCase{"CoordinateCountChanged",
-                      [](TxtCoordUndoTest& fx) {
-                          static_cast<TxtCoordImmediate&>(fx).a->tcoords.Add(FPoint(9, 9));
-                      },
-                      kOrigA},
-        ImmediateCase{"NoAnimation", [](TxtCoordUndoTest& fx) { static_cast<TxtCoordImmediate&>(fx).rec->NoAnimation(); },
-                      kOrigA}),
-    [](testing::TestParamInfo<ImmediateCase> const& pi) { return std::string(pi.param.name); });
+    testing::Values(ImmediateCase{"IndexTriplesChanged",
+                                  [](TxtCoordUndoTest& fx) {
+                                      auto& f = static_cast<TxtCoordImmediate&>(fx);
+                                      f.a->tcIdx.Add(IVector(0, 1, 2));
+                                      f.a->tcIdx.Add(IVector(0, 2, 3));
+                                  },
+                                  kOrigA},
+                    ImmediateCase{"CoordinateCountChanged",
+                                  [](TxtCoordUndoTest& fx) {
+                                      static_cast<TxtCoordImmediate&>(fx).a->tcoords.Add(FPoint(9, 9));
+                                  },
+                                  kOrigA},
+                    ImmediateCase{
+                        "NoAnimation",
+                        [](TxtCoordUndoTest& fx) { static_cast<TxtCoordImmediate&>(fx).rec->NoAnimation(); },
+                        kOrigA}),
+    [](const testing::TestParamInfo<ImmediateCase>& pi) { return std::string(pi.param.name); });
 
 TEST_F(TxtCoordUndoTest, EmptySavedCoordinatesUndoAtOnce) {
     a->tcoords.Free();
@@ -266,8 +271,8 @@ TEST_F(TxtCoordUndoTest, RecordWithoutHostOrInsideACompositeNeverAnimates) {
 }
 
 struct StopCase {
-    char const* name;
-    bool request;    // a channel request (PrepareChannels) rather than a change notice
+    const char* name;
+    bool request; // a channel request (PrepareChannels) rather than a change notice
     ObjMask channels;
     bool stops;
 };
@@ -275,7 +280,7 @@ struct StopCase {
 class TxtCoordListener : public TxtCoordUndoTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(TxtCoordListener, StopsWithExactValuesWhenAskedOrReplaced) {
-    StopCase const& c = GetParam();
+    const StopCase& c = GetParam();
     FileChange();
     ASSERT_TRUE(undoHost->Undo());
     StepAt(10.25);
@@ -297,16 +302,17 @@ TEST_P(TxtCoordListener, StopsWithExactValuesWhenAskedOrReplaced) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Notices, TxtCoordListener,
-    testing::Values(StopCase{"SelectChange", false, OBJ_SELECT, true},
-                    StopCase{"ReplaceChange", false, OBJ_REPLACE, true},
-                    StopCase{"TransformChange", false, OBJ_TRANSFORM, false},
-                    StopCase{"SelectRequest", true, OBJ_SELECT, true},
-                    StopCase{"ReplaceRequest", true, OBJ_REPLACE, true},
-                    StopCase{"CoordsRequest", true, OBJ_TEXTURE_COORDS, true},
-                    StopCase{"GeometryRequest", true, OBJ_GEOMETRY, false}),
-    [](testing::TestParamInfo<StopCase> const& pi) { return std::string(pi.param.name); });
+INSTANTIATE_TEST_SUITE_P(Notices, TxtCoordListener,
+                         testing::Values(StopCase{"SelectChange", false, OBJ_SELECT, true},
+                                         StopCase{"ReplaceChange", false, OBJ_REPLACE, true},
+                                         StopCase{"TransformChange", false, OBJ_TRANSFORM, false},
+                                         StopCase{"SelectRequest", true, OBJ_SELECT, true},
+                                         StopCase{"ReplaceRequest", true, OBJ_REPLACE, true},
+                                         StopCase{"CoordsRequest", true, OBJ_TEXTURE_COORDS, true},
+                                         StopCase{"GeometryRequest", true, OBJ_GEOMETRY, false}),
+                         [](const testing::TestParamInfo<StopCase>& pi) {
+                             return std::string(pi.param.name);
+                         });
 
 TEST_F(TxtCoordUndoTest, StopOnAnIdleRecordOnlyDisconnects) {
     FileChange();
@@ -356,7 +362,7 @@ TEST_F(TxtCoordUndoTest, EqualValuesAreNoChange) {
     SetCoords(b, moved);
     ASSERT_TRUE(rec->AddIt(true, 77));
     ASSERT_TRUE(undoHost->Undo());
-    StepAt(11.5);  // past the glide
+    StepAt(11.5); // past the glide
     ExpectCoords(negZero, kOrigB);
 }
 

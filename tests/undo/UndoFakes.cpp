@@ -4,7 +4,7 @@
 
 namespace zel::test {
 
-std::ostream& operator<<(std::ostream& os, HostCall const& c) {
+std::ostream& operator<<(std::ostream& os, const HostCall& c) {
     os << (c.kind == HostCall::Prepare ? "Prepare(" : "Notify(") << std::hex << c.channels.Value()
        << std::dec;
     for (DuTrans* o : c.objs)
@@ -12,11 +12,11 @@ std::ostream& operator<<(std::ostream& os, HostCall const& c) {
     return os << ")";
 }
 
-void FakeSceneHost::NotifyObjsChanged(aryptr<DuTrans*> objs, ObjMask const& channels) {
+void FakeSceneHost::NotifyObjsChanged(aryptr<DuTrans*> objs, const ObjMask& channels) {
     calls.push_back(NotifyCall(std::vector<DuTrans*>(objs.begin(), objs.end()), channels));
 }
 
-void FakeSceneHost::PrepareChannels(ObjMask const& channels) {
+void FakeSceneHost::PrepareChannels(const ObjMask& channels) {
     calls.push_back(PrepareCall(channels));
 }
 
@@ -35,16 +35,16 @@ int FakeSceneHost::GetObjCount(bool) {
     UNUSED_BY_RECORDS;
     return 0;
 }
-void FakeSceneHost::GetObjs(TAry<DuTrans*>&, bool, ObjMask const&) {
+void FakeSceneHost::GetObjs(TAry<DuTrans*>&, bool, const ObjMask&) {
     UNUSED_BY_RECORDS;
 }
 void FakeSceneHost::ReplaceSceneObjs(aryptr<DuTrans*>, aryptr<DuTrans*>) {
     UNUSED_BY_RECORDS;
 }
-void FakeSceneHost::NotifyChannelsChanged(void*, ObjMask const&) {
+void FakeSceneHost::NotifyChannelsChanged(void*, const ObjMask&) {
     UNUSED_BY_RECORDS;
 }
-void FakeSceneHost::MakeChannelsAvailable(ObjMask const&, ChannelChangeListener*) {
+void FakeSceneHost::MakeChannelsAvailable(const ObjMask&, ChannelChangeListener*) {
     UNUSED_BY_RECORDS;
 }
 void FakeSceneHost::AddChangeListener(ChannelChangeListener*) {
@@ -76,7 +76,7 @@ void FakeSceneHost::AddDecoration(Decoration*) {
 void FakeSceneHost::RemoveDecoration(Decoration*) {
     UNUSED_BY_RECORDS;
 }
-void FakeSceneHost::DecorationChanged(Decoration*, ObjMask const&) {
+void FakeSceneHost::DecorationChanged(Decoration*, const ObjMask&) {
     UNUSED_BY_RECORDS;
 }
 void FakeSceneHost::DrawTrans(DrawTransOpts&) {

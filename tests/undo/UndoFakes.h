@@ -20,12 +20,12 @@ struct HostCall {
     ObjMask channels;
     std::vector<DuTrans*> objs; // Notify only
 
-    bool operator==(HostCall const& o) const {
+    bool operator==(const HostCall& o) const {
         return kind == o.kind && channels == o.channels && objs == o.objs;
     }
 };
 
-std::ostream& operator<<(std::ostream& os, HostCall const& c);
+std::ostream& operator<<(std::ostream& os, const HostCall& c);
 
 inline HostCall PrepareCall(ObjMask m) {
     return HostCall{HostCall::Prepare, m, {}};
@@ -46,12 +46,12 @@ public:
     int CountObjs(bool, QFlags<_PropMaskEnum, unsigned int>) override;
     ITxtHost* GetTxtHost() override;
     int GetObjCount(bool) override;
-    void GetObjs(TAry<DuTrans*>&, bool, ObjMask const&) override;
+    void GetObjs(TAry<DuTrans*>&, bool, const ObjMask&) override;
     void ReplaceSceneObjs(aryptr<DuTrans*>, aryptr<DuTrans*>) override;
-    void NotifyChannelsChanged(void*, ObjMask const&) override;
-    void NotifyObjsChanged(aryptr<DuTrans*> objs, ObjMask const& channels) override;
-    void MakeChannelsAvailable(ObjMask const&, ChannelChangeListener*) override;
-    void PrepareChannels(ObjMask const& channels) override;
+    void NotifyChannelsChanged(void*, const ObjMask&) override;
+    void NotifyObjsChanged(aryptr<DuTrans*> objs, const ObjMask& channels) override;
+    void MakeChannelsAvailable(const ObjMask&, ChannelChangeListener*) override;
+    void PrepareChannels(const ObjMask& channels) override;
     void AddChangeListener(ChannelChangeListener*) override;
     void RemoveChangeListener(ChannelChangeListener*) override;
     void FitToScreen() override;
@@ -62,7 +62,7 @@ public:
     InputToolHost* GetInputToolHost() override;
     void AddDecoration(Decoration*) override;
     void RemoveDecoration(Decoration*) override;
-    void DecorationChanged(Decoration*, ObjMask const&) override;
+    void DecorationChanged(Decoration*, const ObjMask&) override;
     void DrawTrans(DrawTransOpts&) override;
     SceneView* GetActiveView() override;
     aryptr<SceneView*> GetViews() override;
@@ -77,7 +77,7 @@ private:
 // Operations done to instrumented records, in the order they happened, across records.
 struct OpLog {
     std::vector<std::string> ops; // "name.Undo", "name.Redo", "name.Destroy"
-    void Add(std::string const& name, char const* op) { ops.push_back(name + "." + op); }
+    void Add(const std::string& name, const char* op) { ops.push_back(name + "." + op); }
 };
 
 // What is done to an instrumented record; owned by the test, so it outlives the record.
@@ -124,9 +124,9 @@ public:
         allocated += 2 * bytes_;
         blocks += bytes_ > 0 ? 1 : 0;
     }
-    void* CastTo(GUID const& iid) override { return answers_ && iid == iid_ ? this : nullptr; }
+    void* CastTo(const GUID& iid) override { return answers_ && iid == iid_ ? this : nullptr; }
 
-    void AnswerIID(GUID const& iid) {
+    void AnswerIID(const GUID& iid) {
         answers_ = true;
         iid_ = iid;
     }

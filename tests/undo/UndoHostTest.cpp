@@ -34,7 +34,7 @@ class UndoHostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         GetEventDispatcher().Reset();
-        listener = GetEventDispatcher().AttachListener([this](void const* source, VirtEvent& ev) {
+        listener = GetEventDispatcher().AttachListener([this](const void* source, VirtEvent& ev) {
             auto* e = static_cast<UndoHostEvent*>(ev.CastTo(IID_UndoHostEvent));
             if (!e) return;
             EXPECT_EQ(e->host, host.get());
@@ -50,15 +50,15 @@ protected:
     }
 
     // A new record with count 0, named for the checks; its counters live in the fixture.
-    FakeRecord* Rec(std::string const& name, double bytes = 0) {
+    FakeRecord* Rec(const std::string& name, double bytes = 0) {
         RecordCounters& c = counters.emplace_back();
         auto* r = new FakeRecord(name, &log, &c, bytes);
         byName[name] = &c;
         names[r] = name;
         return r;
     }
-    RecordCounters& C(std::string const& name) { return *byName.at(name); }
-    void Add(std::string const& name, int cmdId = -1, double bytes = 0) {
+    RecordCounters& C(const std::string& name) { return *byName.at(name); }
+    void Add(const std::string& name, int cmdId = -1, double bytes = 0) {
         host->AddUndo(Rec(name, bytes), cmdId);
     }
     std::string NameOf(IUndoInfo* r) {
@@ -66,7 +66,7 @@ protected:
         return it == names.end() ? "?" : it->second;
     }
 
-    void Expect(HostState const& want, std::string const& step) {
+    void Expect(const HostState& want, const std::string& step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(host->GetPos(), want.pos);
         Names got;
@@ -82,13 +82,13 @@ protected:
         EXPECT_EQ(events, want.events);
         events = 0;
         // Every event went out from the host's source.
-        for (RecordedEvent const& r : GetEventDispatcher().GetRecorded()) {
+        for (const RecordedEvent& r : GetEventDispatcher().GetRecorded()) {
             EXPECT_TRUE(r.fromSource);
             EXPECT_EQ(r.iid, IID_UndoHostEvent);
             EXPECT_EQ(r.source, host->GetEventSource());
         }
         GetEventDispatcher().ClearRecorded();
-        for (auto const& [name, n] : want.refs)
+        for (const auto& [name, n] : want.refs)
             EXPECT_EQ(C(name).refs, n) << name;
     }
     Names TakeLog() {
@@ -188,20 +188,20 @@ TEST_F(UndoHostFixture, NullDisabledAndNestedDisableAdditionsAreIgnored) {
 
 // Tokens: what remains when a token ends, by keep and by the host being disabled.
 struct TokenCase {
-    char const* name;
+    const char* name;
     bool keep;
     bool disabledAtEnd;
     HostState after; // after the token's release
     Names ops;       // records run and destroyed by the release
 };
-void PrintTo(TokenCase const& row, std::ostream* os) {
+void PrintTo(const TokenCase& row, std::ostream* os) {
     *os << row.name;
 }
 
 class TokenEnd : public UndoHostFixture, public ::testing::WithParamInterface<TokenCase> {};
 
 TEST_P(TokenEnd, RemovesItsStepsOnly) {
-    TokenCase const& tc = GetParam();
+    const TokenCase& tc = GetParam();
     UndoHostToken* token = host->NewToken();
     token->AddRef();
     Add("a", 1);
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"Drop", false, false, {2, {"a", "c"}, {1, 3}, 1}, {"b.Undo", "b.Destroy", "d.Destroy"}},
         TokenCase{"WhileDisabled", true, true, {3, {"a", "b", "c", "d"}, {1, 2, 3, 4}, 0}, {}},
         TokenCase{"DropWhileDisabled", false, true, {3, {"a", "b", "c", "d"}, {1, 2, 3, 4}, 0}, {}}),
-    [](auto const& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UndoHostFixture, DroppedTokenStepsAreUndoneLatestFirstWithTheirAttachedRecords) {
     UndoHostToken* token = host->NewToken();
@@ -329,7 +329,7 @@ TEST_F(UndoHostFixture, MergeNeedsEveryStepInEffectAndAKnownMarker) {
 
 // Purging at the boundary: which old steps go for which limit.
 struct PurgeCase {
-    char const* name;
+    const char* name;
     int steps;     // steps s0.. added
     int undone;    // of which the last are then undone
     int tokenStep; // index filed under a token, or -1
@@ -337,14 +337,14 @@ struct PurgeCase {
     int limit;     // Purge argument
     Names removed;
 };
-void PrintTo(PurgeCase const& row, std::ostream* os) {
+void PrintTo(const PurgeCase& row, std::ostream* os) {
     *os << row.name;
 }
 
 class PurgeBoundary : public UndoHostFixture, public ::testing::WithParamInterface<PurgeCase> {};
 
 TEST_P(PurgeBoundary, SparesRecentAndUndoneSteps) {
-    PurgeCase const& pc = GetParam();
+    const PurgeCase& pc = GetParam();
     UndoHostToken* token = host->NewToken();
     token->AddRef();
     Names all;
@@ -362,7 +362,7 @@ TEST_P(PurgeBoundary, SparesRecentAndUndoneSteps) {
 
     host->Purge(pc.limit);
     Names left;
-    for (auto const& n : all) {
+    for (const auto& n : all) {
         bool gone = std::find(pc.removed.begin(), pc.removed.end(), n) != pc.removed.end();
         EXPECT_EQ(C(n).destroyed, gone) << n;
         if (!gone) left.push_back(n);
@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PurgeCase{"TokenStepSkipped", 10, 0, 0, 10, 0, {"s1"}},
                       PurgeCase{"UndoneStepsSpared", 10, 3, -1, 10, 1000, {"s0", "s1"}},
                       PurgeCase{"RecordsWithoutUsage", 10, 0, -1, 0, 0, {"s0", "s1", "s2", "s3", "s4"}}),
-    [](auto const& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UndoHostFixture, ClearAtTheStartKeepsTheFirstStepsPendingRecords) {
     host->Clear();
@@ -462,7 +462,7 @@ TEST_F(UndoHostFixture, MemoryCountsTheStepsAndTheirRecords) {
 TEST_F(UndoHostFixture, DestroyingTheHostReleasesEverythingAndRemovesItsSource) {
     Add("a");
     host->AddPending(Rec("p"));
-    void const* source = host->GetEventSource();
+    const void* source = host->GetEventSource();
     host = refptr<IUndoHost>();
     EXPECT_TRUE(C("a").destroyed);
     EXPECT_TRUE(C("p").destroyed);
@@ -472,19 +472,19 @@ TEST_F(UndoHostFixture, DestroyingTheHostReleasesEverythingAndRemovesItsSource) 
 
 // Re-entry: a record that calls back into the host from its Undo or Redo.
 struct ReentryCase {
-    char const* name;
+    const char* name;
     bool fromRedo;                        // call from Redo (after an undo), else from Undo
     std::function<bool(IUndoHost*)> call; // answers whether the host did something
     HostState after;
 };
-void PrintTo(ReentryCase const& row, std::ostream* os) {
+void PrintTo(const ReentryCase& row, std::ostream* os) {
     *os << row.name;
 }
 
 class Reentry : public UndoHostFixture, public ::testing::WithParamInterface<ReentryCase> {};
 
 TEST_P(Reentry, LeavesTheListConsistent) {
-    ReentryCase const& rc = GetParam();
+    const ReentryCase& rc = GetParam();
     Add("a", 1);
     FakeRecord* b = Rec("b");
     host->AddUndo(b, 2);
@@ -531,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](IUndoHost* h) { return h->BeginGroup() != nullptr; },
                     {2, {"a", "b"}, {1, 2}, 4}},
         ReentryCase{"MergeInRedo", true, NestedMerge, {2, {"a", "b"}, {1, 2}, 4}}),
-    [](auto const& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UndoHostFixture, TokenMayEndWhileItsStepIsUndone) {
     // The invocation record of a running tool: undoing it stops the tool, which releases its token.
@@ -563,7 +563,7 @@ TEST_F(UndoHostFixture, Add2UndosFilesOneStep) {
 }
 
 TEST_F(UndoHostFixture, UnknownTokenIdAndNullHostAreHarmless) {
-    host->AddUndo(Rec("a"), 1, 99);  // no such token: the step stays until cleared
+    host->AddUndo(Rec("a"), 1, 99); // no such token: the step stays until cleared
     UndoHostToken* token = host->NewToken();
     token->AddRef();
     token->Release();

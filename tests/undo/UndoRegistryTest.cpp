@@ -33,9 +33,9 @@ public:
     ObjMask GetChannels() override { return channel; }
     void NoAnimation() override { ++gProbe.noAnimation; }
     void Get(DuTrans*, int* v) override { *v = 0; }
-    void Set(DuTrans*, int const*) override {}
+    void Set(DuTrans*, const int*) override {}
     void Swap(DuTrans*, int*, bool) override {}
-    bool Differs(DuTrans*, int const*) override { return false; }
+    bool Differs(DuTrans*, const int*) override { return false; }
 
 private:
     ObjMask channel;
@@ -43,21 +43,29 @@ private:
 
 // A channel registered through the custom-undo chain by this test program.
 ObjMask ChainTestChannel() {
-    static ObjMask const ch = GetObjChannels().Alloc("Registry Test Chain Channel");
+    static const ObjMask ch = GetObjChannels().Alloc("Registry Test Chain Channel");
     return ch;
 }
-ObjUndo* CreateChainProbe(SceneHost* h) { return new ProbeUndo(h, ChainTestChannel()); }
-void RegisterChainProbe() { RegisterObjUndo(ChainTestChannel(), &CreateChainProbe); }
+ObjUndo* CreateChainProbe(SceneHost* h) {
+    return new ProbeUndo(h, ChainTestChannel());
+}
+void RegisterChainProbe() {
+    RegisterObjUndo(ChainTestChannel(), &CreateChainProbe);
+}
 // Pushed at load after the library's own links, so it is the head and runs first.
 FuncChainLink gChainProbeLink(GetCustomUndoInitFuncs(), &RegisterChainProbe);
 
 // A channel registered at run time.
 ObjMask RunTimeChannel() {
-    static ObjMask const ch = GetObjChannels().Alloc("Registry Test Run-time Channel");
+    static const ObjMask ch = GetObjChannels().Alloc("Registry Test Run-time Channel");
     return ch;
 }
-ObjUndo* CreateRunTimeProbe(SceneHost* h) { return new ProbeUndo(h, RunTimeChannel()); }
-ObjUndo* CreateOverlapProbe(SceneHost* h) { return new ProbeUndo(h, OBJ_TRANSFORM | OBJ_GEOMETRY); }
+ObjUndo* CreateRunTimeProbe(SceneHost* h) {
+    return new ProbeUndo(h, RunTimeChannel());
+}
+ObjUndo* CreateOverlapProbe(SceneHost* h) {
+    return new ProbeUndo(h, OBJ_TRANSFORM | OBJ_GEOMETRY);
+}
 
 class UndoRegistryTest : public ChannelScene {};
 
@@ -80,7 +88,7 @@ TEST_F(UndoRegistryTest, BuiltInsThenTheCustomUndoChain) {
         {OBJ_MATERIAL_ID, &CreateMaterialIdUndo},
         {OBJ_TEXTURE_SELECT, &CreateTxtSelectUndo},
     };
-    aryptr<ObjUndoEntry const> reg = GetObjUndoRegistry();
+    aryptr<const ObjUndoEntry> reg = GetObjUndoRegistry();
     ASSERT_GE(reg.Count(), 14);
     for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(reg[i].mask, builtIns[i].mask) << "entry " << i + 1;
@@ -93,7 +101,8 @@ TEST_F(UndoRegistryTest, BuiltInsThenTheCustomUndoChain) {
     int links = 0;
     for (FuncChainLink* l = GetCustomUndoInitFuncs(); l; l = l->next)
         ++links;
-    ObjMask const libraryOrder[4] = {OBJ_GEOMETRY, OBJ_TEXTURE_COORDS, OBJ_KST3_ID_TEXTURE, OBJ_KST3_ID_OBJECT};
+    const ObjMask libraryOrder[4] = {OBJ_GEOMETRY, OBJ_TEXTURE_COORDS, OBJ_KST3_ID_TEXTURE,
+                                     OBJ_KST3_ID_OBJECT};
     int next = 0;
     for (int i = 14; i < reg.Count() && i < 13 + links; ++i) {
         while (next < 4 && libraryOrder[next] != reg[i].mask)
@@ -103,8 +112,7 @@ TEST_F(UndoRegistryTest, BuiltInsThenTheCustomUndoChain) {
     }
     int chainEntries = 0;
     for (int i = 13; i < reg.Count(); ++i)
-        if (reg[i].mask == ChainTestChannel())
-            ++chainEntries;
+        if (reg[i].mask == ChainTestChannel()) ++chainEntries;
     EXPECT_EQ(chainEntries, 1) << "the chain runs once";
 }
 
@@ -116,10 +124,9 @@ TEST_F(UndoRegistryTest, SubsystemStartsAfterItsDependencies) {
     EXPECT_EQ(custom->GetDependencies()[1].str(), "App Init Instance");
     EXPECT_TRUE(custom->InitializedQ());
     std::vector<cstring> order = GetSubsystemManager().InitOrder();
-    auto at = [&order](char const* name) {
+    auto at = [&order](const char* name) {
         for (size_t i = 0; i < order.size(); ++i)
-            if (order[i].str() == name)
-                return int(i);
+            if (order[i].str() == name) return int(i);
         return -1;
     };
     EXPECT_GE(at("Object Channels Subsystem"), 0);
@@ -138,8 +145,7 @@ TEST_F(UndoRegistryTest, ChannelGettersAreNamedAndStable) {
 
 // The shape of a smart-undo result: record kinds in child order.
 std::string Shape(ObjUndo* rec) {
-    if (!rec)
-        return "null";
+    if (!rec) return "null";
     if (auto* many = dynamic_cast<ManyObjUndoesImpl*>(rec)) {
         std::string s = "Many[";
         for (int i = 0; i < many->GetChildren().Count(); ++i)
@@ -166,12 +172,14 @@ std::string Shape(ObjUndo* rec) {
 }
 
 struct SmartCase {
-    char const* name;
+    const char* name;
     ObjMask (*request)();
-    char const* shape;
+    const char* shape;
 };
 
-std::ostream& operator<<(std::ostream& os, SmartCase const& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const SmartCase& c) {
+    return os << c.name;
+}
 
 class SmartUndoShapeTest : public UndoRegistryTest, public ::testing::WithParamInterface<SmartCase> {};
 
@@ -206,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Many[Normals,SurfaceProps,TxtParams,ImageName,MaterialId,TxtSelect]"},
         SmartCase{"ChainEntry", [] { return ChainTestChannel() | OBJ_SELECT; }, "Many[Select,Probe]"}),
-    [](::testing::TestParamInfo<SmartCase> const& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<SmartCase>& p) { return std::string(p.param.name); });
 
 TEST_F(UndoRegistryTest, OneRecordHoldsEveryObject) {
     AddQuad();
@@ -233,9 +241,8 @@ TEST_F(UndoRegistryTest, RunTimeEntriesTakeEffectBehindEarlierClaims) {
     EXPECT_EQ(gProbe.made, 0);
     // Geometry reaches the overlapping entry only when no earlier entry claims it.
     bool earlierGeometry = false;
-    for (ObjUndoEntry const& e : GetObjUndoRegistry()) {
-        if (e.creator == &CreateOverlapProbe)
-            break;
+    for (const ObjUndoEntry& e : GetObjUndoRegistry()) {
+        if (e.creator == &CreateOverlapProbe) break;
         earlierGeometry = earlierGeometry || e.mask.AnyQ(OBJ_GEOMETRY);
     }
     if (earlierGeometry) {
@@ -262,14 +269,14 @@ TEST_F(UndoRegistryTest, FitToScreenSwitchesAnimationOffForEveryRecord) {
 
 struct PartMaskCase {
     unsigned short parts;
-    uint64_t channels;     // PartMaskToObjMask(parts)
-    unsigned short back;   // ObjMaskToPartMask of those channels
+    uint64_t channels;   // PartMaskToObjMask(parts)
+    unsigned short back; // ObjMaskToPartMask of those channels
 };
 
 class PartMaskTest : public ::testing::TestWithParam<PartMaskCase> {};
 
 TEST_P(PartMaskTest, ConvertsRowByRow) {
-    PartMaskCase const& c = GetParam();
+    const PartMaskCase& c = GetParam();
     ObjMask channels = PartMaskToObjMask(PartMask(c.parts));
     EXPECT_EQ(channels.Value(), c.channels);
     EXPECT_EQ(ObjMaskToPartMask(channels).Value(), c.back);

@@ -1,4 +1,4 @@
 #define A
 #define B 0x10 /* c */
-#define C -5 // d
+#define C -5   // d
 #define A 7

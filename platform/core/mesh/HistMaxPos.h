@@ -9,22 +9,22 @@
 namespace zel {
 
 class HistMaxPos {
- public:
-  explicit HistMaxPos(DuTrans* obj) : obj_(obj) {
-    if (obj_ && obj_->GetHistory()) {
-      old_ = obj_->GetPos();
-      obj_->SetPos(obj_->GetHistory()->GetMaxPos());
+public:
+    explicit HistMaxPos(DuTrans* obj) : obj_(obj) {
+        if (obj_ && obj_->GetHistory()) {
+            old_ = obj_->GetPos();
+            obj_->SetPos(obj_->GetHistory()->GetMaxPos());
+        }
     }
-  }
-  ~HistMaxPos() {
-    if (obj_ && obj_->GetHistory()) obj_->SetPos(old_);
-  }
-  HistMaxPos(const HistMaxPos&) = delete;
-  HistMaxPos& operator=(const HistMaxPos&) = delete;
+    ~HistMaxPos() {
+        if (obj_ && obj_->GetHistory()) obj_->SetPos(old_);
+    }
+    HistMaxPos(const HistMaxPos&) = delete;
+    HistMaxPos& operator=(const HistMaxPos&) = delete;
 
- private:
-  DuTrans* obj_;
-  int old_ = 0;
+private:
+    DuTrans* obj_;
+    int old_ = 0;
 };
 
 } // namespace zel

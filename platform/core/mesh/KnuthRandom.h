@@ -6,16 +6,16 @@
 namespace zel {
 
 class KnuthRandom {
- public:
-  explicit KnuthRandom(long seed = 0);
-  // Writes the next `n` numbers, each in [0, 1), to `out`.
-  void Refill(double* out, int n);
-  double Next();
+public:
+    explicit KnuthRandom(long seed = 0);
+    // Writes the next `n` numbers, each in [0, 1), to `out`.
+    void Refill(double* out, int n);
+    double Next();
 
- private:
-  static constexpr int kLong = 100, kShort = 37;
-  double state_[kLong];
-  int pos_ = 0;
+private:
+    static constexpr int kLong = 100, kShort = 37;
+    double state_[kLong];
+    int pos_ = 0;
 };
 
 } // namespace zel

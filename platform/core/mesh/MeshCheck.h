@@ -14,14 +14,14 @@ class DuTriang;
 class DuTrans;
 
 enum : unsigned {
-  CHECK_LISTS = 1,     // list lengths match the counts, ids in span and unique, no freed record
-  CHECK_LINKS = 2,     // vertex and neighbour slots name live records; every successor stands for
+    CHECK_LISTS = 1,   // list lengths match the counts, ids in span and unique, no freed record
+    CHECK_LINKS = 2,   // vertex and neighbour slots name live records; every successor stands for
                        // the same vertex; every corner has exactly one predecessor (cycles);
                        // slots that point at each other lie across the same edge
-  CHECK_BORDERS = 4,   // a slot that does not point back names the start of an open fan
-  CHECK_FLAGS = 8,     // no flag bit set that is neither fixed nor allocated; no live record flagged 2
-  CHECK_TOPOLOGY = CHECK_LISTS | CHECK_LINKS,
-  CHECK_ALL = CHECK_LISTS | CHECK_LINKS | CHECK_BORDERS | CHECK_FLAGS,
+    CHECK_BORDERS = 4, // a slot that does not point back names the start of an open fan
+    CHECK_FLAGS = 8,   // no flag bit set that is neither fixed nor allocated; no live record flagged 2
+    CHECK_TOPOLOGY = CHECK_LISTS | CHECK_LINKS,
+    CHECK_ALL = CHECK_LISTS | CHECK_LINKS | CHECK_BORDERS | CHECK_FLAGS,
 };
 
 std::string CheckMeshMessage(const DuTriang& mesh, unsigned what);

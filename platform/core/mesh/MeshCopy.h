@@ -15,7 +15,7 @@ class TxtInfo;
 
 // Property mask of a copy: the properties left out.
 enum _PropMaskEnum : unsigned {
-  PROP_HISTORY = 1,  // the progressive history: the copy holds only the live mesh, compacted
+    PROP_HISTORY = 1, // the progressive history: the copy holds only the live mesh, compacted
 };
 
 // Makes copies of objects. A copy has the same faces and vertices (same ids and list order, unless
@@ -24,17 +24,17 @@ enum _PropMaskEnum : unsigned {
 // every aggregate of the source gets Copy(source, copy). The caller takes over each copy returned
 // and deletes it; destroying the DupTrans does not touch the copies.
 class DupTrans {
- public:
-  DupTrans() = default;
-  // A new copy of `src` (null gives null) without the properties in `leaveOut`. With
-  // PROP_HISTORY the copy carries no history and only the live mesh, compacted by DuShrink (ids in
-  // the order of the old ids; aggregates are told through RemapVertProps/RemapFaceProps after Copy).
-  DuTrans* DoCopy(DuTrans* src, QFlags<_PropMaskEnum, unsigned> leaveOut);
-  // The last copy made (still owned by the caller who took it).
-  DuTrans* GetCopy() const { return last_; }
+public:
+    DupTrans() = default;
+    // A new copy of `src` (null gives null) without the properties in `leaveOut`. With
+    // PROP_HISTORY the copy carries no history and only the live mesh, compacted by DuShrink (ids in
+    // the order of the old ids; aggregates are told through RemapVertProps/RemapFaceProps after Copy).
+    DuTrans* DoCopy(DuTrans* src, QFlags<_PropMaskEnum, unsigned> leaveOut);
+    // The last copy made (still owned by the caller who took it).
+    DuTrans* GetCopy() const { return last_; }
 
- private:
-  DuTrans* last_ = nullptr;
+private:
+    DuTrans* last_ = nullptr;
 };
 
 // Gives every texture slot of the copy's parts a texture of its own: the texture's entry in `map`
@@ -45,20 +45,20 @@ void CopyTextures(DuTrans* copy, IntMap<TxtInfo*>* map);
 
 // A list of objects and whether it owns them.
 class DuTransColl {
- public:
-  DuTransColl() = default;
-  explicit DuTransColl(bool owning) : owns(owning ? 1 : 0) {}
-  DuTransColl(const DuTransColl&) = delete;
-  DuTransColl& operator=(const DuTransColl&) = delete;
-  ~DuTransColl() { Flush(); }
-  // Empties the list; owned objects are deleted.
-  void Flush();
-  void Add(DuTrans* o) { objs.Add(o); }
-  int Count() const { return objs.Count(); }
-  DuTrans* operator[](int i) const { return objs[i]; }
+public:
+    DuTransColl() = default;
+    explicit DuTransColl(bool owning) : owns(owning ? 1 : 0) {}
+    DuTransColl(const DuTransColl&) = delete;
+    DuTransColl& operator=(const DuTransColl&) = delete;
+    ~DuTransColl() { Flush(); }
+    // Empties the list; owned objects are deleted.
+    void Flush();
+    void Add(DuTrans* o) { objs.Add(o); }
+    int Count() const { return objs.Count(); }
+    DuTrans* operator[](int i) const { return objs[i]; }
 
-  PtrTAry<DuTrans> objs;
-  uint8_t owns = 0;
+    PtrTAry<DuTrans> objs;
+    uint8_t owns = 0;
 };
 
 } // namespace zel

@@ -50,8 +50,8 @@ DuEFace* FindSplit(DuEFace* entry);
 // point at each other, hold four distinct vertices, and (for each array that is not empty) have the
 // same smoothing-group id, the same part index, and the same texture indices at the two shared
 // vertices. Arrays are indexed by face id.
-bool CanNonManifoldFlip(DuEFace* corner, aryptr<const uint32_t> smoothIds,
-                        aryptr<const uint32_t> partIds, aryptr<const IVector> texIdx);
+bool CanNonManifoldFlip(DuEFace* corner, aryptr<const uint32_t> smoothIds, aryptr<const uint32_t> partIds,
+                        aryptr<const IVector> texIdx);
 
 // Flops the edge opposite corner (F, i): with F = (a at i, b at next(i), p at prev(i)) and the face
 // across it F' = (o at j, p at next(j), b at prev(j)), F becomes (o, a, b) and F' becomes (o, p, a)

@@ -19,37 +19,40 @@ class DuTrans;
 struct DuFace;
 
 class ObjNorms {
- public:
-  explicit ObjNorms(DuTrans* owner) : owner_(owner) {}
-  ObjNorms(const ObjNorms&) = delete;
-  // Copies every field but the owner.
-  ObjNorms& operator=(const ObjNorms& o);
+public:
+    explicit ObjNorms(DuTrans* owner) : owner_(owner) {}
+    ObjNorms(const ObjNorms&) = delete;
+    // Copies every field but the owner.
+    ObjNorms& operator=(const ObjNorms& o);
 
-  // Face normals of every live face (unit length; zero for a degenerate face). With `onlyIfInvalid`
-  // nothing happens while they are valid.
-  void ComputeFaceNorms(bool onlyIfInvalid);
-  // Face normals, then the stored normals and the normal index triples by the smoothing rules.
-  // With `onlyIfInvalid` nothing happens while the stored normals are valid.
-  void ComputeNorms(bool onlyIfInvalid);
-  // The three corner normals of a face: the stored ones when valid, else the face normal, else the
-  // normal computed from the positions.
-  void GetNormals(const DuFace* f, FVector& n0, FVector& n1, FVector& n2) const;
-  // Whether the object carries smoothing information.
-  bool HasNormalsQ() const { return angle != 0.0f || !smoothIds.EmptyQ(); }
-  void Invalidate() { normalsValid = false; faceNormalsValid = false; }
+    // Face normals of every live face (unit length; zero for a degenerate face). With `onlyIfInvalid`
+    // nothing happens while they are valid.
+    void ComputeFaceNorms(bool onlyIfInvalid);
+    // Face normals, then the stored normals and the normal index triples by the smoothing rules.
+    // With `onlyIfInvalid` nothing happens while the stored normals are valid.
+    void ComputeNorms(bool onlyIfInvalid);
+    // The three corner normals of a face: the stored ones when valid, else the face normal, else the
+    // normal computed from the positions.
+    void GetNormals(const DuFace* f, FVector& n0, FVector& n1, FVector& n2) const;
+    // Whether the object carries smoothing information.
+    bool HasNormalsQ() const { return angle != 0.0f || !smoothIds.EmptyQ(); }
+    void Invalidate() {
+        normalsValid = false;
+        faceNormalsValid = false;
+    }
 
-  float angle = 0.0f;              // smoothing angle in degrees, 0 unset
-  float second = 0.0f;             // the setting kept after the angle; no computation here reads it
-  TAry<uint32_t> smoothIds;        // smoothing-group mask per face id
-  TAry<IVector> normIdx;           // normal index per corner, per face id
-  TAry<FVector> normals;           // stored normals
-  TAry<FVector> faceNormals;       // unit normal per face id
-  bool normalsValid = false;
-  bool faceNormalsValid = false;
+    float angle = 0.0f;        // smoothing angle in degrees, 0 unset
+    float second = 0.0f;       // the setting kept after the angle; no computation here reads it
+    TAry<uint32_t> smoothIds;  // smoothing-group mask per face id
+    TAry<IVector> normIdx;     // normal index per corner, per face id
+    TAry<FVector> normals;     // stored normals
+    TAry<FVector> faceNormals; // unit normal per face id
+    bool normalsValid = false;
+    bool faceNormalsValid = false;
 
- private:
-  friend class DuTrans;
-  DuTrans* owner_;
+private:
+    friend class DuTrans;
+    DuTrans* owner_;
 };
 
 } // namespace zel

@@ -10,27 +10,27 @@
 namespace zel {
 
 class Snap {
- public:
-  Snap() = default;
-  Snap(int width, int height, int bytesPerPixel) { Resize(width, height, bytesPerPixel); }
+public:
+    Snap() = default;
+    Snap(int width, int height, int bytesPerPixel) { Resize(width, height, bytesPerPixel); }
 
-  // New size; the pixels are zero.
-  void Resize(int width, int height, int bytesPerPixel);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  int BytesPerPixel() const { return bpp_; }
-  int RowBytes() const { return width_ * bpp_; }
-  bool EmptyQ() const { return width_ == 0 || height_ == 0; }
-  uint8_t* Pixels() { return pixels_.Items(); }
-  const uint8_t* Pixels() const { return pixels_.Items(); }
-  // The first byte of pixel (x, y); asserts the position.
-  uint8_t* At(int x, int y);
-  const uint8_t* At(int x, int y) const;
-  size_t Bytes() const { return pixels_.size(); }
+    // New size; the pixels are zero.
+    void Resize(int width, int height, int bytesPerPixel);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int BytesPerPixel() const { return bpp_; }
+    int RowBytes() const { return width_ * bpp_; }
+    bool EmptyQ() const { return width_ == 0 || height_ == 0; }
+    uint8_t* Pixels() { return pixels_.Items(); }
+    const uint8_t* Pixels() const { return pixels_.Items(); }
+    // The first byte of pixel (x, y); asserts the position.
+    uint8_t* At(int x, int y);
+    const uint8_t* At(int x, int y) const;
+    size_t Bytes() const { return pixels_.size(); }
 
- private:
-  int width_ = 0, height_ = 0, bpp_ = 0;
-  TAry<uint8_t> pixels_;
+private:
+    int width_ = 0, height_ = 0, bpp_ = 0;
+    TAry<uint8_t> pixels_;
 };
 
 } // namespace zel

@@ -9,26 +9,26 @@
 namespace zel {
 
 int32_t TxtInfoParams::IntParam(int k) const {
-  assert(k >= 0 && k < 5);
-  const int32_t* ints[5] = {&param1, &param2, &param3, &param4, &quality};
-  return *ints[k];
+    assert(k >= 0 && k < 5);
+    const int32_t* ints[5] = {&param1, &param2, &param3, &param4, &quality};
+    return *ints[k];
 }
 
 void TxtInfoParams::Swap(TxtInfoParams& o) noexcept {
-  std::swap(param1, o.param1);
-  std::swap(param2, o.param2);
-  std::swap(param3, o.param3);
-  std::swap(param4, o.param4);
-  std::swap(quality, o.quality);
-  std::swap(flag1, o.flag1);
-  std::swap(flag2, o.flag2);
-  defaultFormat.swap(o.defaultFormat);
+    std::swap(param1, o.param1);
+    std::swap(param2, o.param2);
+    std::swap(param3, o.param3);
+    std::swap(param4, o.param4);
+    std::swap(quality, o.quality);
+    std::swap(flag1, o.flag1);
+    std::swap(flag2, o.flag2);
+    defaultFormat.swap(o.defaultFormat);
 }
 
 bool operator==(const TxtInfoParams& a, const TxtInfoParams& b) {
-  return a.param1 == b.param1 && a.param2 == b.param2 && a.param3 == b.param3 && a.param4 == b.param4 &&
-         a.quality == b.quality && a.flag1 == b.flag1 && a.flag2 == b.flag2 &&
-         a.defaultFormat == b.defaultFormat;
+    return a.param1 == b.param1 && a.param2 == b.param2 && a.param3 == b.param3 && a.param4 == b.param4 &&
+           a.quality == b.quality && a.flag1 == b.flag1 && a.flag2 == b.flag2 &&
+           a.defaultFormat == b.defaultFormat;
 }
 
 namespace {
@@ -37,41 +37,41 @@ uint32_t gTxtFlags = 0;
 } // namespace
 
 int TxtInfo::Release() {
-  int n = --refs_;
-  if (n == 0) delete this;
-  return n;
+    int n = --refs_;
+    if (n == 0) delete this;
+    return n;
 }
 
 void TxtInfo::AddMemUsage(double& a, double&, double&) const {
-  a += double(sizeof(TxtInfo)) + double(image.Bytes());
+    a += double(sizeof(TxtInfo)) + double(image.Bytes());
 }
 
 TxtInfo* TxtInfo::Clone() const {
-  TxtInfo* t = new TxtInfo;
-  t->name = name;
-  t->fromResources = fromResources;
-  t->params = params;
-  t->selected = selected;
-  t->sceneId = sceneId;
-  t->image = image;
-  return t;
+    TxtInfo* t = new TxtInfo;
+    t->name = name;
+    t->fromResources = fromResources;
+    t->params = params;
+    t->selected = selected;
+    t->sceneId = sceneId;
+    t->image = image;
+    return t;
 }
 
 uint32_t TxtInfo::StaticAllocFlag() {
-  std::lock_guard<std::mutex> lock(gTxtFlagLock);
-  for (int i = 0; i < 32; i++) {
-    uint32_t m = 1u << i;
-    if (!(gTxtFlags & m)) {
-      gTxtFlags |= m;
-      return m;
+    std::lock_guard<std::mutex> lock(gTxtFlagLock);
+    for (int i = 0; i < 32; i++) {
+        uint32_t m = 1u << i;
+        if (!(gTxtFlags & m)) {
+            gTxtFlags |= m;
+            return m;
+        }
     }
-  }
-  throw ErrorX("Out of texture flags");
+    throw ErrorX("Out of texture flags");
 }
 
 void TxtInfo::StaticFreeFlag(uint32_t mask) {
-  std::lock_guard<std::mutex> lock(gTxtFlagLock);
-  gTxtFlags &= ~mask;
+    std::lock_guard<std::mutex> lock(gTxtFlagLock);
+    gTxtFlags &= ~mask;
 }
 
 } // namespace zel

@@ -19,10 +19,10 @@ namespace zel {
 
 // The texture slots of a part.
 enum TextureType : int32_t {
-  TXT_NONE = 0,
-  TXT_TEXTURE = 1,
-  TXT_LIGHTMAP = 2,
-  TXT_BUMPMAP = 3,
+    TXT_NONE = 0,
+    TXT_TEXTURE = 1,
+    TXT_LIGHTMAP = 2,
+    TXT_BUMPMAP = 3,
 };
 
 // The parameters of a texture: seven 32-bit words and a text. The five integer parameters come in
@@ -31,58 +31,58 @@ enum TextureType : int32_t {
 // default is all words 0 and the empty name. Two sets are equal when all seven words are equal
 // and the names are equal byte by byte.
 struct TxtInfoParams {
-  TxtInfoParams() = default;
+    TxtInfoParams() = default;
 
-  // Integer parameter k, 0 to 4, in declared order (k outside that range is a programming error).
-  int32_t IntParam(int k) const;
-  // Exchanges every field with `o` (the names by their buffers).
-  void Swap(TxtInfoParams& o) noexcept;
+    // Integer parameter k, 0 to 4, in declared order (k outside that range is a programming error).
+    int32_t IntParam(int k) const;
+    // Exchanges every field with `o` (the names by their buffers).
+    void Swap(TxtInfoParams& o) noexcept;
 
-  friend bool operator==(const TxtInfoParams& a, const TxtInfoParams& b);
-  friend bool operator!=(const TxtInfoParams& a, const TxtInfoParams& b) { return !(a == b); }
+    friend bool operator==(const TxtInfoParams& a, const TxtInfoParams& b);
+    friend bool operator!=(const TxtInfoParams& a, const TxtInfoParams& b) { return !(a == b); }
 
-  int32_t param1 = 0;
-  int32_t param2 = 0;
-  int32_t param3 = 0;
-  int32_t param4 = 0;
-  int32_t quality = 0;   // the fifth integer parameter
-  int32_t flag1 = 0;
-  int32_t flag2 = 0;
-  cstring defaultFormat;  // image format name; empty for none
+    int32_t param1 = 0;
+    int32_t param2 = 0;
+    int32_t param3 = 0;
+    int32_t param4 = 0;
+    int32_t quality = 0; // the fifth integer parameter
+    int32_t flag1 = 0;
+    int32_t flag2 = 0;
+    cstring defaultFormat; // image format name; empty for none
 };
 
 class TxtInfo {
- public:
-  TxtInfo() = default;
-  TxtInfo(const TxtInfo&) = delete;
-  TxtInfo& operator=(const TxtInfo&) = delete;
+public:
+    TxtInfo() = default;
+    TxtInfo(const TxtInfo&) = delete;
+    TxtInfo& operator=(const TxtInfo&) = delete;
 
-  virtual int AddRef() { return ++refs_; }
-  virtual int Release();
-  // Renderers drop their cached data of this texture.
-  virtual void FlushRendererInfo() { flushCount_++; }
-  virtual void AddMemUsage(double& a, double& b, double& c) const;
-  // A new texture with this one's name, from-resources flag, parameters, image, selection and id
-  // (count 0, no flag bits). The caller owns the result (take a reference with AddRef).
-  virtual TxtInfo* Clone() const;
-  virtual ~TxtInfo() = default;
+    virtual int AddRef() { return ++refs_; }
+    virtual int Release();
+    // Renderers drop their cached data of this texture.
+    virtual void FlushRendererInfo() { flushCount_++; }
+    virtual void AddMemUsage(double& a, double& b, double& c) const;
+    // A new texture with this one's name, from-resources flag, parameters, image, selection and id
+    // (count 0, no flag bits). The caller owns the result (take a reference with AddRef).
+    virtual TxtInfo* Clone() const;
+    virtual ~TxtInfo() = default;
 
-  // One temporary flag bit for all textures; throws ErrorX when all 32 are taken.
-  static uint32_t StaticAllocFlag();
-  static void StaticFreeFlag(uint32_t mask);
+    // One temporary flag bit for all textures; throws ErrorX when all 32 are taken.
+    static uint32_t StaticAllocFlag();
+    static void StaticFreeFlag(uint32_t mask);
 
-  int RefCount() const { return refs_; }
-  cstring name;        // the image's name
-  uint8_t fromResources = 0;  // 1 when the image named by `name` comes from resources, else 0
-  TxtInfoParams params;
-  uint8_t selected = 0;
-  uint32_t flags = 0;  // temporary flag bits
-  uint64_t sceneId = 0;
-  Snap image;          // empty when the texture has no image
-  int flushCount_ = 0;
+    int RefCount() const { return refs_; }
+    cstring name;              // the image's name
+    uint8_t fromResources = 0; // 1 when the image named by `name` comes from resources, else 0
+    TxtInfoParams params;
+    uint8_t selected = 0;
+    uint32_t flags = 0; // temporary flag bits
+    uint64_t sceneId = 0;
+    Snap image; // empty when the texture has no image
+    int flushCount_ = 0;
 
- private:
-  int refs_ = 0;
+private:
+    int refs_ = 0;
 };
 
 } // namespace zel

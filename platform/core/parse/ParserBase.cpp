@@ -9,7 +9,9 @@
 
 namespace zel {
 
-ParserBase::ParserBase(strptr text, int commentLanguage) : comments_(commentLanguage) { SetText(text); }
+ParserBase::ParserBase(strptr text, int commentLanguage) : comments_(commentLanguage) {
+    SetText(text);
+}
 
 void ParserBase::SetText(strptr text) {
     text_.assign(text.data(), text.size());
@@ -20,8 +22,7 @@ void ParserBase::SetText(strptr text) {
 void ParserBase::Advance(size_t n) {
     size_t end = pos_ + n > text_.size() ? text_.size() : pos_ + n;
     for (; pos_ < end; ++pos_)
-        if (text_[pos_] == '\n')
-            ++line_;
+        if (text_[pos_] == '\n') ++line_;
 }
 
 void ParserBase::SkipBlanks() {
@@ -46,8 +47,7 @@ bool ParserBase::SkipWhite() {
         } else if (comments_ == kCppComments && c == '/' && pos_ + 1 < text_.size() &&
                    text_[pos_ + 1] == '*') {
             size_t close = text_.find("*/", pos_ + 2);
-            if (close == std::string::npos)
-                ErrorAt("Unterminated comment");
+            if (close == std::string::npos) ErrorAt("Unterminated comment");
             int before = line_;
             Advance(close + 2 - pos_);
             crossed = crossed || line_ != before;
@@ -64,8 +64,7 @@ void ParserBase::SkipLine() {
 }
 
 bool ParserBase::MaybeParse(std::string_view word) {
-    if (word.empty() || Rest().substr(0, word.size()) != word)
-        return false;
+    if (word.empty() || Rest().substr(0, word.size()) != word) return false;
     Advance(word.size());
     return true;
 }
@@ -74,8 +73,7 @@ cstring ParserBase::ReadWord() {
     size_t end = pos_;
     while (end < text_.size() && WordCharQ(text_[end]))
         ++end;
-    if (end == pos_)
-        ErrorAt("Identifier expected");
+    if (end == pos_) ErrorAt("Identifier expected");
     cstring word(strptr(text_.data() + pos_, end - pos_));
     pos_ = end;
     return word;
@@ -97,38 +95,43 @@ int ParserBase::ReadInt() {
     // Parse into 64 bits so that the range test is exact; longer digit runs overflow there too.
     unsigned long long magnitude = 0;
     auto [end, ec] = std::from_chars(text_.data() + p, text_.data() + text_.size(), magnitude, base);
-    if (end == text_.data() + p)
-        ErrorAt("Integer expected");
-    long long limit = negative ? -static_cast<long long>(std::numeric_limits<int>::min())
-                               : std::numeric_limits<int>::max();
+    if (end == text_.data() + p) ErrorAt("Integer expected");
+    long long limit =
+        negative ? -static_cast<long long>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     if (ec == std::errc::result_out_of_range || magnitude > static_cast<unsigned long long>(limit))
         ErrorAt("Integer out of range");
-    if (end < text_.data() + text_.size() && WordCharQ(*end))
-        ErrorAt("Integer expected");
+    if (end < text_.data() + text_.size() && WordCharQ(*end)) ErrorAt("Integer expected");
     pos_ = size_t(end - text_.data());
     long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return static_cast<int>(value);
 }
 
 bool ParserBase::MaybeParseString(cstring& out) {
-    if (Peek() != '"')
-        return false;
+    if (Peek() != '"') return false;
     std::string value;
     size_t p = pos_ + 1;
     for (;;) {
-        if (p >= text_.size() || text_[p] == '\n' || text_[p] == '\r')
-            ErrorAt("Unterminated string");
+        if (p >= text_.size() || text_[p] == '\n' || text_[p] == '\r') ErrorAt("Unterminated string");
         char c = text_[p++];
-        if (c == '"')
-            break;
+        if (c == '"') break;
         if (c == '\\' && p < text_.size()) {
             char e = text_[p++];
             switch (e) {
-            case 'n': value += '\n'; break;
-            case 'r': value += '\r'; break;
-            case 't': value += '\t'; break;
-            case '"': value += '"'; break;
-            case '\\': value += '\\'; break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case '"':
+                value += '"';
+                break;
+            case '\\':
+                value += '\\';
+                break;
             default:
                 // Unknown escapes stay as written, so GUID texts and paths pass unchanged.
                 value += '\\';
@@ -145,8 +148,7 @@ bool ParserBase::MaybeParseString(cstring& out) {
 
 bool ParserBase::MaybeParseNumber(double& out) {
     size_t p = pos_;
-    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+'))
-        ++p;
+    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) ++p;
     size_t digits = p;
     while (p < text_.size() && DigitQ(text_[p]))
         ++p;
@@ -157,26 +159,21 @@ bool ParserBase::MaybeParseNumber(double& out) {
             ++p;
         any = any || p > frac;
     }
-    if (!any)
-        return false;
+    if (!any) return false;
     if (p < text_.size() && (text_[p] == 'e' || text_[p] == 'E')) {
         size_t q = p + 1;
-        if (q < text_.size() && (text_[q] == '-' || text_[q] == '+'))
-            ++q;
+        if (q < text_.size() && (text_[q] == '-' || text_[q] == '+')) ++q;
         size_t exp = q;
         while (q < text_.size() && DigitQ(text_[q]))
             ++q;
-        if (q > exp)
-            p = q;
+        if (q > exp) p = q;
     }
     // from_chars does not take a leading '+'.
     size_t start = text_[pos_] == '+' ? pos_ + 1 : pos_;
     double value = 0;
     auto [end, ec] = std::from_chars(text_.data() + start, text_.data() + p, value);
-    if (ec == std::errc::result_out_of_range || !std::isfinite(value))
-        ErrorAt("Number out of range");
-    if (ec != std::errc() || end != text_.data() + p)
-        return false;
+    if (ec == std::errc::result_out_of_range || !std::isfinite(value)) ErrorAt("Number out of range");
+    if (ec != std::errc() || end != text_.data() + p) return false;
     pos_ = p;
     out = value;
     return true;
@@ -184,8 +181,7 @@ bool ParserBase::MaybeParseNumber(double& out) {
 
 double ParserBase::ReadDouble() {
     double value = 0;
-    if (!MaybeParseNumber(value))
-        ErrorAt("Not A Number");
+    if (!MaybeParseNumber(value)) ErrorAt("Not A Number");
     return value;
 }
 
@@ -194,6 +190,8 @@ void ParserBase::ErrorAt(strptr message) {
     throw ErrorX(message);
 }
 
-void ParserBase::ErrorAt(char const* message) { ErrorAt(strptr(message)); }
+void ParserBase::ErrorAt(const char* message) {
+    ErrorAt(strptr(message));
+}
 
 } // namespace zel

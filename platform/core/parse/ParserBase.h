@@ -63,7 +63,7 @@ public:
 
     // Raises ErrorX with `message` at the cursor; the line is kept for GetErrorLine.
     [[noreturn]] void ErrorAt(strptr message);
-    [[noreturn]] void ErrorAt(char const* message);
+    [[noreturn]] void ErrorAt(const char* message);
     // Line (from 0) of the last error raised through ErrorAt; -1 before any.
     int GetErrorLine() const { return errorLine_; }
 
@@ -71,7 +71,7 @@ protected:
     // Advances the cursor by n characters, counting line ends.
     void Advance(size_t n);
     std::string_view Rest() const { return std::string_view(text_).substr(pos_); }
-    std::string const& Text() const { return text_; }
+    const std::string& Text() const { return text_; }
     // Sets the cursor back to an earlier or later position, recounting lines.
     void SetPos(size_t pos, int line) {
         pos_ = pos;
@@ -90,6 +90,8 @@ private:
 inline bool WordCharQ(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-inline bool DigitQ(char c) { return c >= '0' && c <= '9'; }
+inline bool DigitQ(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace zel

@@ -10,6 +10,6 @@ namespace zel {
 // link of that name is removed, so nothing already there is written through) and then renamed over
 // the target, so a failed write leaves an existing file as it was. Answers false when the file
 // could not be written (the temporary is removed then); true once the new file is in place.
-bool StringToFile(char const* path, strptr text);
+bool StringToFile(const char* path, strptr text);
 
 } // namespace zel

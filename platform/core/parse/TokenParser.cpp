@@ -6,24 +6,24 @@ namespace zel {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
-bool SameText(strptr a, char const* b, bool caseSensitive) {
+bool SameText(strptr a, const char* b, bool caseSensitive) {
     size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
+    if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (caseSensitive ? a.data()[i] != b[i] : Lower(a.data()[i]) != Lower(b[i]))
-            return false;
+        if (caseSensitive ? a.data()[i] != b[i] : Lower(a.data()[i]) != Lower(b[i])) return false;
     return true;
 }
 
 } // namespace
 
-TokenParser::TokenParser(std::initializer_list<char const*> operators, int commentLanguage,
+TokenParser::TokenParser(std::initializer_list<const char*> operators, int commentLanguage,
                          bool caseSensitive)
     : caseSensitive_(caseSensitive) {
-    for (char const* op : operators)
+    for (const char* op : operators)
         operators_.emplace_back(op);
     SetCommentLanguage(commentLanguage);
 }
@@ -41,8 +41,7 @@ void TokenParser::Next() {
     number_ = 0;
     op_ = -1;
     text_ = cstring();
-    if (AtEndQ())
-        return;
+    if (AtEndQ()) return;
     char c = Peek();
     std::string_view rest = Rest();
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
@@ -53,8 +52,7 @@ void TokenParser::Next() {
     if (DigitQ(c) || (c == '-' && rest.size() > 1 && DigitQ(rest[1])) ||
         (c == '.' && rest.size() > 1 && DigitQ(rest[1]))) {
         size_t start = GetPos();
-        if (!MaybeParseNumber(number_))
-            ErrorAt("Unrecognizable input");
+        if (!MaybeParseNumber(number_)) ErrorAt("Unrecognizable input");
         kind_ = TOK_NUMBER;
         text_ = cstring(strptr(Text().data() + start, GetPos() - start));
         return;
@@ -75,27 +73,25 @@ void TokenParser::Next() {
     ErrorAt("Unrecognizable input");
 }
 
-bool TokenParser::IsOp(char const* op) const {
+bool TokenParser::IsOp(const char* op) const {
     return kind_ == TOK_OPERATOR && SameText(text_, op, false);
 }
 
-bool TokenParser::IsWord(char const* word) const {
+bool TokenParser::IsWord(const char* word) const {
     return kind_ == TOK_IDENT && SameText(text_, word, caseSensitive_);
 }
 
-int TokenParser::FindKeyword(std::initializer_list<char const*> table) const {
-    if (kind_ != TOK_IDENT)
-        return -1;
+int TokenParser::FindKeyword(std::initializer_list<const char*> table) const {
+    if (kind_ != TOK_IDENT) return -1;
     int i = 0;
-    for (char const* word : table) {
-        if (SameText(text_, word, true))
-            return i;
+    for (const char* word : table) {
+        if (SameText(text_, word, true)) return i;
         ++i;
     }
     return -1;
 }
 
-void TokenParser::Expect(char const* op) {
+void TokenParser::Expect(const char* op) {
     if (!IsOp(op)) {
         std::string message = std::string(op) + " expected";
         ErrorAt(strptr(message.data(), message.size()));
@@ -103,16 +99,19 @@ void TokenParser::Expect(char const* op) {
     Next();
 }
 
-cstring TokenParser::Take(TokenKind kind, char const* missing) {
-    if (kind_ != kind)
-        ErrorAt(missing);
+cstring TokenParser::Take(TokenKind kind, const char* missing) {
+    if (kind_ != kind) ErrorAt(missing);
     cstring text = text_;
     Next();
     return text;
 }
 
-cstring TokenParser::ReadIdent() { return Take(TOK_IDENT, "Identifier expected"); }
+cstring TokenParser::ReadIdent() {
+    return Take(TOK_IDENT, "Identifier expected");
+}
 
-cstring TokenParser::ReadString() { return Take(TOK_STRING, "String expected"); }
+cstring TokenParser::ReadString() {
+    return Take(TOK_STRING, "String expected");
+}
 
 } // namespace zel

@@ -23,7 +23,7 @@ public:
     enum TokenKind { TOK_END, TOK_IDENT, TOK_NUMBER, TOK_STRING, TOK_OPERATOR };
 
     // `caseSensitive` false: IsWord compares without regard to case (operators have no case).
-    TokenParser(std::initializer_list<char const*> operators, int commentLanguage, bool caseSensitive);
+    TokenParser(std::initializer_list<const char*> operators, int commentLanguage, bool caseSensitive);
 
     // Sets the text and reads its first token.
     void Start(strptr text);
@@ -36,22 +36,22 @@ public:
     bool NumberQ() const { return kind_ == TOK_NUMBER; }
     bool StringQ() const { return kind_ == TOK_STRING; }
     // The token's text: the identifier, the string's contents, the operator, the number as written.
-    cstring const& TokenText() const { return text_; }
+    const cstring& TokenText() const { return text_; }
     // The value of a number token (0 for others).
     double Number() const { return number_; }
     // Index of the operator in the constructor's list, -1 for other tokens.
     int OperatorIndex() const { return op_; }
 
     // Whether the current token is the operator `op`.
-    bool IsOp(char const* op) const;
+    bool IsOp(const char* op) const;
     // Whether the current token is the identifier `word` (case per the constructor's flag).
-    bool IsWord(char const* word) const;
+    bool IsWord(const char* word) const;
     // Exact (case-sensitive) lookup of an identifier token in a keyword table: its index, or -1
     // when the token is no identifier or not in the table.
-    int FindKeyword(std::initializer_list<char const*> table) const;
+    int FindKeyword(std::initializer_list<const char*> table) const;
 
     // Consumes the operator `op`, or raises `op` followed by " expected".
-    void Expect(char const* op);
+    void Expect(const char* op);
     // Consumes an identifier and answers it, or raises "Identifier expected".
     cstring ReadIdent();
     // Consumes a quoted string and answers its contents, or raises "String expected".
@@ -62,7 +62,7 @@ public:
 
 private:
     // Consumes a token of `kind` and answers its text, or raises `missing`.
-    cstring Take(TokenKind kind, char const* missing);
+    cstring Take(TokenKind kind, const char* missing);
 
     std::vector<std::string> operators_;
     bool caseSensitive_;

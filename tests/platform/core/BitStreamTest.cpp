@@ -12,10 +12,12 @@
 namespace zel {
 namespace {
 
-std::vector<uint8_t> Bytes(BitStream const& s) { return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetByteCount()); }
+std::vector<uint8_t> Bytes(const BitStream& s) {
+    return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetByteCount());
+}
 
 struct FrozenCase {
-    char const* name;
+    const char* name;
     std::function<void(BitStream&)> write;
     std::vector<uint8_t> bytes;
 };
@@ -34,18 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrozenCase{"Bits", [](BitStream& s) { s.PutBit(1), s.PutBit(0), s.PutBit(1); }, {0x05}},
         FrozenCase{"Word", [](BitStream& s) { s.Put32(0x12345678); }, {0x78, 0x56, 0x34, 0x12}},
-        FrozenCase{"UnalignedWord", [](BitStream& s) { s.PutBit(1), s.Put32(0x80000001u); }, {0x03, 0x00, 0x00, 0x00, 0x01}},
+        FrozenCase{"UnalignedWord",
+                   [](BitStream& s) { s.PutBit(1), s.Put32(0x80000001u); },
+                   {0x03, 0x00, 0x00, 0x00, 0x01}},
         FrozenCase{"Signed", [](BitStream& s) { s.PutSig32(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
         FrozenCase{"String", [](BitStream& s) { s.PutString("ab"); }, {0x02, 0x00, 0x00, 0x00, 0x61, 0x62}},
         FrozenCase{"ZeroTerminated", [](BitStream& s) { WriteString(s, "ab", 0); }, {0x61, 0x62, 0x00}},
         FrozenCase{"Field", [](BitStream& s) { s.PutBits(5, 3), s.PutBits(0x1FF, 9); }, {0xFD, 0x0F}},
         FrozenCase{"Float", [](BitStream& s) { s.PutFloat(1.0f); }, {0x00, 0x00, 0x80, 0x3F}}),
-    [](::testing::TestParamInfo<FrozenCase> const& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<FrozenCase>& i) { return std::string(i.param.name); });
 
 // A record of every kind of field at changing bit offsets; written and read by the same list.
 struct Record {
     std::vector<std::function<void(BitStream&)>> write;
-    std::vector<std::function<void(BitStream&)>> read;  // each checks what it reads
+    std::vector<std::function<void(BitStream&)>> read; // each checks what it reads
 };
 
 Record MakeRecord(unsigned seed) {
@@ -76,7 +80,7 @@ Record MakeRecord(unsigned seed) {
         case 4: {
             cstring text;
             for (uint32_t k = 0; k < v % 12; ++k)
-                text.Add(char(rng() & 0xFF));  // any byte, zero included
+                text.Add(char(rng() & 0xFF)); // any byte, zero included
             r.write.push_back([text](BitStream& s) { s.PutString(text); });
             r.read.push_back([text](BitStream& s) { EXPECT_EQ(s.GetString(), text); });
             break;
@@ -117,7 +121,7 @@ protected:
             w(written);
     }
     Record record;
-    BitStream written{3};  // small: the buffer grows many times
+    BitStream written{3}; // small: the buffer grows many times
 };
 
 TEST_P(BitStreamRecord, RoundTripsEveryField) {
@@ -139,7 +143,7 @@ TEST_P(BitStreamRecord, EveryTruncatedPrefixRaisesErrorX) {
         try {
             for (auto& r : record.read)
                 r(in);
-        } catch (ErrorX const& e) {
+        } catch (const ErrorX& e) {
             raised = true;
             EXPECT_NE(e.GetMessage().Find("Unexpected end of bit stream while reading "), -1) << e.what();
         }
@@ -152,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BitStreamRecord, ::testing::Values(1u, 2u, 3u, 4
 struct ShortCase {
     std::vector<uint8_t> data;
     std::function<void(BitStream&)> read;
-    char const* message;
+    const char* message;
 };
 
 class BitStreamShort : public ::testing::TestWithParam<ShortCase> {};
@@ -162,7 +166,7 @@ TEST_P(BitStreamShort, NamesWhatWasReadAndKeepsThePosition) {
     try {
         GetParam().read(s);
         FAIL() << "no error";
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         EXPECT_EQ(e.GetMessage(), GetParam().message);
     }
     EXPECT_EQ(s.GetBitPos(), 0u);
@@ -172,22 +176,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BitStreamShort,
     ::testing::Values(
         ShortCase{{}, [](BitStream& s) { s.GetBit(); }, "Unexpected end of bit stream while reading a bit"},
-        ShortCase{{1, 2, 3}, [](BitStream& s) { s.bit_get_32(); }, "Unexpected end of bit stream while reading a 32-bit word"},
-        ShortCase{{1}, [](BitStream& s) { s.GetBits(9); }, "Unexpected end of bit stream while reading a 9-bit field"},
-        ShortCase{{}, [](BitStream& s) { s.GetBits(8); }, "Unexpected end of bit stream while reading an 8-bit field"},
-        ShortCase{{1, 2}, [](BitStream& s) { s.GetSig32(); }, "Unexpected end of bit stream while reading a signed 32-bit word"},
-        ShortCase{{1}, [](BitStream& s) { s.GetFloat(); }, "Unexpected end of bit stream while reading a float"},
-        ShortCase{{0xFF, 0xFF, 0xFF, 0xFF, 'a'}, [](BitStream& s) { s.GetString(); },
+        ShortCase{{1, 2, 3},
+                  [](BitStream& s) { s.bit_get_32(); },
+                  "Unexpected end of bit stream while reading a 32-bit word"},
+        ShortCase{{1},
+                  [](BitStream& s) { s.GetBits(9); },
+                  "Unexpected end of bit stream while reading a 9-bit field"},
+        ShortCase{{},
+                  [](BitStream& s) { s.GetBits(8); },
+                  "Unexpected end of bit stream while reading an 8-bit field"},
+        ShortCase{{1, 2},
+                  [](BitStream& s) { s.GetSig32(); },
+                  "Unexpected end of bit stream while reading a signed 32-bit word"},
+        ShortCase{
+            {1}, [](BitStream& s) { s.GetFloat(); }, "Unexpected end of bit stream while reading a float"},
+        ShortCase{{0xFF, 0xFF, 0xFF, 0xFF, 'a'},
+                  [](BitStream& s) { s.GetString(); },
                   "Unexpected end of bit stream while reading string characters"},
-        ShortCase{{5, 0}, [](BitStream& s) { s.GetString(); }, "Unexpected end of bit stream while reading a string length"},
-        ShortCase{{'a', 'b'}, [](BitStream& s) {
+        ShortCase{{5, 0},
+                  [](BitStream& s) { s.GetString(); },
+                  "Unexpected end of bit stream while reading a string length"},
+        ShortCase{{'a', 'b'},
+                  [](BitStream& s) {
                       cstring text;
                       ReadString(s, text, 0);
-                  }, "Unexpected end of bit stream while reading a zero-terminated string"},
-        ShortCase{{1, 2}, [](BitStream& s) {
+                  },
+                  "Unexpected end of bit stream while reading a zero-terminated string"},
+        ShortCase{{1, 2},
+                  [](BitStream& s) {
                       uint8_t b[3];
                       s.GetBytes(b, 3);
-                  }, "Unexpected end of bit stream while reading raw bytes"}));
+                  },
+                  "Unexpected end of bit stream while reading raw bytes"}));
 
 TEST(BitStream, ReplaceAndPositionsStayInsideTheData) {
     BitStream s;
@@ -208,17 +228,17 @@ TEST(BitStream, ReplaceAndPositionsStayInsideTheData) {
         big.Put32(uint32_t(i));
     EXPECT_EQ(big.GetByteCount(), 4000u);
     EXPECT_GE(big.GetCapacityBytes(), 4000u);
-    big.Reset(BitStream::kReadMode);  // keeps the data, from the start
+    big.Reset(BitStream::kReadMode); // keeps the data, from the start
     EXPECT_EQ(big.GetBitPos(), 0u);
     EXPECT_EQ(big.Get32(), 0u);
     EXPECT_EQ(big.Get32(), 1u);
-    big.Reset(BitStream::kWriteMode);  // drops it
+    big.Reset(BitStream::kWriteMode); // drops it
     EXPECT_EQ(big.GetMode(), BitStream::kWriteMode);
     EXPECT_EQ(big.GetBitCount(), 0u);
     EXPECT_THROW(big.GetBit(), ErrorX);
     big.PutBit(1);
-    EXPECT_EQ(big.GetData()[0], 1);  // no stale bits of the old data
+    EXPECT_EQ(big.GetData()[0], 1); // no stale bits of the old data
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -46,13 +46,13 @@ TEST(IBitSet, SetAllStopsAtTheCountAndResizeKeepsBits) {
 }
 
 TEST(BitAllocator64, HandsOutEveryFreeBitOnceThenZero) {
-    BitAllocator64 alloc((uint64_t(1) << 26) - 1);  // bits 0..25 reserved
+    BitAllocator64 alloc((uint64_t(1) << 26) - 1); // bits 0..25 reserved
     std::set<uint64_t> masks;
     for (int i = 26; i < 64; ++i) {
         uint64_t m = alloc.alloc(1);
         ASSERT_NE(m, 0u);
-        EXPECT_EQ(m & (m - 1), 0u);  // one bit
-        EXPECT_EQ(IndexOfFirst1(m), i);  // lowest free first
+        EXPECT_EQ(m & (m - 1), 0u);     // one bit
+        EXPECT_EQ(IndexOfFirst1(m), i); // lowest free first
         EXPECT_TRUE(masks.insert(m).second);
     }
     EXPECT_TRUE(alloc.FullQ());
@@ -64,7 +64,7 @@ TEST(BitAllocator64, HandsOutEveryFreeBitOnceThenZero) {
 
 TEST(BitAllocator64, SeveralBitsAtOnceOrNothing) {
     BitAllocator64 alloc(~uint64_t(0) & ~uint64_t(0x5));
-    EXPECT_EQ(alloc.alloc(3), 0u);  // only two free: nothing taken
+    EXPECT_EQ(alloc.alloc(3), 0u); // only two free: nothing taken
     EXPECT_EQ(alloc.alloc(2), 0x5u);
     EXPECT_EQ(alloc.used(), ~uint64_t(0));
 }
@@ -78,12 +78,13 @@ class IndexOfFirst1Table : public ::testing::TestWithParam<FirstOneCase> {};
 
 TEST_P(IndexOfFirst1Table, GivesTheLowestSetBit) {
     EXPECT_EQ(IndexOfFirst1(GetParam().bits), GetParam().index);
-    EXPECT_EQ(IndexOfFirst1(uint64_t(GetParam().bits) << 32), GetParam().index < 0 ? -1 : GetParam().index + 32);
+    EXPECT_EQ(IndexOfFirst1(uint64_t(GetParam().bits) << 32),
+              GetParam().index < 0 ? -1 : GetParam().index + 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexOfFirst1Table,
                          ::testing::Values(FirstOneCase{0, -1}, FirstOneCase{1, 0}, FirstOneCase{6, 1},
                                            FirstOneCase{0x80000000u, 31}, FirstOneCase{0xFFFF0000u, 16}));
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -43,7 +43,7 @@ TEST(CString, LengthIsStoredBeforeTheCharacters) {
 
 TEST(CString, EmptyKeepsStorageAndSetReplaces) {
     cstring s("a long enough text");
-    char const* storage = s.c_str();
+    const char* storage = s.c_str();
     s.Empty();
     EXPECT_TRUE(s.EmptyQ());
     EXPECT_EQ(s.c_str(), storage);
@@ -105,10 +105,10 @@ TEST(CString, FloatsPrintShortestTextThatReadsBack) {
 }
 
 struct ReplaceCase {
-    char const* text;
-    char const* from;
-    char const* to;
-    char const* result;
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* result;
 };
 
 class CStringReplaced : public ::testing::TestWithParam<ReplaceCase> {};
@@ -118,11 +118,12 @@ TEST_P(CStringReplaced, ReplacesEveryOccurrenceOnce) {
     EXPECT_EQ(cstring(c.text).Replaced(c.from, c.to), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CStringReplaced,
-                         ::testing::Values(ReplaceCase{"Cannot execute \"%1\".", "%1", "Cut", "Cannot execute \"Cut\"."},
-                                           ReplaceCase{"%1%1", "%1", "x", "xx"}, ReplaceCase{"aaa", "a", "aa", "aaaaaa"},
-                                           ReplaceCase{"abc", "", "x", "abc"}, ReplaceCase{"abc", "d", "x", "abc"},
-                                           ReplaceCase{"", "a", "b", ""}, ReplaceCase{"a::b::c", "::", "", "abc"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CStringReplaced,
+    ::testing::Values(ReplaceCase{"Cannot execute \"%1\".", "%1", "Cut", "Cannot execute \"Cut\"."},
+                      ReplaceCase{"%1%1", "%1", "x", "xx"}, ReplaceCase{"aaa", "a", "aa", "aaaaaa"},
+                      ReplaceCase{"abc", "", "x", "abc"}, ReplaceCase{"abc", "d", "x", "abc"},
+                      ReplaceCase{"", "a", "b", ""}, ReplaceCase{"a::b::c", "::", "", "abc"}));
 
 TEST(CString, FindFirstAndLast) {
     cstring s("12::Name::x");
@@ -136,8 +137,7 @@ TEST(CString, RemoveDropsMarkedCharactersInOnePass) {
     cstring s("a&b&&c");
     IBitSet marks(s.Length());
     for (int i = 0; i < s.Length(); ++i)
-        if (s[i] == '&')
-            marks.Set(i);
+        if (s[i] == '&') marks.Set(i);
     s.Remove(marks);
     EXPECT_EQ(s, "abc");
     EXPECT_EQ(s.Length(), 3);
@@ -157,11 +157,11 @@ TEST(CString, MidTruncateAndSetLengthClamp) {
 }
 
 TEST(StrPtr, ViewsWithoutCopying) {
-    char const* text = "hello";
+    const char* text = "hello";
     strptr p(text);
     EXPECT_EQ(p.data(), text);
     EXPECT_EQ(p.size(), 5u);
-    strptr none(static_cast<char const*>(nullptr));
+    strptr none(static_cast<const char*>(nullptr));
     EXPECT_TRUE(none.empty());
     EXPECT_STREQ(none.data(), "");
     std::string st("abc");
@@ -172,7 +172,7 @@ TEST(StrPtr, ViewsWithoutCopying) {
 TEST(ListSep, WritesSeparatorBeforeEveryItemButTheFirst) {
     cstring s;
     ListSep sep(", ");
-    for (char const* item : {"Transform", "Topology", "Geometry"})
+    for (const char* item : {"Transform", "Topology", "Geometry"})
         s << sep << item;
     EXPECT_EQ(s, "Transform, Topology, Geometry");
     cstring none;
@@ -184,5 +184,5 @@ TEST(ListSep, WritesSeparatorBeforeEveryItemButTheFirst) {
     EXPECT_EQ(again, "one");
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

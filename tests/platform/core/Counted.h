@@ -9,12 +9,12 @@ struct Tracked {
     int value = 0;
     Tracked() { ++live; }
     Tracked(int v) : value(v) { ++live; }
-    Tracked(Tracked const& o) : value(o.value) { ++live; }
+    Tracked(const Tracked& o) : value(o.value) { ++live; }
     Tracked(Tracked&& o) noexcept : value(o.value) { ++live; }
-    Tracked& operator=(Tracked const&) = default;
+    Tracked& operator=(const Tracked&) = default;
     Tracked& operator=(Tracked&&) = default;
     ~Tracked() { --live; }
-    bool operator==(Tracked const& o) const { return value == o.value; }
+    bool operator==(const Tracked& o) const { return value == o.value; }
 };
 
 // Tracked, but declared movable by its bytes: arrays move it with realloc and memmove.
@@ -29,11 +29,10 @@ public:
     static inline int deleted = 0;
     virtual void AddRef() { ++refs; }
     virtual void Release() {
-        if (--refs == 0)
-            delete this;
+        if (--refs == 0) delete this;
     }
     virtual ~Counted() { ++deleted; }
     int refs = 0;
 };
 
-}  // namespace zel::testing
+} // namespace zel::testing

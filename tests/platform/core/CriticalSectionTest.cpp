@@ -13,8 +13,7 @@ bool FreeForOthers(CRITICAL_SECTION& cs) {
     bool free = false;
     std::thread other([&] {
         free = cs.mutex->try_lock();
-        if (free)
-            cs.mutex->unlock();
+        if (free) cs.mutex->unlock();
     });
     other.join();
     return free;
@@ -25,9 +24,9 @@ TEST(CriticalSection, IsReentrantOnOneThread) {
     InitializeCriticalSection(&cs);
     EXPECT_TRUE(FreeForOthers(cs));
     EnterCriticalSection(&cs);
-    EnterCriticalSection(&cs);  // a second Enter on the same thread must not block
+    EnterCriticalSection(&cs); // a second Enter on the same thread must not block
     LeaveCriticalSection(&cs);
-    EXPECT_FALSE(FreeForOthers(cs));  // held until the last Leave
+    EXPECT_FALSE(FreeForOthers(cs)); // held until the last Leave
     LeaveCriticalSection(&cs);
     EXPECT_TRUE(FreeForOthers(cs));
     DeleteCriticalSection(&cs);
@@ -37,7 +36,7 @@ TEST(CriticalSection, IsReentrantOnOneThread) {
 TEST(CriticalSection, ExcludesOtherThreads) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
-    long counter = 0;  // unprotected increments would lose updates
+    long counter = 0; // unprotected increments would lose updates
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
@@ -74,4 +73,4 @@ TEST(Interlocked, CountsWithoutLosingUpdates) {
     EXPECT_EQ(InterlockedDecrement(&counter), 4);
 }
 
-}  // namespace
+} // namespace

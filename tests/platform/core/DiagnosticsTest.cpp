@@ -31,7 +31,7 @@ TEST_F(Diagnostics, WarningsAreCapturedWithTheirFlagInOrder) {
 
 TEST_F(Diagnostics, WarningSinkSeesEachWarning) {
     std::vector<cstring> seen;
-    SetWarningSink([&](WarningRecord const& r) { seen.push_back(r.text); });
+    SetWarningSink([&](const WarningRecord& r) { seen.push_back(r.text); });
     AddWarning("one", true);
     AddWarning("two", true);
     SetWarningSink(nullptr);
@@ -48,7 +48,7 @@ TEST_F(Diagnostics, LogIsOffUntilEnabledAndLockIsReentrant) {
     {
         cstring& log = lock_log();
         log << "Tool " << 12 << " started\r\n";
-        LogLine("nested");  // a writer that logs while holding the lock
+        LogLine("nested"); // a writer that logs while holding the lock
         unlock_log();
     }
     EXPECT_EQ(GetLogText(), "Tool 12 started\r\nnested\r\n");
@@ -84,8 +84,8 @@ TEST_F(Diagnostics, TimersReadTheTestClock) {
 }
 
 struct PingEvent : VirtEvent {
-    void* CastTo(GUID const& iid) override { return iid == GetIID() ? this : nullptr; }
-    GUID const& GetIID() override {
+    void* CastTo(const GUID& iid) override { return iid == GetIID() ? this : nullptr; }
+    const GUID& GetIID() override {
         static constexpr GUID id = MakeGuid("{11111111-2222-3333-4444-555555555555}");
         return id;
     }
@@ -107,5 +107,5 @@ TEST_F(Diagnostics, ResetClearsWarningsLogEventsAndClock) {
     EXPECT_NE(AbsRealTimer::Now(), 5.0);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -8,7 +8,9 @@
 namespace zel {
 namespace {
 
-[[noreturn]] void Fail(char const* what) { throw ErrorX(what); }
+[[noreturn]] void Fail(const char* what) {
+    throw ErrorX(what);
+}
 
 TEST(ErrorX, PrefixesNestOutermostFirst) {
     try {
@@ -18,7 +20,7 @@ TEST(ErrorX, PrefixesNestOutermostFirst) {
             EXPECT_EQ(CurrentErrorPrefix(), "tools.txt tool database: Cut: ");
             Fail("Not A Number");
         }
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         EXPECT_EQ(e.GetMessage(), "tools.txt tool database: Cut: Not A Number");
         EXPECT_STREQ(e.what(), "tools.txt tool database: Cut: Not A Number");
     }
@@ -30,7 +32,7 @@ TEST(ErrorX, PrefixEndsOnEveryExitAndCopiesKeepTheirText) {
     try {
         TempErrorPrefix p("outer: ");
         Fail("bad");
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         caught = e;
     }
     TempErrorPrefix later("later: ");
@@ -56,5 +58,5 @@ TEST(ErrorX, PrefixesBelongToTheirThread) {
     EXPECT_EQ(other, "worker");
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

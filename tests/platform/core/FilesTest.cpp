@@ -16,12 +16,12 @@ namespace zel {
 namespace {
 
 struct PathCase {
-    char const* path;
-    char const* folder;  // StripFileName
-    char const* name;    // StripDirName
-    char const* title;   // GetFileName
-    char const* ext;     // GetFileExt
-    char const* noExt;   // StripExt
+    const char* path;
+    const char* folder; // StripFileName
+    const char* name;   // StripDirName
+    const char* title;  // GetFileName
+    const char* ext;    // GetFileExt
+    const char* noExt;  // StripExt
 };
 
 class PathParts : public ::testing::TestWithParam<PathCase> {};
@@ -40,7 +40,8 @@ TEST_P(PathParts, SplitIntoFolderNameTitleAndExtension) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PathParts,
     ::testing::Values(PathCase{"dir/model.obj", "dir", "model.obj", "model", ".obj", "dir/model"},
-                      PathCase{"C:\\Data\\scene.v2.kst", "C:\\Data", "scene.v2.kst", "scene.v2", ".kst", "C:\\Data\\scene.v2"},
+                      PathCase{"C:\\Data\\scene.v2.kst", "C:\\Data", "scene.v2.kst", "scene.v2", ".kst",
+                               "C:\\Data\\scene.v2"},
                       PathCase{"mixed/sep\\file", "mixed/sep", "file", "file", "", "mixed/sep\\file"},
                       PathCase{"plain.txt", "", "plain.txt", "plain", ".txt", "plain"},
                       PathCase{"/root.cfg", "/", "root.cfg", "root", ".cfg", "/root"},
@@ -56,8 +57,8 @@ TEST(Paths, DirFileJoinAddsOneSeparator) {
 }
 
 struct WildCase {
-    char const* pattern;
-    char const* name;
+    const char* pattern;
+    const char* name;
     bool match;
 };
 
@@ -68,14 +69,15 @@ TEST_P(Wildcards, FollowTheWindowsRules) {
         << GetParam().pattern << " " << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Wildcards,
-                         ::testing::Values(WildCase{"*.txt", "notes.TXT", true}, WildCase{"*.txt", "notes.txt.bak", false},
-                                           WildCase{"*.*", "README", true}, WildCase{"*.*", "a.b", true},
-                                           WildCase{"model_v?.obj", "model_v3.obj", true},
-                                           WildCase{"model_v?.obj", "model_v10.obj", false}, WildCase{"*", "", true},
-                                           WildCase{"a*b*c", "aXXbYYc", true}, WildCase{"a*b*c", "aXXbYY", false},
-                                           WildCase{"data.*", "data", true}, WildCase{"data.*", "database", false},
-                                           WildCase{"**?", "x", true}, WildCase{"?", "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Wildcards,
+    ::testing::Values(WildCase{"*.txt", "notes.TXT", true}, WildCase{"*.txt", "notes.txt.bak", false},
+                      WildCase{"*.*", "README", true}, WildCase{"*.*", "a.b", true},
+                      WildCase{"model_v?.obj", "model_v3.obj", true},
+                      WildCase{"model_v?.obj", "model_v10.obj", false}, WildCase{"*", "", true},
+                      WildCase{"a*b*c", "aXXbYYc", true}, WildCase{"a*b*c", "aXXbYY", false},
+                      WildCase{"data.*", "data", true}, WildCase{"data.*", "database", false},
+                      WildCase{"**?", "x", true}, WildCase{"?", "", false}));
 
 class TempFolder : public ::testing::Test {
 protected:
@@ -87,8 +89,8 @@ protected:
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string In(char const* name) const { return (dir_ / name).string(); }
-    void Touch(char const* name, char const* text = "x") const { std::ofstream(In(name)) << text; }
+    std::string In(const char* name) const { return (dir_ / name).string(); }
+    void Touch(const char* name, const char* text = "x") const { std::ofstream(In(name)) << text; }
     std::filesystem::path dir_;
 };
 
@@ -121,14 +123,14 @@ TEST_F(TempFolder, StringToFileNeverWritesThroughALeftoverLink) {
     Touch("out.txt", "old");
     ASSERT_TRUE(StringToFile(In("out.txt").c_str(), "new text"));
     ASSERT_TRUE(StringToFile(In("out.txt").c_str(), "newer text"));
-    auto read = [&](char const* name) {
+    auto read = [&](const char* name) {
         std::ifstream in(In(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     EXPECT_EQ(read("out.txt"), "newer text");
     EXPECT_EQ(read("victim.txt"), "keep");
     std::vector<std::string> names;
-    for (auto const& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.txt", "victim.txt"}));
@@ -147,7 +149,7 @@ TEST_F(TempFolder, CopyAndCreateDirectoryReportFailures) {
     EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), TRUE);
     EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), FALSE);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    Touch("blocker");  // a file where a folder's parent should be: fails even for root
+    Touch("blocker"); // a file where a folder's parent should be: fails even for root
     EXPECT_EQ(CreateDirectoryA(In("blocker/inner").c_str(), nullptr), FALSE);
     EXPECT_NE(GetLastError(), ERROR_SUCCESS);
     EXPECT_EQ(DeleteFileA(In("copy.obj").c_str()), TRUE);
@@ -155,5 +157,5 @@ TEST_F(TempFolder, CopyAndCreateDirectoryReportFailures) {
     EXPECT_EQ(DeleteFileA(In("backups").c_str()), FALSE);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

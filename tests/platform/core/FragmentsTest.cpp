@@ -16,7 +16,7 @@ namespace {
 // A data type with a number and a text; a third fragment "strict" reads past its own data.
 class Pair : public WithFragments {
 public:
-    void* CastTo(GUID const& iid) override { return iid == IID_WithFragments ? this : nullptr; }
+    void* CastTo(const GUID& iid) override { return iid == IID_WithFragments ? this : nullptr; }
     bool Read(FragmentRecord& f) override {
         if (f.name == "number") {
             number = f.stream->Get32();
@@ -36,12 +36,11 @@ public:
     void Write(FragmentList& out) override {
         out.Add("number").data.Put32(number);
         out.Add("text").data.PutString(text);
-        if (extra)
-            out.Add(extra).data.PutBits(5, 3);
+        if (extra) out.Add(extra).data.PutBits(5, 3);
     }
     uint32_t number = 0;
     cstring text;
-    char const* extra = nullptr;
+    const char* extra = nullptr;
 };
 
 class Unregistered : public Pair {};
@@ -55,7 +54,7 @@ struct Registration {
 
 std::unique_ptr<Pair> RoundTrip(Pair& p) {
     BitStream s;
-    s.PutBit(1);  // off alignment
+    s.PutBit(1); // off alignment
     WriteDataType(s, &p);
     s.SetBitPos(1);
     WithFragments* back = ReadDataType(s);
@@ -71,7 +70,7 @@ TEST(DataType, RoundTripsThroughTheFactory) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->number, 0xDEADBEEFu);
     EXPECT_EQ(back->text, "camera");
-    EXPECT_STREQ(GetWithFragmentsFactory().FindName(p), "TestPair");  // the first name of the class
+    EXPECT_STREQ(GetWithFragmentsFactory().FindName(p), "TestPair"); // the first name of the class
 }
 
 TEST(DataType, NullAndUnknownFragments) {
@@ -80,7 +79,7 @@ TEST(DataType, NullAndUnknownFragments) {
     s.SetBitPos(0);
     EXPECT_EQ(ReadDataType(s), nullptr);
     Pair p;
-    p.extra = "future";  // a fragment the reader does not take: skipped
+    p.extra = "future"; // a fragment the reader does not take: skipped
     p.number = 4;
     std::unique_ptr<Pair> back = RoundTrip(p);
     EXPECT_EQ(back->number, 4u);
@@ -99,12 +98,12 @@ TEST(DataType, FailuresRaiseErrorX) {
     try {
         ReadDataType(unknown);
         FAIL();
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         EXPECT_EQ(e.GetMessage(), "Unknown data type \"NoSuchClass\"");
     }
 
     Pair strict;
-    strict.extra = "strict";  // its reader wants 64 bits of a 3-bit fragment
+    strict.extra = "strict"; // its reader wants 64 bits of a 3-bit fragment
     BitStream t;
     WriteDataType(t, &strict);
     t.SetBitPos(0);
@@ -134,13 +133,13 @@ TEST(DataType, ACorruptFragmentLengthIsCaughtBeforeCopying) {
     s.PutString("TestPair");
     s.Put32(1);
     s.PutString("number");
-    s.Put32(0xFFFFFFF0u);  // far more bits than follow
+    s.Put32(0xFFFFFFF0u); // far more bits than follow
     s.Put32(5);
     s.SetBitPos(0);
     try {
         ReadDataType(s);
         FAIL();
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         EXPECT_NE(e.GetMessage().Find("fragment \"number\""), -1) << e.what();
     }
 }
@@ -148,15 +147,16 @@ TEST(DataType, ACorruptFragmentLengthIsCaughtBeforeCopying) {
 // A source that hands out its bytes a few at a time, and a sink that collects them.
 class ChunkedStream : public IOBitStream {
 public:
-    ChunkedStream(std::vector<uint8_t> source, std::size_t step) : IOBitStream(4), source_(std::move(source)), step_(step) {}
+    ChunkedStream(std::vector<uint8_t> source, std::size_t step)
+        : IOBitStream(4), source_(std::move(source)), step_(step) {}
     std::size_t Refill(std::size_t n, void* buffer) override {
         std::size_t k = std::min({n, step_, source_.size() - next_});
         std::memcpy(buffer, source_.data() + next_, k);
         next_ += k;
         return k;
     }
-    std::size_t WriteOut(std::size_t n, void const* buffer) override {
-        auto const* b = static_cast<uint8_t const*>(buffer);
+    std::size_t WriteOut(std::size_t n, const void* buffer) override {
+        const auto* b = static_cast<const uint8_t*>(buffer);
         sink.insert(sink.end(), b, b + n);
         return refuse ? n - 1 : n;
     }
@@ -201,7 +201,7 @@ TEST(IOBitStream, ReadsDataTypesAndRefusesCountsBeyondTheSource) {
     EXPECT_EQ(back->text, "through a source");
 
     BitStream lying;
-    lying.Put32(0xFFFFFFF0u);  // a text of nearly 4 GiB, then 6 bytes
+    lying.Put32(0xFFFFFFF0u); // a text of nearly 4 GiB, then 6 bytes
     lying.PutBytes("short", 6);
     ChunkedStream src(std::vector<uint8_t>(lying.GetData(), lying.GetData() + lying.GetByteCount()), 3);
     src.Reset(BitStream::kReadMode);
@@ -216,7 +216,7 @@ TEST(IOBitStream, ReadsZeroTerminatedTextsFromTheSource) {
     WriteString(m, "first");
     WriteString(m, "");
     WriteString(m, "cut");
-    std::vector<uint8_t> bytes(m.GetData(), m.GetData() + m.GetByteCount() - 1);  // no last zero
+    std::vector<uint8_t> bytes(m.GetData(), m.GetData() + m.GetByteCount() - 1); // no last zero
     ChunkedStream in(bytes, 1);
     in.Reset(BitStream::kReadMode);
     cstring text;
@@ -244,5 +244,5 @@ TEST(IOBitStream, SyncHandsOutEachByteOnceAndReportsAShortWrite) {
     EXPECT_THROW(out.Sync(), ErrorX);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -5,7 +5,7 @@
 namespace zel {
 namespace {
 
-class GuidRoundTrip : public ::testing::TestWithParam<char const*> {};
+class GuidRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GuidRoundTrip, ParsePrintGivesTheTextBack) {
     GUID g;
@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GuidRoundTrip,
                                            "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}",
                                            "{9A7E2B2C-433E-46F7-9577-76CE23EF9444}"));
 
-class GuidBadText : public ::testing::TestWithParam<char const*> {};
+class GuidBadText : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GuidBadText, IsRefusedAndLeavesTheOutputAlone) {
     GUID g = MakeGuid("{11111111-2222-3333-4444-555555555555}");
@@ -34,12 +34,14 @@ TEST_P(GuidBadText, IsRefusedAndLeavesTheOutputAlone) {
     EXPECT_EQ(g, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GuidBadText,
-                         ::testing::Values("", "{}", "25BCA832-546E-476E-A40E-4E13F7A0BB5", "{25BCA832-546E-476E-A40E-4E13F7A0BB5F",
-                                           "25BCA832-546E-476E-A40E-4E13F7A0BB5F}", "{25BCA832-546E-476E-A40E-4E13F7A0BB5G}",
-                                           "{25BCA832+546E-476E-A40E-4E13F7A0BB5F}", " {25BCA832-546E-476E-A40E-4E13F7A0BB5F}",
-                                           "{25BCA832-546E-476E-A40E-4E13F7A0BB5F} ", "{25BCA832-546E-476EA-40E-4E13F7A0BB5F}",
-                                           "{-25BCA83-546E-476E-A40E-4E13F7A0BB5F}", "Cut"));
+INSTANTIATE_TEST_SUITE_P(
+    Table, GuidBadText,
+    ::testing::Values("", "{}", "25BCA832-546E-476E-A40E-4E13F7A0BB5",
+                      "{25BCA832-546E-476E-A40E-4E13F7A0BB5F", "25BCA832-546E-476E-A40E-4E13F7A0BB5F}",
+                      "{25BCA832-546E-476E-A40E-4E13F7A0BB5G}", "{25BCA832+546E-476E-A40E-4E13F7A0BB5F}",
+                      " {25BCA832-546E-476E-A40E-4E13F7A0BB5F}", "{25BCA832-546E-476E-A40E-4E13F7A0BB5F} ",
+                      "{25BCA832-546E-476EA-40E-4E13F7A0BB5F}", "{-25BCA83-546E-476E-A40E-4E13F7A0BB5F}",
+                      "Cut"));
 
 TEST(Guid, FieldsFollowTheTextAndLowerCaseParses) {
     GUID g;
@@ -47,7 +49,7 @@ TEST(Guid, FieldsFollowTheTextAndLowerCaseParses) {
     EXPECT_EQ(g.Data1, 0x6867ED88u);
     EXPECT_EQ(g.Data2, 0x8A3Fu);
     EXPECT_EQ(g.Data3, 0x4FA1u);
-    uint8_t const tail[8] = {0xB1, 0xFB, 0x7E, 0xF2, 0xBF, 0x73, 0x53, 0xEF};
+    const uint8_t tail[8] = {0xB1, 0xFB, 0x7E, 0xF2, 0xBF, 0x73, 0x53, 0xEF};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(g.Data4[i], tail[i]);
     constexpr GUID fixed = MakeGuid("{6867ED88-8A3F-4FA1-B1FB-7EF2BF7353EF}");
@@ -60,11 +62,11 @@ TEST(Guid, ComparesByTheFourWords) {
     GUID b = MakeGuid("{00000000-0000-0000-0000-000000000001}");
     GUID c = MakeGuid("{00000000-0001-0000-0000-000000000000}");
     EXPECT_NE(a, b);
-    EXPECT_TRUE(b < c);  // word 1 (Data2|Data3) before word 3
-    EXPECT_TRUE(c < a);  // word 0 first
+    EXPECT_TRUE(b < c); // word 1 (Data2|Data3) before word 3
+    EXPECT_TRUE(c < a); // word 0 first
     EXPECT_FALSE(a < a);
     EXPECT_EQ(a, a);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -40,8 +40,7 @@ TEST(Heap, ReputMovesAnIdAndEveryIdIsQueuedOnce) {
         switch (rng() % 4) {
         case 0:
         case 1:
-            if (keyOf.count(id))
-                reference.erase({keyOf[id], id});
+            if (keyOf.count(id)) reference.erase({keyOf[id], id});
             h.Put(id, key);
             reference.insert({key, id});
             keyOf[id] = key;
@@ -78,7 +77,7 @@ TEST(Array2D, OwnsItsDataOrViewsForeignData) {
     a.View(foreign, 2, 2);
     EXPECT_FALSE(a.OwnsQ());
     EXPECT_EQ(a.At(1, 1), 4);
-    a.SetSize(1, 1);  // the view is dropped, not freed
+    a.SetSize(1, 1); // the view is dropped, not freed
     EXPECT_EQ(foreign[3], 4);
     Array2D<int> b(std::move(a));
     EXPECT_TRUE(b.OwnsQ());
@@ -87,18 +86,20 @@ TEST(Array2D, OwnsItsDataOrViewsForeignData) {
 
 struct SizeCase {
     double bytes;
-    char const* text;
+    const char* text;
 };
 
 class PrintSizeBytesTable : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(PrintSizeBytesTable, UsesTheLargestFittingUnit) { EXPECT_EQ(PrintSizeBytes(GetParam().bytes), GetParam().text); }
+TEST_P(PrintSizeBytesTable, UsesTheLargestFittingUnit) {
+    EXPECT_EQ(PrintSizeBytes(GetParam().bytes), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintSizeBytesTable,
-                         ::testing::Values(SizeCase{0, "0 bytes"}, SizeCase{1, "1 byte"}, SizeCase{1023, "1023 bytes"},
-                                           SizeCase{1024, "1.0 KB"}, SizeCase{1536, "1.5 KB"},
-                                           SizeCase{3.0 * 1024 * 1024, "3.0 MB"},
+                         ::testing::Values(SizeCase{0, "0 bytes"}, SizeCase{1, "1 byte"},
+                                           SizeCase{1023, "1023 bytes"}, SizeCase{1024, "1.0 KB"},
+                                           SizeCase{1536, "1.5 KB"}, SizeCase{3.0 * 1024 * 1024, "3.0 MB"},
                                            SizeCase{1024.0 * 1024 * 1024 * 1024 * 2048, "2048.0 TB"}));
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -20,7 +20,7 @@ TEST(IntMap, AddFindRemoveAndIsNewFlag) {
     EXPECT_EQ(m.Find(5), nullptr);
     *m.Add(5, 50) += 1;
     EXPECT_EQ(*m.Find(5), 51);
-    m.Add(5, 7);  // replaces
+    m.Add(5, 7); // replaces
     EXPECT_EQ(*m.Find(5), 7);
     bool isNew = false;
     int* v = m.AddNoValue(6, isNew);
@@ -128,11 +128,10 @@ TEST(IntMap, ValuesAreDestroyedOnRemoveFlushAndDestruction) {
 // A tracked value whose copy throws when the source holds -1.
 struct ThrowingCopy : Tracked {
     using Tracked::Tracked;
-    ThrowingCopy(ThrowingCopy const& o) : Tracked(o) {
-        if (o.value == -1)
-            throw std::runtime_error("copy refused");
+    ThrowingCopy(const ThrowingCopy& o) : Tracked(o) {
+        if (o.value == -1) throw std::runtime_error("copy refused");
     }
-    ThrowingCopy& operator=(ThrowingCopy const&) = default;
+    ThrowingCopy& operator=(const ThrowingCopy&) = default;
 };
 
 // A value copy that throws leaves no entry behind and destroys no value that was never built; the
@@ -244,5 +243,5 @@ TEST(PtrIDGenerator, NumbersPointersInOrderOfFirstAddition) {
     EXPECT_EQ(ids.Add(&c), 0);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

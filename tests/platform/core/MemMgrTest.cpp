@@ -26,7 +26,7 @@ TEST(MemMgrBase, NodesAreDistinctAlignedAndReused) {
     EXPECT_EQ(pool.LiveCount(), 100);
     double used = 0, allocated = 0, blocks = 0;
     pool.AddMemUsage(used, allocated, blocks);
-    EXPECT_EQ(blocks, 4.0);  // 100 nodes, 32 to a block
+    EXPECT_EQ(blocks, 4.0); // 100 nodes, 32 to a block
     pool.Delete(nodes[5]);
     pool.Delete(nullptr);
     EXPECT_EQ(pool.New(), nodes[5]);
@@ -46,17 +46,17 @@ TEST(SerialAlloc, FreedBlocksAreReusedAndCoalesced) {
     EXPECT_EQ(arena.LiveCount(), 3);
     arena.Free(a);
     arena.Free(b);
-    void* small = arena.Alloc(250);  // fits in a freed block as it is
+    void* small = arena.Alloc(250); // fits in a freed block as it is
     EXPECT_EQ(small, a);
     arena.Free(small);
     arena.CoalesceFreeBlocks();
-    void* big = arena.Alloc(600);  // fits only in the joined a+b
+    void* big = arena.Alloc(600); // fits only in the joined a+b
     EXPECT_EQ(big, a);
     EXPECT_EQ(static_cast<unsigned char*>(c)[299], 3);
     double used = 0, allocated = 0, blocks = 0;
     arena.AddMemUsage(used, allocated, blocks);
     EXPECT_EQ(blocks, 1.0);
-    void* huge = arena.Alloc(5000);  // larger than a chunk: a chunk of its own
+    void* huge = arena.Alloc(5000); // larger than a chunk: a chunk of its own
     std::memset(huge, 4, 5000);
     arena.Free(c);
     arena.Free(big);
@@ -85,8 +85,7 @@ TEST(SerialAlloc, EmptiedChunksServeAgainAfterCoalescing) {
             arena.Free(b);
         blocks.clear();
         arena.CoalesceFreeBlocks();
-        if (round == 0)
-            firstRound = chunks();
+        if (round == 0) firstRound = chunks();
         // Without reuse every round would add as many chunks again.
         EXPECT_EQ(chunks(), firstRound) << "round " << round;
     }
@@ -105,28 +104,26 @@ TEST(SerialAlloc, ReserveMakesRoomWhereTheNextRequestLooks) {
         arena.AddMemUsage(used, allocated, count);
         return count;
     };
-    arena.Alloc(96);    // the first chunk, with room left
-    arena.Alloc(2000);  // a chunk of its own, newest and full
+    arena.Alloc(96);   // the first chunk, with room left
+    arena.Alloc(2000); // a chunk of its own, newest and full
     arena.Reserve(96);
-    double const reserved = chunks();
+    const double reserved = chunks();
     arena.Alloc(96);
     EXPECT_EQ(chunks(), reserved);
-    arena.Reserve(50);  // the newest chunk has room now: nothing is made
+    arena.Reserve(50); // the newest chunk has room now: nothing is made
     EXPECT_EQ(chunks(), reserved);
     void* freed = arena.Alloc(2000);
     arena.Free(freed);
-    arena.Reserve(1500);  // a free block fits
+    arena.Reserve(1500); // a free block fits
     EXPECT_EQ(chunks(), reserved + 1);
     EXPECT_EQ(arena.Alloc(1500), freed);
     EXPECT_EQ(chunks(), reserved + 1);
 }
 
 bool PrimeQ(uint32_t n) {
-    if (n < 2)
-        return false;
+    if (n < 2) return false;
     for (uint64_t d = 2; d * d <= n; ++d)
-        if (n % d == 0)
-            return false;
+        if (n % d == 0) return false;
     return true;
 }
 
@@ -144,5 +141,5 @@ TEST(HashPrime, AnswersPrimesAtLeastAndAbove) {
         EXPECT_GE(FindNextHashPrime(b), 2 * b);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

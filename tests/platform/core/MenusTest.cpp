@@ -21,7 +21,8 @@ TEST(WinMenus, ItemsByPositionWithMasksAndTextSizes) {
     HMENU sub = CreatePopupMenu();
     ASSERT_TRUE(AppendMenuA(menu, MF_STRING, 100, "&Cut\tCtrl+X"));
     ASSERT_TRUE(AppendMenuA(menu, MF_SEPARATOR, 0, nullptr));
-    ASSERT_TRUE(InsertMenuA(menu, 0xFFFFFFFFu, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More"));
+    ASSERT_TRUE(
+        InsertMenuA(menu, 0xFFFFFFFFu, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More"));
     MENUITEMINFOA add = Info(MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_DATA);
     add.wID = 7;
     add.fState = MFS_GRAYED;
@@ -35,12 +36,12 @@ TEST(WinMenus, ItemsByPositionWithMasksAndTextSizes) {
     EXPECT_EQ(GetMenuItemID(menu, 3), 0xFFFFFFFFu);
     EXPECT_EQ(GetSubMenu(menu, 3), sub);
 
-    MENUITEMINFOA get = Info(MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA);  // 0x37
+    MENUITEMINFOA get = Info(MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA); // 0x37
     ASSERT_TRUE(GetMenuItemInfoA(menu, 1, TRUE, &get));
     EXPECT_EQ(get.wID, 7u);
     EXPECT_EQ(get.fState, MFS_GRAYED);
     EXPECT_EQ(get.dwItemData, 42u);
-    EXPECT_EQ(get.cch, 5u);  // no buffer: the length
+    EXPECT_EQ(get.cch, 5u); // no buffer: the length
     char buffer[4];
     get.dwTypeData = buffer;
     get.cch = sizeof buffer;
@@ -55,7 +56,7 @@ TEST(WinMenus, ItemsByPositionWithMasksAndTextSizes) {
     char copy[] = "Copy";
     rename.dwTypeData = copy;
     rename.fState = MFS_CHECKED;
-    ASSERT_TRUE(SetMenuItemInfoA(menu, 100, FALSE, &rename));  // by command id
+    ASSERT_TRUE(SetMenuItemInfoA(menu, 100, FALSE, &rename)); // by command id
     char out[16];
     MENUITEMINFOA text = Info(MIIM_STRING | MIIM_STATE);
     text.dwTypeData = out;
@@ -65,13 +66,13 @@ TEST(WinMenus, ItemsByPositionWithMasksAndTextSizes) {
     EXPECT_EQ(text.fState, MFS_CHECKED);
 
     MENUITEMINFOA wrongSize = Info(MIIM_ID);
-    wrongSize.cbSize = 44;  // a 32-bit layout: refused, never misread
+    wrongSize.cbSize = 44; // a 32-bit layout: refused, never misread
     EXPECT_FALSE(GetMenuItemInfoA(menu, 0, TRUE, &wrongSize));
     EXPECT_FALSE(GetMenuItemInfoA(menu, 9, TRUE, &get));
 
     EXPECT_EQ(zel::LiveMenuCount(), before + 2);
     EXPECT_TRUE(DestroyMenu(menu));
-    EXPECT_FALSE(IsMenu(sub));  // destroyed with its parent
+    EXPECT_FALSE(IsMenu(sub)); // destroyed with its parent
     EXPECT_EQ(zel::LiveMenuCount(), before);
     EXPECT_EQ(GetMenuItemCount(menu), -1);
     EXPECT_FALSE(DestroyMenu(menu));
@@ -83,7 +84,7 @@ TEST(WinMenus, SharedSubmenuDiesWithTheFirstParentAndRemoveKeepsIt) {
     AppendMenuA(b, MF_POPUP, reinterpret_cast<UINT_PTR>(shared), "Shared");
     DestroyMenu(a);
     EXPECT_FALSE(IsMenu(shared));
-    EXPECT_EQ(GetSubMenu(b, 0), nullptr);  // detectable, not a dangling handle
+    EXPECT_EQ(GetSubMenu(b, 0), nullptr); // detectable, not a dangling handle
     DestroyMenu(b);
 
     HMENU parent = CreateMenu(), kept = CreatePopupMenu(), gone = CreatePopupMenu();
@@ -95,15 +96,15 @@ TEST(WinMenus, SharedSubmenuDiesWithTheFirstParentAndRemoveKeepsIt) {
     EXPECT_FALSE(IsMenu(gone));
     EXPECT_EQ(GetMenuItemCount(parent), 0);
     EXPECT_FALSE(AppendMenuA(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(gone), "Dead"));
-    EXPECT_FALSE(RemoveMenu(parent, 0, MF_BYPOSITION));  // no such item
+    EXPECT_FALSE(RemoveMenu(parent, 0, MF_BYPOSITION)); // no such item
     EXPECT_FALSE(DeleteMenu(parent, 0, MF_BYPOSITION));
     DestroyMenu(parent);
-    EXPECT_FALSE(RemoveMenu(parent, 0, MF_BYPOSITION));  // a dead menu is refused
+    EXPECT_FALSE(RemoveMenu(parent, 0, MF_BYPOSITION)); // a dead menu is refused
     AppendMenuA(kept, MF_STRING, 5, "Five");
     EXPECT_FALSE(DeleteMenu(kept, 6, 0));
-    EXPECT_TRUE(DeleteMenu(kept, 5, 0));  // by command id
+    EXPECT_TRUE(DeleteMenu(kept, 5, 0)); // by command id
     EXPECT_EQ(GetMenuItemCount(kept), 0);
     DestroyMenu(kept);
 }
 
-}  // namespace
+} // namespace

@@ -39,5 +39,5 @@ TEST(QFlags, WideningKeepsTheHighWordZero) {
     static_assert(high.GetBits() == (uint64_t(1) << 40));
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

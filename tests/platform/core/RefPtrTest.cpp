@@ -12,7 +12,9 @@ namespace {
 using testing::Counted;
 
 // A factory that hands out one reference, as the Create... functions returning temp_refptr do.
-temp_refptr<Counted> Make() { return temp_refptr<Counted>(new Counted); }
+temp_refptr<Counted> Make() {
+    return temp_refptr<Counted>(new Counted);
+}
 
 class RefPtrTest : public ::testing::Test {
 protected:
@@ -20,7 +22,7 @@ protected:
 };
 
 TEST_F(RefPtrTest, RefptrFromPlainPointerTakesAReference) {
-    Counted* raw = new Counted;  // plain-pointer factories hand out count 0
+    Counted* raw = new Counted; // plain-pointer factories hand out count 0
     {
         refptr<Counted> a(raw);
         EXPECT_EQ(raw->refs, 1);
@@ -43,7 +45,7 @@ TEST_F(RefPtrTest, TempRefptrHandsItsReferenceOver) {
         temp_refptr<Counted> unused = Make();
         EXPECT_EQ(unused->refs, 1);
     }
-    EXPECT_EQ(Counted::deleted, 2);  // nobody took it: released
+    EXPECT_EQ(Counted::deleted, 2); // nobody took it: released
     r = nullptr;
     EXPECT_EQ(Counted::deleted, 3);
 }
@@ -94,7 +96,7 @@ TEST(RefObjBase, StartsAtZeroAndReleaseAtOneCallsDelete) {
     EXPECT_EQ(deletes, 1);
     Pooled copy(p);
     EXPECT_EQ(copy.GetRefCount(), 0);
-    refptr<RefObjBase> owner(new RefObjBase);  // the default Delete deletes: checked by the leak checker
+    refptr<RefObjBase> owner(new RefObjBase); // the default Delete deletes: checked by the leak checker
     EXPECT_EQ(owner->GetRefCount(), 1);
 }
 
@@ -107,5 +109,5 @@ TEST(ResourceMgr, StartsUncountedAndGoesWithItsLastReference) {
     EXPECT_EQ(LiveResourceMgrCount(), before);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

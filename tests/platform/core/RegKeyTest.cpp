@@ -29,11 +29,13 @@ protected:
 };
 
 // One typed round trip per type, through the overloaded Get/Set.
-template <class T> class RegKeyTyped : public RegKeyTest {};
+template <class T>
+class RegKeyTyped : public RegKeyTest {};
 using ValueTypes = ::testing::Types<int, unsigned, float, double, bool, cstring>;
 TYPED_TEST_SUITE(RegKeyTyped, ValueTypes);
 
-template <class T> T SampleValue() {
+template <class T>
+T SampleValue() {
     if constexpr (std::is_same_v<T, cstring>)
         return cstring("C:\\Data\\tab\there");
     else if constexpr (std::is_same_v<T, bool>)
@@ -50,10 +52,10 @@ template <class T> T SampleValue() {
 
 TYPED_TEST(RegKeyTyped, RoundTripsAndMissingLeavesTheVariable) {
     RegKey key("Software\\Maker\\App\\Prefs");
-    TypeParam const v = SampleValue<TypeParam>();
+    const TypeParam v = SampleValue<TypeParam>();
     EXPECT_TRUE(key.Set("Value", v));
     TypeParam got{};
-    EXPECT_TRUE(key.Get("value", got));  // names ignore case
+    EXPECT_TRUE(key.Get("value", got)); // names ignore case
     EXPECT_EQ(got, v);
     TypeParam untouched = v;
     EXPECT_FALSE(key.Get("Missing", untouched));
@@ -77,10 +79,10 @@ TEST_F(RegKeyTest, WrongTypeFailsAndLeavesTheVariable) {
     EXPECT_FALSE(key.GetString("Count", s));
     EXPECT_EQ(s, "keep");
     double d = 0;
-    EXPECT_TRUE(key.GetDouble("Scale", d));  // float and double read each other
+    EXPECT_TRUE(key.GetDouble("Scale", d)); // float and double read each other
     EXPECT_EQ(d, 2.5);
     unsigned u = 0;
-    EXPECT_TRUE(key.GetUnsigned("Count", u));  // 32-bit words read each other
+    EXPECT_TRUE(key.GetUnsigned("Count", u)); // 32-bit words read each other
     EXPECT_EQ(u, 0xFFFFFFFFu);
     bool b = false;
     EXPECT_TRUE(key.GetBool("Count", b));
@@ -112,7 +114,7 @@ TEST_F(RegKeyTest, DeleteKeyRemovesTheSubtreeOnly) {
     int keep = 0;
     EXPECT_TRUE(RegKey("Software\\App\\Other").GetInt("Keep", keep));
     EXPECT_EQ(keep, 4);
-    EXPECT_FALSE(RegKey("").DeleteKey());  // never the whole hive
+    EXPECT_FALSE(RegKey("").DeleteKey()); // never the whole hive
     EXPECT_TRUE(RegKey("Software\\App").ExistsQ());
     EXPECT_TRUE(RegKey("Software\\App\\Other").DeleteValue("KEEP"));
     EXPECT_FALSE(RegKey("Software\\App\\Other").GetInt("Keep", keep));
@@ -177,14 +179,13 @@ TEST_F(RegistryFile, ChangesAreWrittenAndLoadedOnFirstUse) {
     EXPECT_TRUE(key.SetFloat("Scale", 1.0f / 3.0f));
     EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").SetInt("Gone", 1));
     EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").DeleteValue("Gone"));
-    for (auto const& entry : std::filesystem::directory_iterator(dir_))
-        EXPECT_EQ(entry.path().filename(), "registry.txt");  // no temporary file left behind
-    EXPECT_EQ(ReadFile(),
-              "ORV-REGISTRY\t1\nK\tSoftware\nK\tSoftware\\\\Maker\nK\tSoftware\\\\Maker\\\\App\n"
-              "V\tPath\ts\ta\\\\b\\tc\\nd\nV\tRatio\td\t0.1\nV\tScale\tf\t0.33333334\n"
-              "K\tSoftware\\\\Maker\\\\App\\\\Empty\n");
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename(), "registry.txt"); // no temporary file left behind
+    EXPECT_EQ(ReadFile(), "ORV-REGISTRY\t1\nK\tSoftware\nK\tSoftware\\\\Maker\nK\tSoftware\\\\Maker\\\\App\n"
+                          "V\tPath\ts\ta\\\\b\\tc\\nd\nV\tRatio\td\t0.1\nV\tScale\tf\t0.33333334\n"
+                          "K\tSoftware\\\\Maker\\\\App\\\\Empty\n");
 
-    ReloadRegistry();  // as a new process would
+    ReloadRegistry(); // as a new process would
     cstring path;
     double ratio = 0;
     float scale = 0;
@@ -206,7 +207,7 @@ TEST_F(RegistryFile, DeleteKeyIsWritten) {
     EXPECT_TRUE(RegKey("Software").ExistsQ());
 }
 
-class RegistryBadFile : public RegistryFile, public ::testing::WithParamInterface<char const*> {};
+class RegistryBadFile : public RegistryFile, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RegistryBadFile, IsWarnedAboutAndNeverOverwritten) {
     {
@@ -219,7 +220,7 @@ TEST_P(RegistryBadFile, IsWarnedAboutAndNeverOverwritten) {
     EXPECT_EQ(v, 5);
     ASSERT_EQ(GetWarnings().size(), 1u);
     EXPECT_NE(GetWarnings()[0].text.Find("cannot be read"), -1);
-    EXPECT_TRUE(RegKey("Software\\Maker").SetInt("Count", 1));  // kept in memory
+    EXPECT_TRUE(RegKey("Software\\Maker").SetInt("Count", 1)); // kept in memory
     EXPECT_TRUE(RegKey("Software\\Maker").GetInt("Count", v));
     EXPECT_EQ(v, 1);
     EXPECT_EQ(ReadFile(), GetParam());
@@ -227,9 +228,11 @@ TEST_P(RegistryBadFile, IsWarnedAboutAndNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RegistryBadFile,
                          ::testing::Values("", "not a registry\n", "ORV-REGISTRY\t1\nV\tx\ti\t1\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\tabc\n", "ORV-REGISTRY\t1\nK\tA\nV\tx\tq\t1\n",
-                                           "ORV-REGISTRY\t1\nK\tA\\q\n", "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\t99999999999\n",
+                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\tabc\n",
+                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\tq\t1\n",
+                                           "ORV-REGISTRY\t1\nK\tA\\q\n",
+                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\t99999999999\n",
                                            "ORV-REGISTRY\t1\nK\tA\nV\tx\tb\t2\n", "ORV-REGISTRY\t1\nZ\tA\n"));
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -19,8 +19,8 @@ std::vector<std::string> g_calls;
 
 class TestSubsystem : public Subsystem {
 public:
-    TestSubsystem(char const* name, bool ok = true) : name_(name), ok_(ok) {}
-    char const* GetName() override { return name_; }
+    TestSubsystem(const char* name, bool ok = true) : name_(name), ok_(ok) {}
+    const char* GetName() override { return name_; }
     bool Initialize() override {
         g_calls.push_back(std::string("init ") + name_);
         return ok_;
@@ -28,7 +28,7 @@ public:
     void Terminate() override { g_calls.push_back(std::string("term ") + name_); }
 
 private:
-    char const* name_;
+    const char* name_;
     bool ok_;
 };
 
@@ -52,7 +52,7 @@ protected:
         GetSubsystemManager().Add(&slots_.back());
         return &slots_.back();
     }
-    std::list<Subsystem*> slots_;  // a list: the slots' addresses must not move
+    std::list<Subsystem*> slots_; // a list: the slots' addresses must not move
 };
 
 TEST_F(SubsystemTest, InitialisesAfterDependenciesOnceAndTerminatesInReverse) {
@@ -67,17 +67,17 @@ TEST_F(SubsystemTest, InitialisesAfterDependenciesOnceAndTerminatesInReverse) {
     Add(input);
 
     EXPECT_TRUE(GetSubsystemManager().InitializeAll());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"init Test Channels", "init Test Undo",
-                                                 "init Test Wavelet", "init Test Input"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"init Test Channels", "init Test Undo", "init Test Wavelet",
+                                                 "init Test Input"}));
     EXPECT_NE(GetSubsystemManager().Find("App Init Instance"), nullptr);
     EXPECT_TRUE(GetSubsystemManager().Find("Dll Manager Subsystem")->InitializedQ());
     g_calls.clear();
-    EXPECT_TRUE(GetSubsystemManager().InitializeAll());  // once only
+    EXPECT_TRUE(GetSubsystemManager().InitializeAll()); // once only
     EXPECT_TRUE(g_calls.empty());
 
     GetSubsystemManager().TerminateAll();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"term Test Input", "term Test Wavelet",
-                                                 "term Test Undo", "term Test Channels"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"term Test Input", "term Test Wavelet", "term Test Undo",
+                                                 "term Test Channels"}));
 }
 
 TEST_F(SubsystemTest, UnknownDependencyOrCycleRaisesAndInitialisesNothing) {
@@ -88,7 +88,7 @@ TEST_F(SubsystemTest, UnknownDependencyOrCycleRaisesAndInitialisesNothing) {
     try {
         GetSubsystemManager().InitializeAll();
         FAIL() << "no error";
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         EXPECT_EQ(e.GetMessage(), "Subsystem \"Lonely\" depends on unknown subsystem \"Nobody\"");
     }
     EXPECT_TRUE(g_calls.empty());
@@ -111,7 +111,7 @@ TEST_F(SubsystemTest, FailedInitialiseIsWarnedAndItsDependantsSkipped) {
     Add(dependant);
     Subsystem** gone = Add(new TestSubsystem("Deleted"));
     delete *gone;
-    *gone = nullptr;  // deleted and nulled before start-up: skipped
+    *gone = nullptr; // deleted and nulled before start-up: skipped
     EXPECT_FALSE(GetSubsystemManager().InitializeAll());
     EXPECT_EQ(g_calls, (std::vector<std::string>{"init Broken"}));
     ASSERT_EQ(GetWarnings().size(), 1u);
@@ -120,12 +120,12 @@ TEST_F(SubsystemTest, FailedInitialiseIsWarnedAndItsDependantsSkipped) {
 
 struct TestEvent : VirtEvent {
     explicit TestEvent(int v) : value(v) {}
-    static GUID const& IID() {
+    static const GUID& IID() {
         static constexpr GUID id = MakeGuid("{4EDCB338-8D1E-4124-8D60-9F3304AAACFC}");
         return id;
     }
-    void* CastTo(GUID const& iid) override { return iid == IID() ? this : nullptr; }
-    GUID const& GetIID() override { return IID(); }
+    void* CastTo(const GUID& iid) override { return iid == IID() ? this : nullptr; }
+    const GUID& GetIID() override { return IID(); }
     int value;
 };
 
@@ -137,10 +137,9 @@ protected:
 
 TEST_F(EventTest, EventsAreRecordedAndDeliveredToListeners) {
     int sum = 0;
-    void const* lastSource = nullptr;
-    int id = GetEventDispatcher().AttachListener([&](void const* source, VirtEvent& e) {
-        if (auto* t = static_cast<TestEvent*>(e.CastTo(TestEvent::IID())))
-            sum += t->value;
+    const void* lastSource = nullptr;
+    int id = GetEventDispatcher().AttachListener([&](const void* source, VirtEvent& e) {
+        if (auto* t = static_cast<TestEvent*>(e.CastTo(TestEvent::IID()))) sum += t->value;
         lastSource = source;
     });
     int source = 0;
@@ -161,21 +160,20 @@ TEST_F(EventTest, EventsAreRecordedAndDeliveredToListeners) {
     GetEventDispatcher().Send(one);
     EXPECT_EQ(sum, 3);
     GetEventDispatcher().RemoveSource(&source);
-    EXPECT_EQ(GetEventDispatcher().GetRemovedSources(), (std::vector<void const*>{&source}));
+    EXPECT_EQ(GetEventDispatcher().GetRemovedSources(), (std::vector<const void*>{&source}));
 }
 
 TEST_F(EventTest, ListenersAttachedDuringDeliveryStartWithTheNextEvent) {
     int late = 0;
-    GetEventDispatcher().AttachListener([&](void const*, VirtEvent&) {
-        if (late == 0)
-            GetEventDispatcher().AttachListener([&](void const*, VirtEvent&) { ++late; });
+    GetEventDispatcher().AttachListener([&](const void*, VirtEvent&) {
+        if (late == 0) GetEventDispatcher().AttachListener([&](const void*, VirtEvent&) { ++late; });
         late = late == 0 ? -1 : late;
     });
     TestEvent e(0);
     GetEventDispatcher().Send(e);
     EXPECT_EQ(late, -1);
     GetEventDispatcher().Send(e);
-    EXPECT_EQ(late, 0);  // -1 plus the new listener's call
+    EXPECT_EQ(late, 0); // -1 plus the new listener's call
 }
 
 TEST_F(EventTest, RecordsKeepOnlyTheLatestEvents) {
@@ -209,5 +207,5 @@ TEST(FuncChain, RunsLastPushedFirst) {
     EXPECT_EQ(g_order, (std::vector<int>{9}));
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -13,10 +13,10 @@ using testing::Counted;
 using testing::Tracked;
 
 struct GrowthCase {
-    int reserved;  // capacity before
-    int filled;    // count before
-    int needed;    // count asked for by SetCount
-    int capacity;  // capacity after: the larger of twice the old capacity and the count needed
+    int reserved; // capacity before
+    int filled;   // count before
+    int needed;   // count asked for by SetCount
+    int capacity; // capacity after: the larger of twice the old capacity and the count needed
 };
 
 class TAryGrowth : public ::testing::TestWithParam<GrowthCase> {};
@@ -33,8 +33,9 @@ TEST_P(TAryGrowth, GrowsToLargerOfTwiceCapacityAndNeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TAryGrowth,
-                         ::testing::Values(GrowthCase{0, 0, 1, 1}, GrowthCase{1, 1, 2, 2}, GrowthCase{3, 3, 4, 6},
-                                           GrowthCase{3, 2, 10, 10}, GrowthCase{4, 4, 4, 4}, GrowthCase{5, 0, 5, 5},
+                         ::testing::Values(GrowthCase{0, 0, 1, 1}, GrowthCase{1, 1, 2, 2},
+                                           GrowthCase{3, 3, 4, 6}, GrowthCase{3, 2, 10, 10},
+                                           GrowthCase{4, 4, 4, 4}, GrowthCase{5, 0, 5, 5},
                                            GrowthCase{8, 8, 17, 17}, GrowthCase{8, 8, 16, 16}));
 
 TEST(TAry, AppendingDoublesCapacityFromOne) {
@@ -43,8 +44,7 @@ TEST(TAry, AppendingDoublesCapacityFromOne) {
     int k = 0;
     for (int i = 0; i < 17; ++i) {
         a.Add(i);
-        if (k == 0 || seen[k - 1] != a.Capacity())
-            seen[k++] = a.Capacity();
+        if (k == 0 || seen[k - 1] != a.Capacity()) seen[k++] = a.Capacity();
     }
     int expected[6] = {1, 2, 4, 8, 16, 32};
     ASSERT_EQ(k, 6);
@@ -54,25 +54,26 @@ TEST(TAry, AppendingDoublesCapacityFromOne) {
 
 TEST(TAry, InsertAndRemoveShiftTheRest) {
     TAry<cstring> a;
-    for (char const* s : {"a", "b", "c", "d"})
+    for (const char* s : {"a", "b", "c", "d"})
         a.Add(cstring(s));
     a.Insert(0, cstring("x"));
     a.Insert(3, cstring("y"));
     a.Insert(a.Count(), cstring("z"));
     cstring joined;
-    for (cstring const& s : a)
+    for (const cstring& s : a)
         joined << s;
     EXPECT_EQ(joined, "xabycdz");
     a.RemoveAt(1, 2);
     a.RemoveAt(a.Count() - 1);
     joined.Empty();
-    for (cstring const& s : a)
+    for (const cstring& s : a)
         joined << s;
     EXPECT_EQ(joined, "xycd");
 }
 
 // The same counts whether items move one by one or by their bytes.
-template <class T> class TAryElements : public ::testing::Test {};
+template <class T>
+class TAryElements : public ::testing::Test {};
 using ElementTypes = ::testing::Types<Tracked, testing::TrackedRelocatable>;
 TYPED_TEST_SUITE(TAryElements, ElementTypes);
 
@@ -100,7 +101,7 @@ TYPED_TEST(TAryElements, AreConstructedAndDestroyedExactlyOnce) {
         EXPECT_EQ(Tracked::live, 18);
         a.Compact();
         EXPECT_EQ(a.Capacity(), 18);
-        EXPECT_EQ(a[0].value, 0);  // the last item moved into place 0
+        EXPECT_EQ(a[0].value, 0); // the last item moved into place 0
     }
     EXPECT_EQ(Tracked::live, 0);
 }
@@ -175,7 +176,7 @@ TEST(TAry, CopiesAllocateExactlyTheCount) {
 
 class BorrowedBuffer : public ::testing::Test {
 protected:
-    int reset_ = (Tracked::live = 0);  // before the items below are made
+    int reset_ = (Tracked::live = 0); // before the items below are made
     // Stack storage: freeing it would be caught by the sanitizers.
     Tracked items[3] = {Tracked(1), Tracked(2), Tracked(3)};
     TAry<Tracked> a;
@@ -236,8 +237,8 @@ TEST(AryPtr, ViewsAnArrayWithoutOwning) {
     aryptr<int> v(a);
     v[1] = 50;
     EXPECT_EQ(a[1], 50);
-    TAry<int> const& ca = a;
-    aryptr<int const> cv(ca);
+    const TAry<int>& ca = a;
+    aryptr<const int> cv(ca);
     EXPECT_EQ(cv.Count(), 3);
     EXPECT_EQ(cv.Find(6), 2);
     EXPECT_EQ(cv.Find(7), -1);
@@ -258,7 +259,7 @@ TEST(PtrTAry, DeleteAllDeletesThePointees) {
     a.Add(first);
     a.Add(first);
     a.Empty();
-    EXPECT_EQ(Counted::deleted, 0);  // the array itself never deletes
+    EXPECT_EQ(Counted::deleted, 0); // the array itself never deletes
     delete first;
     a.Add(new Counted);
     a.Add(new Counted);
@@ -274,7 +275,7 @@ protected:
 
 TEST_F(RefTAryTest, EntriesHoldOneReferenceEach) {
     Counted* x = new Counted;
-    x->AddRef();  // the test's own reference
+    x->AddRef(); // the test's own reference
     {
         RefTAry<Counted> a;
         a.Add(x);
@@ -299,7 +300,7 @@ TEST_F(RefTAryTest, LastReleaseDeletesAndSetAtGrowsWithNulls) {
     EXPECT_EQ(a.Count(), 4);
     EXPECT_EQ(a[0], nullptr);
     EXPECT_EQ(a[3]->refs, 1);
-    a.SetAt(3, a[3]);  // to itself: kept alive
+    a.SetAt(3, a[3]); // to itself: kept alive
     EXPECT_EQ(Counted::deleted, 0);
     a.SetAt(3, new Counted);
     EXPECT_EQ(Counted::deleted, 1);
@@ -324,17 +325,17 @@ TEST_F(RefTAryTest, BorrowedEntriesAreNotReleased) {
 
 TEST_F(RefTAryTest, ChangingABorrowedArrayTakesItsOwnReferences) {
     Counted* x = new Counted;
-    x->AddRef();  // the lender's reference
+    x->AddRef(); // the lender's reference
     Counted* buffer[2] = {x, nullptr};
     {
         RefTAry<Counted> a;
         a.Borrow(buffer, 2);
-        a.Add(x);  // the array copies the entries and now holds references for them
+        a.Add(x); // the array copies the entries and now holds references for them
         EXPECT_FALSE(a.BorrowedQ());
         EXPECT_EQ(x->refs, 3);
         a.RemoveAt(0);
         EXPECT_EQ(x->refs, 2);
-        EXPECT_EQ(buffer[0], x);  // the lender's buffer is untouched
+        EXPECT_EQ(buffer[0], x); // the lender's buffer is untouched
     }
     EXPECT_EQ(x->refs, 1);
     EXPECT_EQ(Counted::deleted, 0);
@@ -345,8 +346,7 @@ TEST_F(RefTAryTest, ChangingABorrowedArrayTakesItsOwnReferences) {
 struct SelfClearing : Counted {
     RefTAry<Counted>* owner = nullptr;
     ~SelfClearing() override {
-        if (owner)
-            owner->Empty();
+        if (owner) owner->Empty();
     }
 };
 
@@ -373,14 +373,14 @@ TEST_F(RefTAryTest, EmptyKeepsTheBufferAndWhatAReleaseAdds) {
     RefTAry<Counted> a;
     for (int i = 0; i < 3; ++i)
         a.Add(new Counted);
-    int const capacity = a.Capacity();
+    const int capacity = a.Capacity();
     Counted* const* buffer = a.Items();
     a.Empty();
     EXPECT_EQ(a.Count(), 0);
     EXPECT_EQ(a.Capacity(), capacity);
     EXPECT_EQ(a.Items(), buffer);
     Counted* late = new Counted;
-    late->AddRef();  // the test's own reference
+    late->AddRef(); // the test's own reference
     auto* adder = new AddingOnDelete;
     adder->owner = &a;
     adder->add = late;
@@ -395,5 +395,5 @@ TEST_F(RefTAryTest, EmptyKeepsTheBufferAndWhatAReleaseAdds) {
     EXPECT_EQ(Counted::deleted, 5);
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

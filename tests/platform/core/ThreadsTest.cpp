@@ -26,7 +26,7 @@ TEST(Thread, RunsOnceJoinsAndKeepsAnEscapedError) {
     worker.SetPriority(1);
     EXPECT_EQ(worker.GetPriority(), 1);
     worker.Wait();
-    worker.Wait();  // again: returns at once
+    worker.Wait(); // again: returns at once
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(worker.GetError(), "");
 
@@ -56,8 +56,7 @@ TEST(WinEvent, ManualResetStaysSignalledUntilReset) {
     std::atomic<int> woke{0};
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (SyncEvent::Wait(e))
-                ++woke;
+            if (SyncEvent::Wait(e)) ++woke;
         });
     SetEvent(e);
     for (auto& w : waiters)
@@ -86,8 +85,7 @@ struct Stepper : DelayClient {
     Stepper(std::vector<int>* l, int i) : log(l), id(i) {}
     bool HookProc() override {
         log->push_back(id);
-        if (stopOther)
-            stopOther->Deschedule();
+        if (stopOther) stopOther->Deschedule();
         return true;
     }
 };
@@ -101,7 +99,7 @@ protected:
 TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
     std::vector<int> log;
     Stepper a(&log, 1), b(&log, 2);
-    a.Schedule();  // 0.1 s
+    a.Schedule(); // 0.1 s
     b.Schedule(0.25);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 0);
     AdvanceTestClock(0.125);
@@ -109,7 +107,7 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
     AdvanceTestClock(0.125);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 2);
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2}));
-    a.stopOther = &b;  // a deschedules b before b's turn
+    a.stopOther = &b; // a deschedules b before b's turn
     AdvanceTestClock(1.0);
     GetGlobalDelayServer().RunDue();
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1}));
@@ -118,7 +116,7 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
     {
         Stepper gone(&log, 3);
         gone.Schedule(0);
-    }  // destroyed: descheduled
+    } // destroyed: descheduled
     AdvanceTestClock(1.0);
     GetGlobalDelayServer().RunDue();
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1, 1}));
@@ -126,5 +124,5 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
     EXPECT_TRUE(GetGlobalDelayServer().GetClients().empty());
 }
 
-}  // namespace
-}  // namespace zel
+} // namespace
+} // namespace zel

@@ -14,16 +14,21 @@ namespace {
 std::vector<std::string> g_log;
 
 LRESULT LoggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    char const* name = m == WM_CREATE ? "create" : m == WM_SIZE ? "size" : m == WM_MOVE ? "move"
-                     : m == WM_DESTROY ? "destroy" : m == WM_NCDESTROY ? "ncdestroy" : m == WM_PAINT ? "paint"
-                     : m == WM_CONTEXTMENU ? "contextmenu" : nullptr;
+    const char* name = m == WM_CREATE        ? "create"
+                       : m == WM_SIZE        ? "size"
+                       : m == WM_MOVE        ? "move"
+                       : m == WM_DESTROY     ? "destroy"
+                       : m == WM_NCDESTROY   ? "ncdestroy"
+                       : m == WM_PAINT       ? "paint"
+                       : m == WM_CONTEXTMENU ? "contextmenu"
+                                             : nullptr;
     if (name) {
         char text[64] = "";
         GetWindowTextA(w, text, sizeof text);
         g_log.push_back(std::string(name) + " " + text);
     }
-    if (m == WM_CREATE && reinterpret_cast<CREATESTRUCTA const*>(lp)->lpCreateParams == &g_log)
-        return -1;  // refuse
+    if (m == WM_CREATE && reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams == &g_log)
+        return -1; // refuse
     return DefWindowProcA(w, m, wp, lp);
 }
 
@@ -39,7 +44,7 @@ protected:
         RegisterClassA(&wc);
     }
     void TearDown() override { UnregisterClassA("TestWindowClass", nullptr); }
-    HWND Make(char const* name, HWND parent, int x, int y, int w, int h) {
+    HWND Make(const char* name, HWND parent, int x, int y, int w, int h) {
         return CreateWindowExA(0, "testwindowclass", name, parent ? WS_CHILD : 0, x, y, w, h, parent, nullptr,
                                nullptr, nullptr);
     }
@@ -49,21 +54,24 @@ TEST_F(WindowsTest, CreationSendsCreateSizeMoveAndDestructionGoesParentFirst) {
     HWND top = Make("top", nullptr, 100, 50, 400, 300);
     ASSERT_NE(top, nullptr);
     HWND child = Make("child", top, 10, 20, 50, 60);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"create top", "size top", "move top", "create child", "size child",
-                                               "move child"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"create top", "size top", "move top", "create child",
+                                               "size child", "move child"}));
     EXPECT_EQ(GetParent(child), top);
     g_log.clear();
     EXPECT_TRUE(DestroyWindow(top));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"destroy top", "destroy child", "ncdestroy child", "ncdestroy top"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"destroy top", "destroy child", "ncdestroy child", "ncdestroy top"}));
     EXPECT_FALSE(IsWindow(child));
-    EXPECT_EQ(SendMessageA(child, WM_USER, 0, 0), 0);  // a dead handle is refused, not followed
+    EXPECT_EQ(SendMessageA(child, WM_USER, 0, 0), 0); // a dead handle is refused, not followed
     EXPECT_FALSE(DestroyWindow(top));
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateWindowExA(0, "TestWindowClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, &g_log), nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "TestWindowClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, &g_log),
+              nullptr);
     WNDCLASSA again{};
     again.lpfnWndProc = &LoggingProc;
     again.lpszClassName = "TESTWINDOWCLASS";
-    EXPECT_EQ(RegisterClassA(&again), 0);  // names ignore case
+    EXPECT_EQ(RegisterClassA(&again), 0); // names ignore case
 }
 
 TEST_F(WindowsTest, UserDataIsPointerSized) {
@@ -93,7 +101,7 @@ TEST_F(WindowsTest, CoordinatesFollowTheParents) {
     ScreenToClient(mid, &p);
     EXPECT_EQ(p.x, 6);
     EXPECT_EQ(p.y, 7);
-    HWND above = Make("above", mid, 0, 0, 20, 20);  // newest child: on top
+    HWND above = Make("above", mid, 0, 0, 20, 20); // newest child: on top
     EXPECT_EQ(ChildWindowFromPoint(mid, POINT{6, 7}), above);
     EXPECT_EQ(ChildWindowFromPoint(mid, POINT{25, 25}), leaf);
     EXPECT_EQ(ChildWindowFromPoint(mid, POINT{150, 150}), mid);
@@ -116,7 +124,7 @@ TEST_F(WindowsTest, TextPaintingAndContextMenus) {
     SendMessageA(child, WM_CONTEXTMENU, WPARAM(child), MAKELPARAM(3, 4));
     EXPECT_EQ(g_log, (std::vector<std::string>{"contextmenu renamed", "contextmenu top"}));
 
-    EXPECT_TRUE(zel::NeedsPaintQ(child));  // new windows need painting
+    EXPECT_TRUE(zel::NeedsPaintQ(child)); // new windows need painting
     g_log.clear();
     UpdateWindow(child);
     EXPECT_EQ(g_log, (std::vector<std::string>{"paint renamed"}));
@@ -131,7 +139,7 @@ TEST_F(WindowsTest, TextPaintingAndContextMenus) {
     EXPECT_FALSE(zel::NeedsPaintQ(child));
     EXPECT_EQ(ps.rcPaint.right, 10);
     EXPECT_TRUE(EndPaint(child, &ps));
-    EXPECT_FALSE(EndPaint(child, &ps));  // already ended
+    EXPECT_FALSE(EndPaint(child, &ps)); // already ended
     DestroyWindow(top);
 }
 
@@ -144,7 +152,7 @@ TEST_F(WindowsTest, QWndReadsAndWritesTheControlText) {
     EXPECT_TRUE(control.SetText(""));
     EXPECT_EQ(control.GetText(), "");
     DestroyWindow(edit);
-    EXPECT_FALSE(control.SetText("x"));  // dead: refused
+    EXPECT_FALSE(control.SetText("x")); // dead: refused
     EXPECT_EQ(control.GetText(), "");
     zel::QWnd none;
     EXPECT_TRUE(none.NullQ());
@@ -156,8 +164,8 @@ TEST_F(WindowsTest, MessageTraceRecordsWhatWasSent) {
     HWND w = Make("w", nullptr, 0, 0, 10, 10);
     SendMessageA(w, WM_USER + 5, 7, 8);
     std::vector<zel::WinMessage> t;
-    for (zel::WinMessage const& m : zel::GetMessageTrace())
-        if (m.message != WM_GETTEXT)  // the test's procedure reads the text of each window it logs
+    for (const zel::WinMessage& m : zel::GetMessageTrace())
+        if (m.message != WM_GETTEXT) // the test's procedure reads the text of each window it logs
             t.push_back(m);
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].message, WM_CREATE);
@@ -181,7 +189,7 @@ TEST(WinGdi, FixedTextMetricsAndDialogUnits) {
     zel::SetTextMetrics(7, 16);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
-    EXPECT_FALSE(GetTextExtentPoint32A(dc, "x", 1, &s));  // released
+    EXPECT_FALSE(GetTextExtentPoint32A(dc, "x", 1, &s)); // released
     EXPECT_EQ(LOWORD(uint32_t(GetDialogBaseUnits())), 8);
     EXPECT_EQ(HIWORD(uint32_t(GetDialogBaseUnits())), 16);
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
@@ -192,8 +200,8 @@ TEST(WinGdi, FixedTextMetricsAndDialogUnits) {
 TEST(WinKeys, AsyncStateIsWhatWasSet) {
     EXPECT_EQ(GetAsyncKeyState('B'), 0);
     zel::SetKeyDown('B', true);
-    EXPECT_LT(GetAsyncKeyState('B'), 0);  // high bit: down
-    EXPECT_EQ(GetAsyncKeyState('b'), 0);  // 0x62 is another virtual key
+    EXPECT_LT(GetAsyncKeyState('B'), 0); // high bit: down
+    EXPECT_EQ(GetAsyncKeyState('b'), 0); // 0x62 is another virtual key
     zel::SetTextMetrics(3, 3);
     zel::ResetWinForTest();
     EXPECT_EQ(GetAsyncKeyState('B'), 0);
@@ -242,4 +250,4 @@ TEST(WinListBox, StoresItemsSelectionAndSettings) {
     DestroyWindow(lb);
 }
 
-}  // namespace
+} // namespace

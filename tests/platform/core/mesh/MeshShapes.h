@@ -10,10 +10,10 @@
 namespace meshtest {
 
 struct Shape {
-  std::string name;
-  std::vector<zel::FVector> positions;
-  std::vector<uint32_t> indices;
-  int FaceCount() const { return int(indices.size() / 3); }
+    std::string name;
+    std::vector<zel::FVector> positions;
+    std::vector<uint32_t> indices;
+    int FaceCount() const { return int(indices.size() / 3); }
 };
 
 Shape SingleTriangle();

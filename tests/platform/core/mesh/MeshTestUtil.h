@@ -17,8 +17,8 @@ std::unique_ptr<zel::DuTrans> Build(const Shape& s);
 // Faces and vertices of the lists as plain numbers (ids, flags, vertex ids, neighbour face id and
 // corner), in list order: equal snapshots mean equal meshes.
 struct Snapshot {
-  std::vector<int> words;
-  bool operator==(const Snapshot& o) const { return words == o.words; }
+    std::vector<int> words;
+    bool operator==(const Snapshot& o) const { return words == o.words; }
 };
 Snapshot Take(const zel::DuTriang& m);
 

@@ -10,14 +10,16 @@
 namespace zel {
 namespace {
 
-std::string Str(cstring const& s) { return std::string(s.data(), s.size()); }
+std::string Str(const cstring& s) {
+    return std::string(s.data(), s.size());
+}
 
 // The message of the ErrorX that `f` raises, or "" when it raises none.
 template <class F>
 std::string ErrorOf(F f) {
     try {
         f();
-    } catch (ErrorX const& e) {
+    } catch (const ErrorX& e) {
         return std::string(e.GetMessage().data(), e.GetMessage().size());
     }
     return "";
@@ -42,15 +44,15 @@ TEST(ParserBase, CommentsAreTextWithoutACommentLanguage) {
 }
 
 struct IntCase {
-    char const* text;
+    const char* text;
     int value;         // expected value when error is empty
-    char const* error; // expected message, "" for none
+    const char* error; // expected message, "" for none
 };
 
 class ParserReadInt : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ParserReadInt, ReadsTheRangeOfInt) {
-    IntCase const& c = GetParam();
+    const IntCase& c = GetParam();
     ParserBase p{strptr(c.text)};
     int value = 12345;
     std::string error = ErrorOf([&] { value = p.ReadInt(); });
@@ -116,7 +118,7 @@ struct Tok {
     int line;
 };
 
-std::vector<Tok> Tokens(char const* text) {
+std::vector<Tok> Tokens(const char* text) {
     TokenParser t({"::", "{", "}", ",", "=", ";", "-", "+"}, ParserBase::kCppComments, false);
     std::vector<Tok> out;
     t.Start(strptr(text));
@@ -166,8 +168,8 @@ TEST(TokenParser, NumberValuesAndKeywords) {
 }
 
 struct TokErrorCase {
-    char const* text;
-    char const* error;
+    const char* text;
+    const char* error;
     int line;
 };
 
@@ -175,7 +177,7 @@ class TokenParserErrors : public testing::TestWithParam<TokErrorCase> {};
 
 // Each text is read as: an identifier, "=", a string, ";".
 TEST_P(TokenParserErrors, RaiseAtTheOffendingToken) {
-    TokErrorCase const& c = GetParam();
+    const TokErrorCase& c = GetParam();
     TokenParser t({"::", "=", ";"}, ParserBase::kCppComments, false);
     std::string error = ErrorOf([&] {
         t.Start(strptr(c.text));
