@@ -11,7 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags+=(-DORV_SANITIZE=ON)
 fi
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
