@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/SceneView.h"
+#include "platform/core/RefPtr.h"
 
 namespace zel::host {
 
@@ -78,7 +79,7 @@ private:
     void Record(std::string call) { calls_.push_back(std::move(call)); }
 
     SceneHost* scene_;
-    HostDisplay* display_;
+    refptr<HostDisplay> display_;
     ViewPrefs* prefs_ = nullptr;
     InputTool* inputTool_ = nullptr;
     ViewPane* activePane_ = nullptr;

@@ -378,8 +378,7 @@ TEST_F(InputToolTest, RenderablePartFollowsOneViewAtATime) {
 }
 
 TEST_F(InputToolTest, UndoRecordsGoToTheScenesUndoHostUnderTheToolsId) {
-    IUndoHost* undo = CreateUndoHost();
-    undo->AddRef();
+    refptr<IUndoHost> undo = CreateUndoHost();
     scenes_[0].SetUndoHost(undo);
     test::CountedRecord rec;
     TestInputTool* t = Tool(42);
@@ -393,7 +392,6 @@ TEST_F(InputToolTest, UndoRecordsGoToTheScenesUndoHostUnderTheToolsId) {
     t->DisconnectInputTool();
     undo->Clear();
     EXPECT_EQ(rec.refs, 0); // the host released the record it held
-    undo->Release();
 }
 
 } // namespace

@@ -143,7 +143,6 @@ protected:
         clone_.reset(CloneGlobalFactories());
         scene_.SetToolFactoryLookup([this](int id) { return clone_->Find(id); });
         undoHost_ = CreateUndoHost();
-        undoHost_->AddRef();
         scene_.SetUndoHost(undoHost_);
         for (int i = 0; i < 3; ++i)
             AddMesh(i < 2);
@@ -152,7 +151,7 @@ protected:
     void TearDown() override {
         clone_.reset();
         DeleteToolFactories();
-        undoHost_->Release();
+        undoHost_ = nullptr;
         meshes_.clear();
         GetSubsystemManager().TerminateAll();
         OneShotTool::script = nullptr;
@@ -209,7 +208,7 @@ protected:
     ModScript running_;
     std::unique_ptr<VirtToolFactories> clone_;
     host::HostScene scene_;
-    IUndoHost* undoHost_ = nullptr;
+    refptr<IUndoHost> undoHost_;
     std::vector<std::unique_ptr<DuTrans>> meshes_;
 };
 

@@ -218,16 +218,15 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         undo_ = CreateUndoHost();
-        undo_->AddRef();
         scene_.SetUndoHost(undo_);
     }
     void TearDown() override {
         DeleteToolFactories();
-        undo_->Release();
+        undo_ = nullptr;
         ToolTest::TearDown();
     }
     host::HostScene scene_;
-    IUndoHost* undo_ = nullptr;
+    refptr<IUndoHost> undo_;
 };
 
 TEST_F(ToolRun, RunSendsTheEventAttachesAndWorks) {
