@@ -5,12 +5,6 @@
 
 namespace zel::host {
 
-int HostDisplay::Release() {
-    int left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
 void HostDisplay::AddWindow(HWND window, const TRect<int>& rect) {
     windows_.push_back({window, rect});
 }

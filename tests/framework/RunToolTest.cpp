@@ -292,12 +292,12 @@ TEST_F(RunToolTest, InvocationUndoStopsTheToolOnce) {
     RunTool(&scene_, kPlain, RUN_NONE);
     VirtTool* tool = SceneTool(kPlain);
     refptr<IUndoInfo> record = CreateInvocationUndo(tool);
-    EXPECT_EQ(static_cast<TestTool*>(tool)->Refs(), 2);
+    EXPECT_EQ(static_cast<TestTool*>(tool)->RefCount(), 2);
     record->Redo();
     EXPECT_TRUE(tool->AttachedQ());
     record->Undo();
     EXPECT_FALSE(tool->AttachedQ());
-    EXPECT_EQ(static_cast<TestTool*>(tool)->Refs(), 1);
+    EXPECT_EQ(static_cast<TestTool*>(tool)->RefCount(), 1);
     RunTool(&scene_, kPlain, RUN_NONE);
     record->Undo();
     EXPECT_TRUE(tool->AttachedQ());

@@ -99,7 +99,7 @@ TEST_F(ToolTest, GetOrCreateMakesOneToolOwnedByTheFactory) {
         VirtTool* t = f.GetOrCreate();
         EXPECT_EQ(f.GetOrCreate(), t);
         EXPECT_EQ(script_.made, 1);
-        EXPECT_EQ(static_cast<TestTool*>(t)->Refs(), 1);
+        EXPECT_EQ(static_cast<TestTool*>(t)->RefCount(), 1);
         EXPECT_EQ(t->GetFactory(), &f);
         EXPECT_EQ(t->GetCmdID(), 7);
         EXPECT_FALSE(t->IsGlobal());

@@ -7,6 +7,7 @@
 #include "framework/HostRegistries.h"
 #include "framework/OrvExe.h"
 #include "platform/core/Log.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "simplify/GenMultiresWithProgress.h"
@@ -355,14 +356,7 @@ TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
 
 // A host executable whose progress objects throw at the first value they are given.
 struct ThrowingExe : IOrvExe {
-    struct Progress : IProgress {
-        int refs = 0;
-        int AddRef() override { return ++refs; }
-        int Release() override {
-            int n = --refs;
-            if (n == 0) delete this;
-            return n;
-        }
+    struct Progress : RefCounted<IProgress> {
         void SetValue(float) override { throw std::runtime_error("progress failed"); }
         void SetText(const char*) override {}
     };
