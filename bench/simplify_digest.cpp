@@ -112,6 +112,7 @@ void AddRecords(Digest& d, const zel::HXMHistory& h) {
 // The default method with GetPenalty overridden (to the same thing): the generic path.
 class ForwardingMethod final : public zel::DefaultQuadricMethod {
 public:
+    ForwardingMethod() { PriceThroughGetPenalty(); }
     double GetPenalty(zel::DuVert* removed, zel::DuVert* kept) override {
         return DuQuadricMethod::GetPenalty(removed, kept);
     }
