@@ -87,6 +87,13 @@ private:
     // ---- One collapse (PairCollapse.cpp) ----
     // False (nothing changed) when R has faces outside the fan of its corner table entry.
     bool Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops);
+    // Its stages, in order.
+    bool CollectFanAndRing(DuVert* R, DuVert* K, bool moved, bool& adjacent);
+    void ApplyFlops(aryptr<DuEFace*> flops);
+    void MoveFanToKept(DuVert* R, DuVert* K, bool adjacent, bool flopped);
+    int RemoveLostVertices(DuVert* R, DuVert* K);
+    int RenewKeptEntry(DuVert* K);
+    void ForgetSpotSizes(DuVert* R, DuVert* K);
     DuEFace* FindAnyLiveCorner(DuVert* w) const;
     void RemoveFacesWith(DuVert* K);
     bool CheckLost(DuVert* w);
