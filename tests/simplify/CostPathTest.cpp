@@ -7,7 +7,6 @@
 #include "TestGenerator.h"
 #include "TestMeshes.h"
 
-#include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuFace.h"
 #include "platform/file/HXMHistory.h"
 #include "platform/file/HXMRecord.h"
@@ -92,16 +91,6 @@ struct RunResult {
     std::vector<int64_t> shrunk;
 };
 
-void Simplify(DuTrans& o, DuMultiresMethod& method, int numFaces, bool writeHistory) {
-    refptr<MultiresGeneratorImpl> g = testmesh::NewGenerator();
-    g->SetMethod(&method);
-    DuMultiresParams p;
-    p.numFaces = numFaces;
-    p.writeHistory = writeHistory;
-    g->SetParams(p);
-    g->Generate(&o, nullptr);
-}
-
 // A fresh method per run: the random source goes on across runs.
 template <class Method>
 RunResult RunWith(const PathCase& c) {
@@ -109,7 +98,7 @@ RunResult RunWith(const PathCase& c) {
     {
         std::unique_ptr<DuTrans> o = c.make();
         Method method;
-        Simplify(*o, method, c.numFaces, true);
+        testmesh::Simplify(*o, c.numFaces, &method, true);
         auto* h = static_cast<HXMHistory*>(o->GetHistory());
         const int maxPos = h ? h->GetMaxPos() : 0;
         if (h) r.records = RecordValues(*h);
@@ -122,7 +111,7 @@ RunResult RunWith(const PathCase& c) {
     {
         std::unique_ptr<DuTrans> o = c.make();
         Method method;
-        Simplify(*o, method, c.numFaces, false);
+        testmesh::Simplify(*o, c.numFaces, &method, false);
         r.shrunk = testmesh::Snapshot(*o);
     }
     return r;
@@ -145,7 +134,7 @@ TEST_P(CostPaths, DirectAndGenericPricingGiveTheSameRun) {
 TEST(CostPaths, TheGenericPathPricesThroughGetPenalty) {
     std::unique_ptr<DuTrans> o = testmesh::Grid(4, 4);
     GenericPathMethod method;
-    Simplify(*o, method, 8, true);
+    testmesh::Simplify(*o, 8, &method);
     // At least one penalty per vertex of the first pass (every vertex of a grid has neighbours).
     EXPECT_GE(method.calls, 25);
 }

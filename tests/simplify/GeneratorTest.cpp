@@ -142,11 +142,7 @@ TEST(MultiresFinish, CornerNormalsStayWithTheirVertices) {
     for (DuFace* f = obj->GetFaceList(); f; f = f->next)
         for (int k = 0; k < 3; k++)
             before[key(f, k)] = obj->norms.normals[obj->norms.normIdx[f->id][k]];
-    auto g = NewGenerator();
-    DuMultiresParams p;
-    p.numFaces = 20;
-    g->SetParams(p);
-    g->Generate(obj.get(), nullptr);
+    testmesh::Simplify(*obj, 20);
     int turned = 0;
     for (DuFace* f = obj->GetFaceList(); f; f = f->next)
         for (int k = 0; k < 3; k++) {
@@ -228,11 +224,7 @@ TEST(MultiresFinish, AnObjectWithoutFacesEndsWithoutHistoryAndOneReport) {
 
 TEST(MultiresGenerate, NumFacesAboveTheFaceCountStillCollapsesOnce) {
     auto obj = testmesh::Grid(3, 3);
-    auto g = NewGenerator();
-    DuMultiresParams p;
-    p.numFaces = 1000;
-    g->SetParams(p);
-    g->Generate(obj.get(), nullptr);
+    testmesh::Simplify(*obj, 1000);
     ASSERT_TRUE(obj->HasHistoryQ());
     EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 1);
 }

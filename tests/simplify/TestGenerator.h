@@ -13,12 +13,15 @@ inline refptr<MultiresGeneratorImpl> NewGenerator() {
     return static_cast<MultiresGeneratorImpl*>(CreateMultiresGenerator());
 }
 
-// Simplifies `object` with a fresh generator and its default method, writing a history, until at
-// most `numFaces` faces remain.
-inline void Simplify(DuTrans& object, int numFaces = 0) {
+// Simplifies `object` with a fresh generator until at most `numFaces` faces remain, with `method`
+// (not owned; null: the generator's default quadric method), writing a history or shrinking.
+inline void Simplify(DuTrans& object, int numFaces = 0, DuMultiresMethod* method = nullptr,
+                     bool writeHistory = true) {
     refptr<MultiresGeneratorImpl> g = NewGenerator();
+    if (method) g->SetMethod(method);
     DuMultiresParams p;
     p.numFaces = numFaces;
+    p.writeHistory = writeHistory;
     g->SetParams(p);
     g->Generate(&object, nullptr);
 }
