@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/MeshGen.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/file/HXMHistory.h"
 #include "simplify/MultiresGenerator.h"
@@ -111,6 +112,7 @@ void AddRecords(Digest& d, const zel::HXMHistory& h) {
 // The default method with GetPenalty overridden (to the same thing): the generic path.
 class ForwardingMethod final : public zel::DefaultQuadricMethod {
 public:
+    ForwardingMethod() { PriceThroughGetPenalty(); }
     double GetPenalty(zel::DuVert* removed, zel::DuVert* kept) override {
         return DuQuadricMethod::GetPenalty(removed, kept);
     }
@@ -123,16 +125,14 @@ struct Sums {
 
 // Simplifies `o` to `target` faces with the default method, or through the forwarding one.
 void Simplify(zel::DuTrans* o, int target, bool generic, bool writeHistory) {
-    zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
-    g->AddRef();
-    ForwardingMethod method;
+    ForwardingMethod method; // outlives the generator, which keeps a pointer to it
+    zel::refptr<zel::DuMultiresGenerator> g = zel::CreateMultiresGenerator();
     if (generic) g->SetMethod(&method);
     zel::DuMultiresParams p;
     p.numFaces = target;
     p.writeHistory = writeHistory;
     g->SetParams(p);
     g->Generate(o, nullptr);
-    g->Release();
 }
 
 Sums Run(const orvbench::TriMesh& mesh, int percent, bool generic) {

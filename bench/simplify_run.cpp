@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/MeshGen.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "simplify/MultiresGenerator.h"
 
@@ -40,14 +41,13 @@ int main(int argc, char** argv) {
             zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
             zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
         auto t0 = std::chrono::steady_clock::now();
-        zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
-        g->AddRef();
+        zel::refptr<zel::DuMultiresGenerator> g = zel::CreateMultiresGenerator();
         zel::DuMultiresParams params;
         params.numFaces = int(mesh.FaceCount() * std::size_t(percent) / 100);
         params.writeHistory = history;
         g->SetParams(params);
         g->Generate(object.get(), nullptr);
-        g->Release();
+        g = nullptr; // the release is part of the timed run
         double ms = 1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("%s %d%% %s: %.1f ms, %d faces\n", mesh.name.c_str(), percent,
                     history ? "history" : "plain", ms, object->GetNumFaces());

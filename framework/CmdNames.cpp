@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Maps.h"
 #include "platform/core/MemMgr.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/Warnings.h"
 
 #include <new>
@@ -18,14 +19,8 @@ using namespace zel;
 namespace {
 
 // The tool that stands for every command of a missing module: it can never run.
-class NonExistentTool final : public VirtTool {
+class NonExistentTool final : public RefCounted<VirtTool> {
 public:
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     void OnAttachHost() override { OnAttachChange(true); }
     void OnDetachHost() override { OnAttachChange(false); }
     void DoWork() override {}
@@ -33,9 +28,6 @@ public:
     void OnAttachChange(bool) override {}
     bool CanRun(SceneHost*) override { return false; }
     bool IsCheckedQ(SceneHost*) override { return AttachedQ(); }
-
-private:
-    int refs_ = 0;
 };
 
 void* ConstructNonExistent(void* mem) {

@@ -13,6 +13,7 @@
 #include "framework/SceneHost.h"
 #include "framework/Shell.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/RefPtr.h"
 
 namespace {
 
@@ -24,7 +25,13 @@ zel::AppConfig* gAppConfig = nullptr;
 zel::IOrvDllMgr* gDllMgr = nullptr;
 bool gOrvExeSet = false; // until SetOrvExe runs, GetOrvExe answers the built-in object
 zel::IOrvExe* gOrvExe = nullptr;
-zel::IResourceMgr* gResourceMgr = nullptr; // holds one reference once made
+
+// Holds one reference to the resource manager once made. Never destroyed, like the sets below: the
+// manager lives until the program ends unless the registry cleanup releases it.
+zel::refptr<zel::IResourceMgr>& ResourceMgrRef() {
+    static auto* const ref = new zel::refptr<zel::IResourceMgr>;
+    return *ref;
+}
 
 // Made on first use; never destroyed (the static destructors at unload notify nobody).
 zel::TAry<zel::SceneHost*>& SceneHostSet() {
@@ -134,11 +141,9 @@ zel::cstring GetAppRegistryKey() {
 }
 
 zel::IResourceMgr* GetResourceMgr() {
-    if (!gResourceMgr) {
-        gResourceMgr = zel::CreateResourceMgr();
-        gResourceMgr->AddRef();
-    }
-    return gResourceMgr;
+    zel::refptr<zel::IResourceMgr>& mgr = ResourceMgrRef();
+    if (!mgr) mgr = zel::CreateResourceMgr();
+    return mgr.get();
 }
 
 namespace zel {
@@ -169,10 +174,8 @@ void registry_cleanup::EmptyRegistryKeyCache() {
 }
 
 void registry_cleanup::ReleaseResourceMgr() {
-    // Cleared first, so a release that reaches back finds no manager.
-    IResourceMgr* mgr = gResourceMgr;
-    gResourceMgr = nullptr;
-    if (mgr) mgr->Release();
+    // The holder is null before the release, so a release that reaches back finds no manager.
+    ResourceMgrRef() = nullptr;
 }
 
 } // namespace zel

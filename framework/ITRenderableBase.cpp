@@ -20,7 +20,7 @@ void ITRenderableBase::AddRenderable(SceneView* view) {
 void ITRenderableBase::RemoveRenderable() {
     if (!pane_) return;
     pane_->RemoveRenderable(this);
-    pane_.Release();
+    pane_ = nullptr;
 }
 
 } // namespace zel

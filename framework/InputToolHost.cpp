@@ -6,6 +6,7 @@
 #include "framework/SceneHost.h"
 #include "framework/SceneView.h"
 #include "platform/core/HashPrime.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/Subsystem.h"
 
 #include <cstdint>
@@ -76,13 +77,12 @@ void UnuseInputTools(aryptr<InputTool*> tools) {
 void ManagedInputTools::ConnectInputTools(SceneHost* scene) {
     if (!scene) return;
     for (int i = 0; i < count; ++i) {
-        InputTool* tool = tools[i];
-        tool->AddRef(); // the old host may drop the last reference while the tool moves
+        // Held: the old host may drop the last reference while the tool moves.
+        refptr<InputTool> tool(tools[i]);
         if (!tool->ConnectedQ())
             tool->ConnectInputTool(scene->GetInputToolHost());
         else if (InputToolHost* global = GetGlobalInputToolHost())
             tool->ConnectInputTool(global); // without a global host the tool stays where it is
-        tool->Release();
     }
 }
 
@@ -92,9 +92,8 @@ void ManagedInputTools::DisconnectInputTools() {
     for (int i = 0; i < count; ++i) {
         InputTool* tool = tools[i];
         if (tool->GetInputToolHost() != global) {
-            tool->AddRef();
+            refptr<InputTool> held(tool);
             tool->DisconnectInputTool();
-            tool->Release();
         }
     }
 }

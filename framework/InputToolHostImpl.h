@@ -11,10 +11,12 @@
 #include "framework/InputToolHost.h"
 #include "platform/core/HashPrime.h"
 #include "platform/core/MemMgr.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace zel {
 
@@ -28,10 +30,9 @@ public:
         for (Node*& head : buckets_) {
             while (Node* n = head) {
                 head = n->next;
-                InputTool* tool = n->tool;
-                pool_.Delete(n);
+                refptr<InputTool> tool = std::move(n->tool); // released after HostGone
+                DeleteNode(n);
                 tool->HostGone(this);
-                tool->Release();
             }
         }
         buckets_.Free();
@@ -44,17 +45,11 @@ public:
         Node*& head = buckets_[Slot(key)];
         for (Node* n = head; n; n = n->next) {
             if (n->key == key) {
-                if (n->tool != tool) {
-                    tool->AddRef();
-                    InputTool* old = n->tool;
-                    n->tool = tool;
-                    old->Release();
-                }
+                if (n->tool != tool) n->tool = tool;
                 return;
             }
         }
-        tool->AddRef();
-        head = new (pool_.New()) Node{head, key, tool};
+        head = new (pool_.New()) Node{head, key, refptr<InputTool>(tool)};
         ++count_;
     }
 
@@ -64,10 +59,10 @@ public:
         for (Node** link = &buckets_[Slot(tool->GetInputToolID())]; *link; link = &(*link)->next) {
             Node* n = *link;
             if (n->key == tool->GetInputToolID() && n->tool == tool) {
+                refptr<InputTool> held = std::move(n->tool); // released on return
                 *link = n->next;
-                pool_.Delete(n);
+                DeleteNode(n);
                 --count_;
-                tool->Release();
                 return true;
             }
         }
@@ -76,7 +71,7 @@ public:
 
     InputTool* FindInputTool(int id) override {
         for (Node* n = buckets_[Slot(id)]; n; n = n->next)
-            if (n->key == id) return n->tool;
+            if (n->key == id) return n->tool.get();
         return nullptr;
     }
 
@@ -91,8 +86,13 @@ private:
     struct Node {
         Node* next;
         int key;
-        InputTool* tool; // holds a reference
+        refptr<InputTool> tool; // the host's reference
     };
+
+    void DeleteNode(Node* n) {
+        n->~Node();
+        pool_.Delete(n);
+    }
 
     static void ResetBuckets(TAry<Node*>& buckets, int count) {
         buckets.SetCount(count);

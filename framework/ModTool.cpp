@@ -7,6 +7,7 @@
 #include "framework/Shell.h"
 #include "framework/ToolRunEvent.h"
 #include "framework/TxtHost.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "undo/IUndoHost.h"
 #include "undo/ObjUndo.h"
@@ -43,18 +44,6 @@ public:
 
 private:
     const bool raised_;
-};
-
-// A reference to the tool for the length of a stop: the host may drop its own meanwhile.
-class SelfRef {
-public:
-    explicit SelfRef(VirtTool& tool) : tool_(tool) { tool_.AddRef(); }
-    ~SelfRef() { tool_.Release(); }
-    SelfRef(const SelfRef&) = delete;
-    SelfRef& operator=(const SelfRef&) = delete;
-
-private:
-    VirtTool& tool_;
 };
 
 const ObjMask kTextureData =
@@ -129,7 +118,7 @@ void ModTool::Run(SceneHost* host) {
 
 void ModTool::StopRunning(bool keep) {
     if (GetVtFlags().AnyQ(VT_IN_SET_HOST) || !AttachedQ()) return;
-    SelfRef self(*this);
+    refptr<VirtTool> self(this); // the host may drop its own reference during the stop
     SceneHost* host = GetHost();
     if (host) host->RemoveChangeListener(this);
     if (keep) {

@@ -7,17 +7,17 @@
 #include "framework/SceneView.h"
 #include "framework/ToolFactory.h"
 #include "framework/VirtTool.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/Timers.h"
 #include "platform/core/Warnings.h"
 #include "undo/IUndoInfo.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
 namespace {
 
 // The record of one tool invocation: undoing it stops the tool, once.
-class InvocationUndo final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
+class InvocationUndo final : public RefCounted<IUndoInfo>, public IUndoCast {
 public:
     explicit InvocationUndo(VirtTool* tool) : tool_(tool) {}
     void Redo() override {}

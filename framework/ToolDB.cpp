@@ -181,6 +181,91 @@ bool ToolDB::ReadInt(TokenParser& p, Namespace& ns, int& out) {
     return true;
 }
 
+// The module's resource.h symbols (its text resource 200) become variables of the module scope.
+void ToolDB::ReadSymbols(OrvModule& mod) {
+    symbols_.Read(TextResourceToString(mod.GetInstance(), 200));
+    StrMap<Namespace::Var>& vars = ns_.Vars();
+    vars.Reserve(vars.Count() + symbols_.GetSymbols().Count());
+    for (StrMap<int>::Iter it(symbols_.GetSymbols()); it; ++it) {
+        Namespace::Var v;
+        v.number = double(it.GetValue());
+        vars.Add(it.GetKey(), v);
+    }
+}
+
+// "{ first, second; ... }" after LargeButtons: pairs of the large-buttons map. A text instead of a
+// number is warned about and skipped with the token after it; its pair is dropped.
+void ToolDB::ReadLargeButtons(TokenParser& p) {
+    auto readNumber = [&](Namespace::Var& v) {
+        ns_.ReadVar(p, v);
+        if (!v.is_string) return true;
+        AddWarning("Integer expected", true);
+        SkipToken(p);
+        return false;
+    };
+    p.Expect("{");
+    while (!p.IsOp("}")) {
+        Namespace::Var first, second;
+        if (!readNumber(first)) continue;
+        p.Expect(",");
+        if (!readNumber(second)) continue; // the pair is dropped with its ";"
+        p.Expect(";");
+        largeButtons_.Add(RoundToInt(p, first.number), RoundToInt(p, second.number));
+    }
+    p.Next();
+}
+
+// A module variable "name = value;"; a GUID text also makes the name an alias of that module GUID
+// in the module's namespaces.
+void ToolDB::ReadDefinition(TokenParser& p, OrvModule& mod) {
+    cstring name;
+    Namespace::Var value;
+    ns_.ReadExpr(p, name, value);
+    GUID guid;
+    if (value.is_string && ParseGuid(value.text, guid)) {
+        if (QNamespaces* ns = mod.GetNamespaces()) ns->AddGUID(name, guid);
+    }
+}
+
+// The entries of the database up to the end of the text: categories (nested, closed by "}"),
+// commands, the large-buttons map, empty statements and definitions.
+void ToolDB::ReadEntries(TokenParser& p, Namespace& commandScope, OrvModule& mod) {
+    cstring path("/");
+    std::vector<cstring> stack; // the paths of the enclosing categories
+    while (!p.EndQ()) {
+        switch (p.FindKeyword({"Category", "Command", "LargeButtons"})) {
+        case KW_CATEGORY: {
+            p.Next();
+            cstring name = p.ReadString();
+            stack.push_back(path);
+            path = JoinCategory(path, name);
+            p.Expect("{");
+            continue;
+        }
+        case KW_COMMAND:
+            p.Next();
+            ReadCommand(p, commandScope, path);
+            continue;
+        case KW_LARGE_BUTTONS:
+            p.Next();
+            ReadLargeButtons(p);
+            continue;
+        default:
+            break;
+        }
+        if (p.IsOp("}")) {
+            p.Next();
+            if (stack.empty()) p.ErrorAt("Unexpected }");
+            path = stack.back();
+            stack.pop_back();
+        } else if (p.IsOp(";")) {
+            p.Next();
+        } else {
+            ReadDefinition(p, mod);
+        }
+    }
+}
+
 void ToolDB::Read(int module, strptr text) {
     ReportMemChange memory("");
     module_ = module;
@@ -193,78 +278,12 @@ void ToolDB::Read(int module, strptr text) {
     try {
         RealTimer timer("Parsing Resource.h");
         GetCmdNames();
-        symbols_.Read(TextResourceToString(mod->GetInstance(), 200));
-        StrMap<Namespace::Var>& vars = ns_.Vars();
-        vars.Reserve(vars.Count() + symbols_.GetSymbols().Count());
-        for (StrMap<int>::Iter it(symbols_.GetSymbols()); it; ++it) {
-            Namespace::Var v;
-            v.number = double(it.GetValue());
-            vars.Add(it.GetKey(), v);
-        }
-
+        ReadSymbols(*mod);
         std::unique_ptr<TokenParser> p(CreateNamespaceParser());
         p->Start(text);
         Namespace commandScope(&ns_);
         timer.Again("Reading Tool Database");
-
-        cstring path("/");
-        std::vector<cstring> stack;
-        while (!p->EndQ()) {
-            switch (p->FindKeyword({"Category", "Command", "LargeButtons"})) {
-            case KW_CATEGORY: {
-                p->Next();
-                cstring name = p->ReadString();
-                stack.push_back(path);
-                path = JoinCategory(path, name);
-                p->Expect("{");
-                continue;
-            }
-            case KW_COMMAND:
-                p->Next();
-                ReadCommand(*p, commandScope, path);
-                continue;
-            case KW_LARGE_BUTTONS: {
-                // One number of a pair; a text is warned about and skipped with the token after it.
-                auto readNumber = [&](Namespace::Var& v) {
-                    ns_.ReadVar(*p, v);
-                    if (!v.is_string) return true;
-                    AddWarning("Integer expected", true);
-                    SkipToken(*p);
-                    return false;
-                };
-                p->Next();
-                p->Expect("{");
-                while (!p->IsOp("}")) {
-                    Namespace::Var first, second;
-                    if (!readNumber(first)) continue;
-                    p->Expect(",");
-                    if (!readNumber(second)) continue; // the pair is dropped with its ";"
-                    p->Expect(";");
-                    largeButtons_.Add(RoundToInt(*p, first.number), RoundToInt(*p, second.number));
-                }
-                p->Next();
-                continue;
-            }
-            default:
-                break;
-            }
-            if (p->IsOp("}")) {
-                p->Next();
-                if (stack.empty()) p->ErrorAt("Unexpected }");
-                path = stack.back();
-                stack.pop_back();
-            } else if (p->IsOp(";")) {
-                p->Next();
-            } else {
-                cstring name;
-                Namespace::Var value;
-                ns_.ReadExpr(*p, name, value);
-                GUID guid;
-                if (value.is_string && ParseGuid(value.text, guid)) {
-                    if (QNamespaces* ns = mod->GetNamespaces()) ns->AddGUID(name, guid);
-                }
-            }
-        }
+        ReadEntries(*p, commandScope, *mod);
     } catch (const ErrorX& e) {
         AddWarning(e.GetMessage(), false);
     }

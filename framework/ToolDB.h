@@ -24,6 +24,7 @@ struct CmdInfo;
 
 namespace zel {
 
+class OrvModule;
 class TokenParser;
 
 // A scope of variables, searched outwards through its parents. "Raises" below means ErrorX with the
@@ -87,6 +88,11 @@ public:
     int GetModule() const { return module_; }
 
 private:
+    // ---- Stages of Read ----
+    void ReadSymbols(OrvModule& mod);
+    void ReadEntries(TokenParser& p, Namespace& commandScope, OrvModule& mod);
+    void ReadLargeButtons(TokenParser& p);
+    void ReadDefinition(TokenParser& p, OrvModule& mod);
     void ReadCommand(TokenParser& p, Namespace& scope, const cstring& category);
     void InitCommandX(TokenParser& p, CmdInfo& info, StrMap<Namespace::Var>& vars);
     // The key's variable in `vars` (this scope only), null when absent; raises "KEY must be a

@@ -140,7 +140,7 @@ VirtToolFactory& VirtToolFactory::operator=(const VirtToolFactory& other) {
 VirtToolFactory::~VirtToolFactory() {
     if (tool_) {
         tool_->factory_ = nullptr;
-        tool_.Release();
+        tool_ = nullptr;
     }
 }
 
@@ -164,7 +164,7 @@ VirtTool* VirtToolFactory::GetOrCreate() {
 void VirtToolFactory::OnRun() {
     if (tool_ && !tool_->AttachedQ() && flags_.AnyQ(TF_DROP_AFTER_RUN)) {
         tool_->factory_ = nullptr;
-        tool_.Release();
+        tool_ = nullptr;
     }
 }
 

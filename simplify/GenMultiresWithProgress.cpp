@@ -31,8 +31,7 @@ void GenMultiresWithProgress(aryptr<DuTrans*> objects) {
     for (DuTrans* o : objects)
         any |= o && !o->HasHistoryQ();
     if (!any) return;
-    DuMultiresGenerator* g = CreateMultiresGenerator();
-    g->AddRef();
+    refptr<DuMultiresGenerator> g = CreateMultiresGenerator(); // released also when a run throws
     const float step = 1.0f / (float(objects.Count()) + FLT_MIN);
     MultiresListProgress reporter(step);
     for (int i = 0; i < objects.Count(); i++) {
@@ -41,7 +40,6 @@ void GenMultiresWithProgress(aryptr<DuTrans*> objects) {
         reporter.offset = float(i) * step;
         g->Generate(o, &reporter);
     }
-    g->Release();
 }
 
 } // namespace zel

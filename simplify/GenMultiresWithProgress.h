@@ -6,6 +6,7 @@
 // object of the host executable (GetOrvExe), at most every 0.05 s. Objects with a history are
 // left as they are. Runs on the caller's thread; nothing is thrown but exhausted memory.
 
+#include "framework/OrvExe.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "simplify/MultiresGenerator.h"
@@ -13,7 +14,6 @@
 namespace zel {
 
 class DuTrans;
-class IProgress;
 
 void GenMultiresWithProgress(aryptr<DuTrans*> objects);
 

@@ -24,12 +24,6 @@ MultiresGeneratorImpl::~MultiresGeneratorImpl() {
     if (object_) ReleaseRun();
 }
 
-int MultiresGeneratorImpl::Release() {
-    int n = --refCount_;
-    if (n == 0) delete this;
-    return n;
-}
-
 void MultiresGeneratorImpl::SetParams(DuMultiresParams& params) {
     params_ = params;
     if (object_ && method_) method_->SetParams(params_);

@@ -7,13 +7,12 @@
 // attached to the object (`writeHistory`, the default: the object ends at full resolution and
 // `DuTrans::SetPos` shows any coarser level), or by shrinking the mesh to what is left.
 //
-//   DuMultiresGenerator* g = CreateMultiresGenerator();
-//   g->AddRef();
+//   refptr<DuMultiresGenerator> g = CreateMultiresGenerator(); // takes the first reference
 //   DuMultiresParams p;            // defaults below
 //   p.numFaces = 1000;
 //   g->SetParams(p);
 //   g->Generate(object, nullptr);  // default quadric method, no progress sink
-//   g->Release();
+//                                  // the refptr releases (and deletes) the generator
 //
 // Step by step: Prepare, then RemoveBest / RemoveDownTo / RemoveVertex / RemovePair, then Finish.
 //
@@ -111,7 +110,7 @@ public:
 };
 
 // A new generator with the reference count 0, default parameters, no method and no object; the
-// caller takes it with AddRef.
+// caller takes it with a refptr (which adds the first reference).
 DuMultiresGenerator* CreateMultiresGenerator();
 
 } // namespace zel

@@ -2,6 +2,7 @@
 // The multires generator's implementation (private to simplify/). MultiresGenerator.cpp holds the
 // run (preparation, removal loop, finishing step); PairCollapse.cpp one collapse.
 
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "platform/core/mesh/MeshTopology.h"
 #include "simplify/HXMHistoryCreator.h"
@@ -18,13 +19,11 @@ namespace zel {
 
 struct DuFace;
 
-class MultiresGeneratorImpl final : public DuMultiresGenerator {
+class MultiresGeneratorImpl final : public RefCounted<DuMultiresGenerator> {
 public:
     MultiresGeneratorImpl() = default;
     ~MultiresGeneratorImpl() override;
 
-    int AddRef() override { return ++refCount_; }
-    int Release() override;
     void SetMethod(DuMultiresMethod* method) override { method_ = method; }
     void Generate(DuTrans** objects, int n, DuMultiresProgress* progress) override;
     void Generate(DuTrans* object, DuMultiresProgress* progress) override {
@@ -88,6 +87,13 @@ private:
     // ---- One collapse (PairCollapse.cpp) ----
     // False (nothing changed) when R has faces outside the fan of its corner table entry.
     bool Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops);
+    // Its stages, in order.
+    bool CollectFanAndRing(DuVert* R, DuVert* K, bool moved, bool& adjacent);
+    void ApplyFlops(aryptr<DuEFace*> flops);
+    void MoveFanToKept(DuVert* R, DuVert* K, bool adjacent, bool flopped);
+    int RemoveLostVertices(DuVert* R, DuVert* K);
+    int RenewKeptEntry(DuVert* K);
+    void ForgetSpotSizes(DuVert* R, DuVert* K);
     DuEFace* FindAnyLiveCorner(DuVert* w) const;
     void RemoveFacesWith(DuVert* K);
     bool CheckLost(DuVert* w);
@@ -98,7 +104,6 @@ private:
     bool TryTwoFaceUpdate(DuVert* R, DuVert* K, int normFlags, DuEFace* Rs, DuEFace* Ks, int removedBefore);
     void RenewCandidates(DuVert* R, DuVert* K);
 
-    int refCount_ = 0;
     WithNormalizedCoords coords_;
     TAry<int> patches_;
     HXMHistoryCreator writer_;

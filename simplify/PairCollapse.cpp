@@ -224,11 +224,10 @@ void MultiresGeneratorImpl::RenewCandidates(DuVert* R, DuVert* K) {
         if (!(w->flags & VERT_REMOVED)) method_->RecomputeVertex(w);
 }
 
-bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops) {
-    const bool moved = method_->VertsMovedQ();
-
-    // Fans and ring. A vertex with faces in several fans cannot go: the faces outside the fan of
-    // its entry would keep naming it.
+// R's fan (fan_), the faces whose normals the collapse changes (normFaces_) and the ring of vertices
+// around R (ring_; with moving vertices K's too). `adjacent`: R and K share a face. False when a
+// vertex has faces in several fans: the faces outside the fan of its entry would keep naming it.
+bool MultiresGeneratorImpl::CollectFanAndRing(DuVert* R, DuVert* K, bool moved, bool& adjacent) {
     GetSpotFaces(vertCorners_[R->id], fan_);
     if (fan_.Count() != faceUses_[R->id]) return false;
     normFaces_.Empty();
@@ -239,7 +238,7 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
         for (DuEFace* e : scratchFan_)
             if (normFaces_.Find(FaceOf(e)) < 0) normFaces_.Add(FaceOf(e));
     }
-    bool adjacent = false;
+    adjacent = false;
     for (DuEFace* e : fan_) {
         DuFace* f = FaceOf(e);
         if (f->v[CornerOf(e)] == K || f->v[Prev3(CornerOf(e))] == K) adjacent = true;
@@ -252,29 +251,32 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
     } else if (!adjacent) {
         InsertUniqueVert(ring_, K);
     }
+    return true;
+}
 
-    method_->OnBeforeRemoval(R, K, flops);
-    if (!flops.EmptyQ()) {
-        writer_.WriteFlops(flops);
-        for (DuEFace* f : flops) {
-            if (!f || !FaceOf(f)->n[CornerOf(f)]) continue; // no edge to flop
-            // A flop moves vertices between the two faces of the edge: the face counts follow.
-            DuFace* pair[2] = {FaceOf(f), FaceOf(FaceOf(f)->n[CornerOf(f)])};
-            for (DuFace* x : pair)
-                for (DuVert* v : x->v)
-                    faceUses_[v->id]--;
-            NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
-            for (DuFace* x : pair)
-                for (DuVert* v : x->v) {
-                    faceUses_[v->id]++;
-                    spotSizes_[v->id] = -1;
-                }
-        }
+// The flops asked for before the collapse: recorded, then made. A flop moves vertices between the
+// two faces of its edge: the face counts follow, and their cycle sizes are no longer known.
+void MultiresGeneratorImpl::ApplyFlops(aryptr<DuEFace*> flops) {
+    if (flops.EmptyQ()) return;
+    writer_.WriteFlops(flops);
+    for (DuEFace* f : flops) {
+        if (!f || !FaceOf(f)->n[CornerOf(f)]) continue; // no edge to flop
+        DuFace* pair[2] = {FaceOf(f), FaceOf(FaceOf(f)->n[CornerOf(f)])};
+        for (DuFace* x : pair)
+            for (DuVert* v : x->v)
+                faceUses_[v->id]--;
+        NonManifoldFlop(f, object_->tcIdx.View(), vertCorners_.View());
+        for (DuFace* x : pair)
+            for (DuVert* v : x->v) {
+                faceUses_[v->id]++;
+                spotSizes_[v->id] = -1;
+            }
     }
+}
 
-    // Faces holding both leave; R's other corners become K. Flops change R's fan: list it again.
-    if (!flops.EmptyQ()) GetSpotFaces(vertCorners_[R->id], fan_);
-    const int removedBefore = removedFaces_.Count();
+// Faces holding both leave; R's other corners become K. Flops changed R's fan: it is listed again.
+void MultiresGeneratorImpl::MoveFanToKept(DuVert* R, DuVert* K, bool adjacent, bool flopped) {
+    if (flopped) GetSpotFaces(vertCorners_[R->id], fan_);
     if (adjacent) RemoveFacesWith(K);
     for (DuEFace* e : fan_) {
         DuFace* f = FaceOf(e);
@@ -283,12 +285,10 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
         faceUses_[R->id]--;
         faceUses_[K->id]++;
     }
-    DuEFace* Rs = FindSplit(vertCorners_[R->id]);
-    DuEFace* Ks = FindSplit(vertCorners_[K->id]);
-    int normFlags = writer_.GenerateFNormUpdate(coords_.coords.View(), object_->norms.faceNormals.View(),
-                                                normFaces_.View());
+}
 
-    // Vertices left without a live face go with R.
+// The vertices of R's fan left without a live face (they go with R); answers their number.
+int MultiresGeneratorImpl::RemoveLostVertices(DuVert* R, DuVert* K) {
     int lost = 0;
     for (DuEFace* e : fan_) {
         DuFace* f = FaceOf(e);
@@ -296,38 +296,63 @@ bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flop
         DuVert* w = f->v[Prev3(c)] == K ? f->v[c] : f->v[c] == K ? f->v[Prev3(c)] : nullptr;
         if (w && w != K && w != R && CheckLost(w)) lost++;
     }
+    return lost;
+}
+
+// K's corner table entry names a live corner again; a K left without live faces is removed too.
+// Answers 1 when K went, else 0.
+int MultiresGeneratorImpl::RenewKeptEntry(DuVert* K) {
     DuEFace*& kEntry = vertCorners_[K->id];
     if (DuEFace* e = FirstLiveCorner(kEntry)) {
         kEntry = e;
-    } else {
-        DuEFace* r = nullptr;
-        for (DuEFace* x : fan_)
-            if (!RemovedQ(FaceOf(x))) {
-                r = x;
-                break;
-            }
-        if (r) {
-            kEntry = r;
-        } else if (faceUses_[K->id] > 0) {
-            kEntry = FindAnyLiveCorner(K);
-        } else {
-            kEntry = nullptr;
-            K->flags |= VERT_REMOVED;
-            removedVerts_.Add(K);
-            lost++;
-        }
+        return 0;
     }
-    vertCorners_[R->id] = nullptr;
+    DuEFace* r = nullptr;
+    for (DuEFace* x : fan_)
+        if (!RemovedQ(FaceOf(x))) {
+            r = x;
+            break;
+        }
+    if (r) {
+        kEntry = r;
+    } else if (faceUses_[K->id] > 0) {
+        kEntry = FindAnyLiveCorner(K);
+    } else {
+        kEntry = nullptr;
+        K->flags |= VERT_REMOVED;
+        removedVerts_.Add(K);
+        return 1;
+    }
+    return 0;
+}
 
-    bool twoFace = lost == 0 && removedFaces_.Count() - removedBefore == 2 && Rs && Ks &&
-                   TryTwoFaceUpdate(R, K, normFlags, Rs, Ks, removedBefore);
-    if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
-    // The cycles changed are those of the vertices of R's faces (the ring, K among them) and of the
-    // flopped faces.
+// The cycles changed are those of the vertices of R's faces (the ring, K among them) and of the
+// flopped faces (forgotten when flopped).
+void MultiresGeneratorImpl::ForgetSpotSizes(DuVert* R, DuVert* K) {
     spotSizes_[R->id] = -1;
     spotSizes_[K->id] = -1;
     for (DuVert* w : ring_)
         spotSizes_[w->id] = -1;
+}
+
+bool MultiresGeneratorImpl::Collapse(DuVert* R, DuVert* K, aryptr<DuEFace*> flops) {
+    bool adjacent = false;
+    if (!CollectFanAndRing(R, K, method_->VertsMovedQ(), adjacent)) return false;
+    method_->OnBeforeRemoval(R, K, flops);
+    ApplyFlops(flops);
+    const int removedBefore = removedFaces_.Count();
+    MoveFanToKept(R, K, adjacent, !flops.EmptyQ());
+    DuEFace* Rs = FindSplit(vertCorners_[R->id]);
+    DuEFace* Ks = FindSplit(vertCorners_[K->id]);
+    int normFlags = writer_.GenerateFNormUpdate(coords_.coords.View(), object_->norms.faceNormals.View(),
+                                                normFaces_.View());
+    int lost = RemoveLostVertices(R, K);
+    lost += RenewKeptEntry(K);
+    vertCorners_[R->id] = nullptr;
+    bool twoFace = lost == 0 && removedFaces_.Count() - removedBefore == 2 && Rs && Ks &&
+                   TryTwoFaceUpdate(R, K, normFlags, Rs, Ks, removedBefore);
+    if (!twoFace) WriteRegularUpdate(R, K, normFlags, Rs, Ks, lost, removedBefore);
+    ForgetSpotSizes(R, K);
     RenewCandidates(R, K);
     return true;
 }

@@ -11,7 +11,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <typeinfo>
 
 namespace zel {
 
@@ -59,8 +58,6 @@ void DuQuadricMethod::SetParams(DuMultiresParams& params) {
 
 void DuQuadricMethod::Init(DuMultiresGenerator* generator) {
     EdgeBasedMethod::Init(generator);
-    // A subclass may compute penalties its own way: then every one goes through GetPenalty.
-    ownPenalty_ = typeid(*this) == typeid(DuQuadricMethod) || typeid(*this) == typeid(DefaultQuadricMethod);
     spatial_->Dealloc();
     veto_->Init(generator);
     spatial_->SetGenerator(generator);

@@ -55,6 +55,13 @@ public:
     double DistLimit2() const { return distLimit2_; }
     const WithSpacialInfo& Pairing() const { return *spatial_; }
 
+protected:
+    // A subclass that overrides GetPenalty calls this (in its constructor): RecomputeVertex then
+    // prices every neighbour through GetPenalty, as EdgeBasedMethod does. Otherwise RecomputeVertex
+    // prices neighbours with this class's own penalty directly (the same answers, fewer calls), and
+    // an override would be bypassed there.
+    void PriceThroughGetPenalty() { ownPenalty_ = false; }
+
 private:
     double NextJitter();
     void BuildQuadrics();
@@ -70,7 +77,7 @@ private:
     TAry<float>* vertWeights_ = nullptr;
     std::unique_ptr<NormalFlipHeuristic> veto_;
     std::vector<Quadric> quadrics_;
-    bool ownPenalty_ = false; // GetPenalty is this class's own (not overridden)
+    bool ownPenalty_ = true; // RecomputeVertex may use this class's own penalty directly
     // Scratch of RecomputeVertex: neighbours by penalty before the veto.
     struct Candidate {
         double base;

@@ -56,15 +56,6 @@ private:
     std::vector<Note> notes_;
 };
 
-// Holds a generator reference for one scope.
-struct GeneratorRef {
-    zel::DuMultiresGenerator* g;
-    GeneratorRef() : g(zel::CreateMultiresGenerator()) { g->AddRef(); }
-    ~GeneratorRef() { g->Release(); }
-    GeneratorRef(const GeneratorRef&) = delete;
-    GeneratorRef& operator=(const GeneratorRef&) = delete;
-};
-
 void FindLevels(zel::DuTrans& object, SimplifyReport& report) {
     const int maxPos = report.historySteps;
     // Levels by falling face count, so that one walk down the history finds them all.
@@ -108,15 +99,15 @@ SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& 
         report.levels.push_back(row);
     }
 
-    GeneratorRef generator;
+    zel::refptr<zel::DuMultiresGenerator> generator = zel::CreateMultiresGenerator();
     zel::DuMultiresParams params;
     params.numFaces = options.targetFaces;
     params.writeHistory = true;
     params.spatialDist = options.spatialDist;
-    generator.g->SetParams(params);
+    generator->SetParams(params);
     Clock::time_point start = Clock::now();
-    RunProgress progress(*generator.g, start);
-    generator.g->Generate(&object, &progress);
+    RunProgress progress(*generator, start);
+    generator->Generate(&object, &progress);
     report.seconds = SecondsSince(start);
     progress.Close();
 

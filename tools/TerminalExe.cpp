@@ -2,19 +2,14 @@
 
 #include <ostream>
 
+#include "platform/core/RefCounted.h"
 #include "tools/ProgressBar.h"
 
 namespace orvtools {
 
-class TerminalExe::Progress final : public zel::IProgress {
+class TerminalExe::Progress final : public zel::RefCounted<zel::IProgress> {
 public:
     Progress(std::ostream& out, bool enabled) : bar_(out), enabled_(enabled) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     void SetValue(float value) override {
         if (!enabled_) return;
         bar_.Update(value);
@@ -28,7 +23,6 @@ private:
     }
     ProgressBar bar_;
     bool enabled_;
-    int refs_ = 0;
 };
 
 zel::temp_refptr<zel::IProgress> TerminalExe::CreateProgress() {

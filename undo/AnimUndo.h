@@ -29,6 +29,7 @@
 #include "framework/ChannelChangeListener.h"
 #include "framework/SceneHost.h"
 #include "platform/core/Bits.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "platform/core/Timers.h"
 #include "platform/renderers/AnimHost.h"
@@ -156,12 +157,9 @@ public:
     // Ends a running animation: the objects receive the exact target values, and the saved states
     // become the values the objects had when it began. On an idle record it only disconnects.
     void StopRunning(bool) override {
-        AddRef();
+        refptr<AnimObjUndo> self(this); // the animation host lets go of its reference here
         Connect(nullptr, false);
-        if (start.EmptyQ()) {
-            Release();
-            return;
-        }
+        if (start.EmptyQ()) return;
         for (int i = 0; i < objects.Count(); ++i)
             Swap(objects[i], &saved[i], direction == 0);
         saved.Swap(start);
@@ -171,7 +169,6 @@ public:
             if (this->host) this->host->RemoveChangeListener(this);
         }
         if (this->host) this->host->NotifyObjsChanged(aryptr<DuTrans*>(objects), this->GetChannels());
-        Release();
     }
 
     // For tests: whether an animation runs, and the direction of the running one (0 undo, 1 redo).

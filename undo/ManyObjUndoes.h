@@ -8,9 +8,9 @@
 // objects and that union without OBJ_REPLACE after. Its secondary interface answers IID_ManyObjUndoes
 // with the composite itself.
 
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "undo/ObjUndo.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
@@ -27,9 +27,9 @@ protected:
     ~ManyObjUndoes() override = default;
 };
 
-class ManyObjUndoesImpl final : public UndoRefCounted<ManyObjUndoes> {
+class ManyObjUndoesImpl final : public RefCounted<ManyObjUndoes> {
 public:
-    explicit ManyObjUndoesImpl(SceneHost* sceneHost) : UndoRefCounted<ManyObjUndoes>(sceneHost) {}
+    explicit ManyObjUndoesImpl(SceneHost* sceneHost) : RefCounted<ManyObjUndoes>(sceneHost) {}
 
     using ObjUndo::Redo;
     using ObjUndo::Undo;

@@ -6,14 +6,14 @@
 // share being one over the record's reference count (a record held by several lists is split among
 // them); the records' own usage is not asked for.
 
+#include "platform/core/RefCounted.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "undo/IUndoInfo.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
-class ManyUndoes final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
+class ManyUndoes final : public RefCounted<IUndoInfo>, public IUndoCast {
 public:
     void Redo() override;
     void Undo() override;

@@ -1,13 +1,13 @@
 #include "undo/ModifiedFlagUndo.h"
 
 #include "framework/SceneHost.h"
-#include "undo/UndoRefCounted.h"
+#include "platform/core/RefCounted.h"
 
 namespace zel {
 
 namespace {
 
-class ModifiedFlagUndo final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
+class ModifiedFlagUndo final : public RefCounted<IUndoInfo>, public IUndoCast {
 public:
     explicit ModifiedFlagUndo(SceneDocument* doc) : document(doc), savedModified(doc && doc->IsModified()) {}
 

@@ -2,12 +2,12 @@
 // NullUndo: the empty record, the group marker of the undo host (BeginGroup). Redo, Undo and
 // AddMemUsage do nothing; its secondary interface answers no id.
 
+#include "platform/core/RefCounted.h"
 #include "undo/IUndoInfo.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
-class NullUndo final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
+class NullUndo final : public RefCounted<IUndoInfo>, public IUndoCast {
 public:
     void Redo() override {}
     void Undo() override {}

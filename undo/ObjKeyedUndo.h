@@ -22,19 +22,19 @@
 // borrowed); a record whose values own further memory adds it in its own override.
 
 #include "platform/core/Bits.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "undo/ObjUndo.h"
 #include "undo/UndoArrays.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
 template <class Value>
-class ObjKeyedUndo : public UndoRefCounted<ObjUndo> {
+class ObjKeyedUndo : public RefCounted<ObjUndo> {
 public:
     using ValueType = Value;
 
-    explicit ObjKeyedUndo(SceneHost* sceneHost) : UndoRefCounted<ObjUndo>(sceneHost) {}
+    explicit ObjKeyedUndo(SceneHost* sceneHost) : RefCounted<ObjUndo>(sceneHost) {}
 
     using ObjUndo::Redo;
     using ObjUndo::Undo;

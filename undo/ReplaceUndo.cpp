@@ -34,7 +34,7 @@ void DeleteAll(TAry<DuTrans*>& objs) {
 
 // ---- ObjReplaceUndo
 
-ObjReplaceUndo::ObjReplaceUndo(SceneHost* sceneHost) : UndoRefCounted<ObjUndo>(sceneHost) {
+ObjReplaceUndo::ObjReplaceUndo(SceneHost* sceneHost) : RefCounted<ObjUndo>(sceneHost) {
     if (host) host->GetObjs(before, false, OBJ_NONE);
 }
 

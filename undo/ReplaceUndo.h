@@ -14,13 +14,13 @@
 //
 // Creators: a new record for `host` (may be null), reference count 0.
 
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "undo/ObjUndo.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
-class ObjReplaceUndo final : public UndoRefCounted<ObjUndo> {
+class ObjReplaceUndo final : public RefCounted<ObjUndo> {
 public:
     explicit ObjReplaceUndo(SceneHost* sceneHost);
 
@@ -64,9 +64,9 @@ private:
     bool finalized = false;
 };
 
-class FitToScreenUndo final : public UndoRefCounted<ObjUndo> {
+class FitToScreenUndo final : public RefCounted<ObjUndo> {
 public:
-    using UndoRefCounted<ObjUndo>::UndoRefCounted;
+    using RefCounted<ObjUndo>::RefCounted;
 
     using ObjUndo::Redo;
     using ObjUndo::Undo;

@@ -20,19 +20,19 @@
 // texture list. The record does not own its objects.
 
 #include "platform/core/Bits.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "undo/ObjUndo.h"
 #include "undo/UndoArrays.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 
 template <class Value, class Txt, class Textures>
-class TxtKeyedUndo : public UndoRefCounted<ObjUndo> {
+class TxtKeyedUndo : public RefCounted<ObjUndo> {
 public:
     using ValueType = Value;
 
-    explicit TxtKeyedUndo(SceneHost* sceneHost) : UndoRefCounted<ObjUndo>(sceneHost) {}
+    explicit TxtKeyedUndo(SceneHost* sceneHost) : RefCounted<ObjUndo>(sceneHost) {}
 
     using ObjUndo::Redo;
     using ObjUndo::Undo;

@@ -1,11 +1,11 @@
 #include "undo/Undo2.h"
 
-#include "undo/UndoRefCounted.h"
+#include "platform/core/RefCounted.h"
 
 namespace zel {
 namespace {
 
-class Undo2 final : public UndoRefCounted<IUndoInfo>, public IUndoCast {
+class Undo2 final : public RefCounted<IUndoInfo>, public IUndoCast {
 public:
     Undo2(IUndoInfo* a, IUndoInfo* b) : first(a), second(b) {}
 

@@ -4,13 +4,13 @@
 #include <unordered_set>
 
 #include "framework/SceneHost.h"
+#include "platform/core/RefPtr.h"
 #include "undo/IUndoInfo.h"
 
 namespace zel {
 
 double UndoShare(IUndoInfo* rec) {
-    rec->AddRef();
-    int r = rec->Release();
+    int r = RefCountOf(rec);
     // The tiny addend keeps the share finite for a record whose count reads 0.
     return 1.0 / (double(r) + DBL_MIN);
 }

@@ -17,6 +17,7 @@
 #include "platform/core/Bits.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Guid.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "undo/ManyUndoes.h"
@@ -24,7 +25,6 @@
 #include "undo/Undo2.h"
 #include "undo/UndoArrays.h"
 #include "undo/UndoHostEvent.h"
-#include "undo/UndoRefCounted.h"
 
 namespace zel {
 namespace {
@@ -75,7 +75,7 @@ struct HeldStep {
 
 class UndoHost;
 
-class UndoHostTokenImpl final : public UndoRefCounted<UndoHostToken> {
+class UndoHostTokenImpl final : public RefCounted<UndoHostToken> {
 public:
     UndoHostTokenImpl(UndoHost* owner, int32_t tokenId) : host(owner), id(tokenId) {}
 
@@ -90,7 +90,7 @@ private:
     ~UndoHostTokenImpl() override;
 };
 
-class UndoHost final : public UndoRefCounted<IUndoHost> {
+class UndoHost final : public RefCounted<IUndoHost> {
 public:
     UndoHost() = default;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/peers/Simplifier.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "simplify/MultiresGenerator.h"
 
@@ -32,14 +33,12 @@ public:
 
     void Simplify(std::size_t targetFaces) override {
         // A fresh generator per run: its default method keeps random state between runs.
-        zel::DuMultiresGenerator* g = zel::CreateMultiresGenerator();
-        g->AddRef();
+        zel::refptr<zel::DuMultiresGenerator> g = zel::CreateMultiresGenerator();
         zel::DuMultiresParams params;
         params.numFaces = int(targetFaces);
         params.writeHistory = history_;
         g->SetParams(params);
         g->Generate(object_.get(), nullptr);
-        g->Release();
         if (history_) {
             // The history ends at full resolution; its lowest position is the coarsest level.
             object_->SetPos(0);

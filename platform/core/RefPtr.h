@@ -9,6 +9,8 @@
 // reference to whoever takes it: a refptr made or assigned from a temp_refptr adopts the reference
 // without another AddRef; a temp_refptr that nobody takes releases it when it dies.
 // Both may be null. Neither is thread-safe beyond the pointee's own counting.
+//
+// RefCountOf(p): the count of an object whose Release answers it.
 
 #include <utility>
 
@@ -142,5 +144,13 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// The present count of an object whose interface has no count query: one AddRef, and the Release
+// that follows answers the count. `p` must not be null.
+template <class T>
+int RefCountOf(T* p) {
+    p->AddRef();
+    return p->Release();
+}
 
 } // namespace zel

@@ -296,20 +296,24 @@ DuEFace* CheckedCorner(HXMWord w, const std::vector<DuFace*>& faces, bool allowN
 
 } // namespace
 
-DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) {
-    const Level& L = levels_[level];
-    int len;
-    const HXMWord* w = GetRecord(level, len);
-    HXMRecordLayout l;
-    if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
-    Writer put(journal, object_);
-    DuVert* R = verts_[L.vertStart];
-    const int liveFaces = L.faceStart; // faces of this record and later ones are still hidden
-    const int stepLimit = 3 * int(faces_.size()) + 3;
-    auto live = [&](DuEFace* e) { return FaceOf(e)->id < liveFaces; };
+namespace {
+
+// What the stages of one record's replay share: the record's words and layout, the journalled
+// writer, the history's faces by id, the removed vertex and where the record's faces start.
+struct Replay {
+    const HXMWord* w;
+    const HXMRecordLayout& l;
+    Writer& put;
+    const std::vector<DuFace*>& faces;
+    DuVert* R;
+    int faceStart; // faces of this record and later ones are still hidden
+    int stepLimit; // bound of a fan walk
+
+    bool Live(DuEFace* e) const { return FaceOf(e)->id < faceStart; }
 
     // Walks a fan from `start` until `end` (or back to start), calling fn on every corner.
-    auto walk = [&](DuEFace* start, DuEFace* end, auto&& fn) {
+    template <class Fn>
+    void Walk(DuEFace* start, DuEFace* end, Fn&& fn) const {
         DuEFace* e = start;
         for (int steps = 0;; steps++) {
             if (steps > stepLimit) Bad("a fan cycle does not close");
@@ -318,118 +322,150 @@ DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) 
             if (!e) Bad("a fan cycle is broken");
             if (e == end) return;
         }
-    };
-    // Old texture indices of the fan corners of R, in the order the collapse walked them.
-    auto restoreTex = [&](DuEFace* start, DuEFace* end) {
-        if (!(l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE))) return;
-        if (!put.HasTex()) Bad("texture indices in a record of an object without them");
-        int i = 0;
-        walk(start, end, [&](DuEFace* e) {
-            if (!live(e)) return;
-            if (l.flags & HXM_TEX_SINGLE) {
-                put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(w[l.tex]));
-            } else {
-                if (i >= l.texCount) Bad("too few texture indices");
-                put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(w[l.tex + i++]));
-            }
-        });
-        if ((l.flags & HXM_TEX_LIST) && i != l.texCount) Bad("too many texture indices");
-    };
-    // R's corners took the kept vertex; R's restored fan holds R again.
-    auto relabel = [&](DuEFace* start) {
-        walk(start, start, [&](DuEFace* e) {
-            DuFace* f = FaceOf(e);
-            int k = Next3(CornerOf(e));
-            if (f->v[k] != R) put.Vert(f, k, R);
-        });
-    };
+    }
+};
 
-    DuEFace* corner = nullptr;
-    if (l.flags & HXM_TWO_FACE) {
-        // The removed faces A (kept vertex at corner 0, so A's corner is 2) and B still hold the links
-        // of their neighbours: put the four neighbour slots back to them.
-        DuFace* FA = faces_[L.faceStart];
-        DuFace* FB = faces_[L.faceStart + 1];
-        int r = FB->CornerOfVert(R);
-        if (r < 0) Bad("two-face record without its vertex");
-        const int a = 2, b = Prev3(r);
-        DuEFace* T = CheckedCorner(HXMCornerWord(FA->n[a]), faces_, false);
-        DuEFace* C = CheckedCorner(HXMCornerWord(FA->n[Next3(a)]), faces_, false);
-        DuEFace* S = CheckedCorner(HXMCornerWord(FB->n[b]), faces_, false);
-        DuEFace* D = CheckedCorner(HXMCornerWord(FB->n[Next3(b)]), faces_, false);
-        put.Slot(D, MakeEFace(FB, Next3(b)));
-        put.Slot(S, MakeEFace(FB, b));
-        put.Slot(C, MakeEFace(FA, Next3(a)));
-        put.Slot(T, MakeEFace(FA, a));
-        restoreTex(C, MakeEFace(FB, b));
-        corner = MakeEFace(FB, b);
-    } else {
-        DuEFace* Ks = nullptr;
-        DuEFace* Rs = nullptr;
-        if (l.split >= 0) {
-            Ks = CheckedCorner(w[l.split], faces_, true);
-            Rs = CheckedCorner(w[l.split + 1], faces_, true);
+// Old texture indices of the fan corners of R, in the order the collapse walked them.
+void RestoreTex(const Replay& r, DuEFace* start, DuEFace* end) {
+    const HXMRecordLayout& l = r.l;
+    if (!(l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE))) return;
+    if (!r.put.HasTex()) Bad("texture indices in a record of an object without them");
+    int i = 0;
+    r.Walk(start, end, [&](DuEFace* e) {
+        if (!r.Live(e)) return;
+        if (l.flags & HXM_TEX_SINGLE) {
+            r.put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(r.w[l.tex]));
+        } else {
+            if (i >= l.texCount) Bad("too few texture indices");
+            r.put.Tex(FaceOf(e), Next3(CornerOf(e)), HXMWordInt(r.w[l.tex + i++]));
         }
-        // The split slots exchange their contents back: R's fan separates from the kept vertex's.
-        if (Ks && Rs) {
-            DuEFace* kc = FaceOf(Ks)->n[CornerOf(Ks)];
-            DuEFace* rc = FaceOf(Rs)->n[CornerOf(Rs)];
-            put.Slot(Ks, rc);
-            put.Slot(Rs, kc);
-        }
-        // Each removed face goes back into its three fan cycles, the last unlinked first.
-        for (int i = 0; i < l.faceCount; i++) {
-            DuFace* F = faces_[L.faceStart + i];
-            for (int j = 2; j >= 0; j--) {
-                DuEFace* x = CheckedCorner(w[l.triples + 3 * i + j], faces_, false);
-                put.Slot(x, MakeEFace(F, j));
-            }
-        }
-        if (l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE)) {
-            if (!Rs) Bad("texture indices without the split pair");
-            DuEFace* start = Ks ? FaceOf(Rs)->n[CornerOf(Rs)] : NextCorner(Rs);
-            if (!start) Bad("a fan cycle is broken");
-            restoreTex(start, start);
-        }
-        if (l.faceCount > 0) {
-            DuFace* F0 = faces_[L.faceStart];
-            int r = F0->CornerOfVert(R);
-            if (r < 0) Bad("removed face without its vertex");
-            corner = MakeEFace(F0, Prev3(r));
-        } else if (Rs) {
-            corner = NextCorner(Rs);
+    });
+    if ((l.flags & HXM_TEX_LIST) && i != l.texCount) Bad("too many texture indices");
+}
+
+// A two-face record: the removed faces A (kept vertex at corner 0, so A's corner is 2) and B still
+// hold the links of their neighbours: the four neighbour slots point back to them. Answers the
+// corner of R to relabel from.
+DuEFace* ReopenTwoFaces(const Replay& r) {
+    DuFace* FA = r.faces[r.faceStart];
+    DuFace* FB = r.faces[r.faceStart + 1];
+    int rc = FB->CornerOfVert(r.R);
+    if (rc < 0) Bad("two-face record without its vertex");
+    const int a = 2, b = Prev3(rc);
+    DuEFace* T = CheckedCorner(HXMCornerWord(FA->n[a]), r.faces, false);
+    DuEFace* C = CheckedCorner(HXMCornerWord(FA->n[Next3(a)]), r.faces, false);
+    DuEFace* S = CheckedCorner(HXMCornerWord(FB->n[b]), r.faces, false);
+    DuEFace* D = CheckedCorner(HXMCornerWord(FB->n[Next3(b)]), r.faces, false);
+    r.put.Slot(D, MakeEFace(FB, Next3(b)));
+    r.put.Slot(S, MakeEFace(FB, b));
+    r.put.Slot(C, MakeEFace(FA, Next3(a)));
+    r.put.Slot(T, MakeEFace(FA, a));
+    RestoreTex(r, C, MakeEFace(FB, b));
+    return MakeEFace(FB, b);
+}
+
+// A regular record: the split slots exchange their contents back (R's fan separates from the kept
+// vertex's), each removed face goes back into its three fan cycles, the old texture indices
+// return. Answers the corner of R to relabel from, or null.
+DuEFace* ReopenFaces(const Replay& r) {
+    const HXMRecordLayout& l = r.l;
+    DuEFace* Ks = nullptr;
+    DuEFace* Rs = nullptr;
+    if (l.split >= 0) {
+        Ks = CheckedCorner(r.w[l.split], r.faces, true);
+        Rs = CheckedCorner(r.w[l.split + 1], r.faces, true);
+    }
+    if (Ks && Rs) {
+        DuEFace* kc = FaceOf(Ks)->n[CornerOf(Ks)];
+        DuEFace* rc = FaceOf(Rs)->n[CornerOf(Rs)];
+        r.put.Slot(Ks, rc);
+        r.put.Slot(Rs, kc);
+    }
+    // The last unlinked first.
+    for (int i = 0; i < l.faceCount; i++) {
+        DuFace* F = r.faces[r.faceStart + i];
+        for (int j = 2; j >= 0; j--) {
+            DuEFace* x = CheckedCorner(r.w[l.triples + 3 * i + j], r.faces, false);
+            r.put.Slot(x, MakeEFace(F, j));
         }
     }
-    // Face normals as they were before the collapse, last refreshed first.
+    if (l.flags & (HXM_TEX_LIST | HXM_TEX_SINGLE)) {
+        if (!Rs) Bad("texture indices without the split pair");
+        DuEFace* start = Ks ? FaceOf(Rs)->n[CornerOf(Rs)] : NextCorner(Rs);
+        if (!start) Bad("a fan cycle is broken");
+        RestoreTex(r, start, start);
+    }
+    if (l.faceCount > 0) {
+        DuFace* F0 = r.faces[r.faceStart];
+        int rc = F0->CornerOfVert(r.R);
+        if (rc < 0) Bad("removed face without its vertex");
+        return MakeEFace(F0, Prev3(rc));
+    }
+    return Rs ? NextCorner(Rs) : nullptr;
+}
+
+// Face normals as they were before the collapse, last refreshed first.
+void RestoreNormals(const Replay& r) {
+    const HXMRecordLayout& l = r.l;
     for (int i = l.normalCount - 1; i >= 0; i--) {
-        DuFace* f = HXMWordFace(w[l.normals + 4 * i]);
-        if (!f || f->id < 0 || f->id >= int(faces_.size()) || faces_[f->id] != f)
+        DuFace* f = HXMWordFace(r.w[l.normals + 4 * i]);
+        if (!f || f->id < 0 || f->id >= int(r.faces.size()) || r.faces[f->id] != f)
             Bad("normal of a foreign face");
-        put.Normal(f, FVector(HXMWordFloat(w[l.normals + 4 * i + 1]), HXMWordFloat(w[l.normals + 4 * i + 2]),
-                              HXMWordFloat(w[l.normals + 4 * i + 3])));
+        r.put.Normal(f, FVector(HXMWordFloat(r.w[l.normals + 4 * i + 1]),
+                                HXMWordFloat(r.w[l.normals + 4 * i + 2]),
+                                HXMWordFloat(r.w[l.normals + 4 * i + 3])));
     }
-    if (corner) relabel(corner);
-    // The flops made before the collapse are flipped back, last first (the words are the flip
-    // corners). The faces a flip may touch are journalled first: both faces of the edge, the faces
-    // their slots name and the predecessors of their corners.
+}
+
+// R's corners took the kept vertex; R's restored fan holds R again.
+void Relabel(const Replay& r, DuEFace* start) {
+    r.Walk(start, start, [&](DuEFace* e) {
+        DuFace* f = FaceOf(e);
+        int k = Next3(CornerOf(e));
+        if (f->v[k] != r.R) r.put.Vert(f, k, r.R);
+    });
+}
+
+// The flops made before the collapse are flipped back, last first (the words are the flip
+// corners). The faces a flip may touch are journalled first: both faces of the edge, the faces
+// their slots name and the predecessors of their corners.
+void FlipFlopsBack(const Replay& r) {
+    const HXMRecordLayout& l = r.l;
     for (int i = 0; i < l.flopCount; i++) {
-        DuEFace* c = CheckedCorner(w[l.flops + i], faces_, false);
+        DuEFace* c = CheckedCorner(r.w[l.flops + i], r.faces, false);
         DuEFace* across = FaceOf(c)->n[CornerOf(c)];
         if (!across) Bad("a flop across a missing neighbour");
         DuFace* pair[2] = {FaceOf(c), FaceOf(across)};
         for (DuFace* f : pair) {
-            put.Keep(f);
+            r.put.Keep(f);
             for (int k = 0; k < 3; k++) {
-                if (f->n[k]) put.Keep(FaceOf(f->n[k]));
+                if (f->n[k]) r.put.Keep(FaceOf(f->n[k]));
                 DuEFace* e = MakeEFace(f, k);
                 DuEFace* x = FanNext(e);
-                for (int steps = 0; x && FanNext(x) != e && steps < stepLimit; steps++)
+                for (int steps = 0; x && FanNext(x) != e && steps < r.stepLimit; steps++)
                     x = FanNext(x);
-                if (x) put.Keep(FaceOf(x));
+                if (x) r.put.Keep(FaceOf(x));
             }
         }
-        if (!NonManifoldFlip(c, put.TexView(), aryptr<DuEFace*>())) Bad("a flop that does not fit the mesh");
+        if (!NonManifoldFlip(c, r.put.TexView(), aryptr<DuEFace*>()))
+            Bad("a flop that does not fit the mesh");
     }
+}
+
+} // namespace
+
+DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) {
+    const Level& L = levels_[level];
+    int len;
+    const HXMWord* w = GetRecord(level, len);
+    HXMRecordLayout l;
+    if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
+    Writer put(journal, object_);
+    const Replay r{w, l, put, faces_, verts_[L.vertStart], L.faceStart, 3 * int(faces_.size()) + 3};
+    DuEFace* corner = (l.flags & HXM_TWO_FACE) ? ReopenTwoFaces(r) : ReopenFaces(r);
+    RestoreNormals(r);
+    if (corner) Relabel(r, corner);
+    FlipFlopsBack(r);
     return corner;
 }
 

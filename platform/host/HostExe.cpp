@@ -1,19 +1,15 @@
 #include "platform/host/HostExe.h"
 
+#include "platform/core/RefCounted.h"
+
 #include <cstdio>
 
 namespace zel::host {
 
 // Reports each call to its HostExe, which must outlive it.
-class HostExe::Progress final : public IProgress {
+class HostExe::Progress final : public RefCounted<IProgress> {
 public:
     explicit Progress(HostExe& exe) : exe_(exe) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     void SetValue(float value) override {
         char buf[48];
         std::snprintf(buf, sizeof buf, "value %g", double(value));
@@ -29,7 +25,6 @@ private:
         --exe_.progressLive_;
     }
     HostExe& exe_;
-    int refs_ = 0;
 };
 
 void HostExe::ClearRecords() {

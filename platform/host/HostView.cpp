@@ -5,12 +5,6 @@
 
 namespace zel::host {
 
-int HostDisplay::Release() {
-    int left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
 void HostDisplay::AddWindow(HWND window, const TRect<int>& rect) {
     windows_.push_back({window, rect});
 }
@@ -21,13 +15,9 @@ void HostDisplay::RemoveWindow(HWND window) {
                    windows_.end());
 }
 
-HostView::HostView(SceneHost* scene) : scene_(scene), display_(new HostDisplay) {
-    display_->AddRef();
-}
+HostView::HostView(SceneHost* scene) : scene_(scene), display_(new HostDisplay) {}
 
-HostView::~HostView() {
-    display_->Release();
-}
+HostView::~HostView() = default;
 
 void HostView::ClearRecords() {
     calls_.clear();
@@ -61,7 +51,7 @@ void HostView::ViewChanged(ViewMask mask) {
 
 temp_refptr<ViewDisplay> HostView::GetDisplay() {
     Record("GetDisplay");
-    return temp_refptr<ViewDisplay>(display_);
+    return temp_refptr<ViewDisplay>(display_.get());
 }
 
 void HostView::SetActivePane(ViewPane* pane) {

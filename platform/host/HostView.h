@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "framework/SceneView.h"
+#include "platform/core/RefCounted.h"
+#include "platform/core/RefPtr.h"
 
 namespace zel::host {
 
-class HostDisplay final : public ViewDisplay {
+class HostDisplay final : public RefCounted<ViewDisplay> {
 public:
     struct Placement {
         HWND window;
@@ -25,17 +27,12 @@ public:
 
     void SetParentWindow(HWND parent) { parent_ = parent; }
     const std::vector<Placement>& Windows() const { return windows_; }
-    int RefCount() const { return refs_; }
-
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     void AddWindow(HWND window, const TRect<int>& rect) override;
     void RemoveWindow(HWND window) override;
     DisplayParent GetParentWindow() override { return DisplayParent{parent_}; }
 
 private:
     ~HostDisplay() override = default;
-    int refs_ = 0;
     HWND parent_ = nullptr;
     std::vector<Placement> windows_;
 };
@@ -78,7 +75,7 @@ private:
     void Record(std::string call) { calls_.push_back(std::move(call)); }
 
     SceneHost* scene_;
-    HostDisplay* display_;
+    refptr<HostDisplay> display_;
     ViewPrefs* prefs_ = nullptr;
     InputTool* inputTool_ = nullptr;
     ViewPane* activePane_ = nullptr;

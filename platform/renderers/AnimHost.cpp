@@ -24,7 +24,7 @@ QAnimClient::~QAnimClient() {
 
 QAnimHost::~QAnimHost() {
     while (!clients_.empty())
-        Detach(clients_.back().client, true);
+        Detach(clients_.back().client.get(), true);
 }
 
 QAnimHost::Entry* QAnimHost::Find(QAnimClient* client) {
@@ -40,18 +40,18 @@ const QAnimHost::Entry* QAnimHost::Find(QAnimClient* client) const {
 }
 
 void QAnimHost::Attach(QAnimClient* client, bool startNow) {
-    client->AddRef();
+    clients_.push_back({refptr<QAnimClient>(client), startNow});
     client->animHost = this;
-    clients_.push_back({client, startNow});
 }
 
 void QAnimHost::Detach(QAnimClient* client, bool release) {
     auto it = std::find_if(clients_.begin(), clients_.end(),
                            [client](const Entry& e) { return e.client == client; });
     if (it == clients_.end()) return;
+    refptr<QAnimClient> held = std::move(it->client); // released last, when this returns
     clients_.erase(it);
     if (client->animHost == this) client->animHost = nullptr;
-    if (release) client->Release();
+    if (!release) held.Detach(); // the client is being destroyed: its reference is not given back
 }
 
 void QAnimHost::StartAnimating(QAnimClient* client) {
@@ -73,12 +73,11 @@ void QAnimHost::Step() {
     // since an earlier client's step may have disconnected it.
     std::vector<QAnimClient*> started;
     for (const Entry& e : clients_)
-        if (e.animating) started.push_back(e.client);
+        if (e.animating) started.push_back(e.client.get());
     for (QAnimClient* c : started) {
         if (!IsAnimatingQ(c)) continue;
-        c->AddRef();
+        refptr<QAnimClient> held(c);
         c->Animate(now);
-        c->Release();
     }
 }
 

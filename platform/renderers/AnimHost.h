@@ -17,6 +17,8 @@
 //
 // One thread: the host's owner steps it on the thread that connects the clients.
 
+#include "platform/core/RefPtr.h"
+
 #include <vector>
 
 namespace zel {
@@ -76,7 +78,7 @@ public:
 private:
     friend class QAnimClient;
     struct Entry {
-        QAnimClient* client;
+        refptr<QAnimClient> client; // the host's reference
         bool animating;
     };
     void Attach(QAnimClient* client, bool startNow);

@@ -10,6 +10,7 @@
 #include "framework/InputToolHost.h"
 #include "framework/ToolFactory.h"
 #include "framework/VirtTool.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
 #include "undo/IUndoInfo.h"
@@ -55,23 +56,6 @@ protected:
     }
 };
 
-// The counting of the counted test objects: the count starts at 0 and the Release that brings it
-// to 0 deletes the object.
-template <class Base>
-class SelfCounted : public Base {
-public:
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    int Refs() const { return refs_; }
-
-private:
-    int refs_ = 0;
-};
-
 // What the next tools made by ToolCtor<TestTool>() do, and what they did.
 struct ToolScript {
     bool canRun = true;
@@ -85,7 +69,7 @@ struct ToolScript {
 };
 
 // A counted tool that follows the current script (TestTool::script, set by each test).
-class TestTool final : public SelfCounted<VirtTool> {
+class TestTool final : public RefCounted<VirtTool> {
 public:
     static inline ToolScript* script = nullptr;
 
@@ -165,7 +149,7 @@ public:
 };
 
 // A counted input tool that logs its connection notices.
-class TestInputTool final : public SelfCounted<InputTool> {
+class TestInputTool final : public RefCounted<InputTool> {
 public:
     explicit TestInputTool(int id, std::vector<std::string>* log = nullptr) : log_(log) {
         SetInputToolID(id);

@@ -108,10 +108,10 @@ TEST_F(InputToolTest, DisconnectFromInsideItsNoticeDoesNothingMore) {
 TEST_F(InputToolTest, GlobalHostHoldsAReferenceWhileConnected) {
     TestInputTool* t = Tool(5);
     t->ConnectInputTool(global());
-    EXPECT_EQ(t->Refs(), 2);
+    EXPECT_EQ(t->RefCount(), 2);
     EXPECT_EQ(global()->FindInputTool(5), t);
     t->DisconnectInputTool();
-    EXPECT_EQ(t->Refs(), 1);
+    EXPECT_EQ(t->RefCount(), 1);
     EXPECT_EQ(global()->FindInputTool(5), nullptr);
     // Termination releases what is still connected, and the tools that live on know they are
     // no longer connected: leaving or moving later does not reach the dead host.
@@ -120,7 +120,7 @@ TEST_F(InputToolTest, GlobalHostHoldsAReferenceWhileConnected) {
     t->ConnectInputTool(global());
     u->ConnectInputTool(global());
     GetSubsystemManager().TerminateAll();
-    EXPECT_EQ(t->Refs(), 1);
+    EXPECT_EQ(t->RefCount(), 1);
     EXPECT_EQ(GetGlobalInputToolHost(), nullptr);
     EXPECT_FALSE(t->ConnectedQ());
     t->DisconnectInputTool();
@@ -149,7 +149,7 @@ TEST_F(InputToolTest, GlobalHostGrowsAndKeepsEveryToolFindable) {
         t->DisconnectInputTool();
     neg->DisconnectInputTool();
     for (TestInputTool* t : all)
-        EXPECT_EQ(t->Refs(), 1);
+        EXPECT_EQ(t->RefCount(), 1);
 }
 
 TEST_F(InputToolTest, GlobalHostGrowsOnlyPastTwiceItsBuckets) {
@@ -199,16 +199,16 @@ TEST_F(InputToolTest, RemovingAReplacedToolLeavesItsSuccessor) {
     first->ConnectInputTool(global());
     second->ConnectInputTool(global());
     EXPECT_EQ(global()->FindInputTool(9), second);
-    EXPECT_EQ(first->Refs(), 1); // the host let go of the replaced tool
-    EXPECT_EQ(second->Refs(), 2);
+    EXPECT_EQ(first->RefCount(), 1); // the host let go of the replaced tool
+    EXPECT_EQ(second->RefCount(), 2);
     // The replaced tool still believes it is connected; its leaving must not take the other along.
     EXPECT_FALSE(global()->RemoveInputTool(first));
     first->DisconnectInputTool();
     EXPECT_EQ(global()->FindInputTool(9), second);
-    EXPECT_EQ(second->Refs(), 2);
+    EXPECT_EQ(second->RefCount(), 2);
     EXPECT_TRUE(global()->RemoveInputTool(second));
     EXPECT_FALSE(global()->RemoveInputTool(second));
-    EXPECT_EQ(second->Refs(), 1);
+    EXPECT_EQ(second->RefCount(), 1);
 }
 
 TEST_F(InputToolTest, GlobalHostServesTheActiveScene) {
@@ -378,8 +378,7 @@ TEST_F(InputToolTest, RenderablePartFollowsOneViewAtATime) {
 }
 
 TEST_F(InputToolTest, UndoRecordsGoToTheScenesUndoHostUnderTheToolsId) {
-    IUndoHost* undo = CreateUndoHost();
-    undo->AddRef();
+    refptr<IUndoHost> undo = CreateUndoHost();
     scenes_[0].SetUndoHost(undo);
     test::CountedRecord rec;
     TestInputTool* t = Tool(42);
@@ -393,7 +392,6 @@ TEST_F(InputToolTest, UndoRecordsGoToTheScenesUndoHostUnderTheToolsId) {
     t->DisconnectInputTool();
     undo->Clear();
     EXPECT_EQ(rec.refs, 0); // the host released the record it held
-    undo->Release();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "framework/TxtHost.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/DuTrans.h"
@@ -57,18 +58,12 @@ void Shift(DuTrans* obj) {
 
 // The counting and the script shared by both test tools.
 template <class Base>
-class Scripted : public Base {
+class Scripted : public RefCounted<Base> {
 public:
     Scripted(ModScript* script, unsigned extraVtFlags) : s_(script) {
         this->InitChannels(s_->mod, s_->lis);
         this->mtFlags |= s_->mtFlags;
         this->SetVtFlag(VTFlags(extraVtFlags), true);
-    }
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
     void OnAttachHost() override {}
     void OnDetachHost() override {}
@@ -92,7 +87,6 @@ public:
 
 protected:
     ModScript* s_;
-    int refs_ = 0;
 };
 
 class OneShotTool final : public Scripted<OneShotModTool> {
@@ -143,7 +137,6 @@ protected:
         clone_.reset(CloneGlobalFactories());
         scene_.SetToolFactoryLookup([this](int id) { return clone_->Find(id); });
         undoHost_ = CreateUndoHost();
-        undoHost_->AddRef();
         scene_.SetUndoHost(undoHost_);
         for (int i = 0; i < 3; ++i)
             AddMesh(i < 2);
@@ -152,7 +145,7 @@ protected:
     void TearDown() override {
         clone_.reset();
         DeleteToolFactories();
-        undoHost_->Release();
+        undoHost_ = nullptr;
         meshes_.clear();
         GetSubsystemManager().TerminateAll();
         OneShotTool::script = nullptr;
@@ -209,7 +202,7 @@ protected:
     ModScript running_;
     std::unique_ptr<VirtToolFactories> clone_;
     host::HostScene scene_;
-    IUndoHost* undoHost_ = nullptr;
+    refptr<IUndoHost> undoHost_;
     std::vector<std::unique_ptr<DuTrans>> meshes_;
 };
 
@@ -498,15 +491,9 @@ TEST_F(ModToolTest, GeometryToolListeningToReplaceGathersNothing) {
 }
 
 // A record that counts its end, for the token's records.
-class CountedRecord final : public IUndoInfo {
+class CountedRecord final : public RefCounted<IUndoInfo> {
 public:
     explicit CountedRecord(bool* ended) : ended_(ended) {}
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     void Redo() override {}
     void Undo() override {}
     void AddMemUsage(double&, double&, double&) override {}
@@ -514,7 +501,6 @@ public:
 private:
     ~CountedRecord() override { *ended_ = true; }
     bool* ended_;
-    int refs_ = 0;
 };
 
 // Records filed through the tool's token live while the tool runs and go with the token.

@@ -57,14 +57,13 @@ protected:
         scene_.AddView(&view_);
         scene_.SetActiveView(&view_);
         input_ = new TestInputTool(kInput);
-        input_->AddRef();
         sceneTools_.AddInputTool(input_);
     }
     void TearDown() override {
         clone_.reset();
         DeleteToolFactories();
         GetSubsystemManager().TerminateAll();
-        input_->Release();
+        input_ = nullptr;
         TestTool::script = nullptr;
         CommandTest::TearDown();
     }
@@ -75,7 +74,7 @@ protected:
     host::HostScene scene_;
     host::HostView view_;
     test::SceneInputTools sceneTools_;
-    TestInputTool* input_ = nullptr;
+    refptr<TestInputTool> input_;
 };
 
 TEST_F(RunToolTest, WithoutHostANoDocumentToolRunsInsideTheMeasuringScopes) {
@@ -155,15 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunToolTest, GlobalInputToolAnswersWithoutHost) {
     // Without a host only the global input-tool host answers.
-    TestInputTool* tool = new TestInputTool(kInput + 1);
-    tool->AddRef();
+    refptr<TestInputTool> tool = new TestInputTool(kInput + 1);
     tool->ConnectInputTool(GetGlobalInputToolHost());
     EXPECT_TRUE(RunTool(nullptr, kInput + 1, RUN_WARN));
     UIInfoFake ui;
     EXPECT_TRUE(UpdateUI(nullptr, kInput + 1, &ui));
     EXPECT_EQ(ui.calls, (Calls{"Enable 0"}));
     tool->DisconnectInputTool();
-    tool->Release();
+    tool = nullptr;
     EXPECT_FALSE(RunTool(nullptr, kInput + 1, RUN_NONE));
 }
 
@@ -209,7 +207,7 @@ TEST_F(RunToolTest, AliasesResolveBeforeTheLookup) {
 
 TEST_F(RunToolTest, InputToolsBecomeTheActiveViewsTool) {
     EXPECT_TRUE(RunTool(&scene_, kInput, RUN_WARN));
-    EXPECT_EQ(view_.GetInputTool(), input_);
+    EXPECT_EQ(view_.GetInputTool(), input_.get());
     // Without an active view nothing is set, and the command still counts as handled.
     view_.SetInputTool(nullptr);
     scene_.SetActiveView(nullptr);
@@ -282,24 +280,24 @@ TEST_F(RunToolTest, MaybeSetInputTool) {
     EXPECT_FALSE(MaybeSetInputTool(nullptr, kInput));
     EXPECT_FALSE(MaybeSetInputTool(&view_, kMissing));
     EXPECT_TRUE(MaybeSetInputTool(&view_, kInput));
-    EXPECT_EQ(view_.GetInputTool(), input_);
+    EXPECT_EQ(view_.GetInputTool(), input_.get());
     EXPECT_FALSE(MaybeSetInputTool(&view_, static_cast<InputTool*>(nullptr)));
     EXPECT_FALSE(MaybeSetInputTool(nullptr, input_));
     view_.SetInputTool(nullptr);
     EXPECT_TRUE(MaybeSetInputTool(&view_, input_));
-    EXPECT_EQ(view_.GetInputTool(), input_);
+    EXPECT_EQ(view_.GetInputTool(), input_.get());
 }
 
 TEST_F(RunToolTest, InvocationUndoStopsTheToolOnce) {
     RunTool(&scene_, kPlain, RUN_NONE);
     VirtTool* tool = SceneTool(kPlain);
     refptr<IUndoInfo> record = CreateInvocationUndo(tool);
-    EXPECT_EQ(static_cast<TestTool*>(tool)->Refs(), 2);
+    EXPECT_EQ(static_cast<TestTool*>(tool)->RefCount(), 2);
     record->Redo();
     EXPECT_TRUE(tool->AttachedQ());
     record->Undo();
     EXPECT_FALSE(tool->AttachedQ());
-    EXPECT_EQ(static_cast<TestTool*>(tool)->Refs(), 1);
+    EXPECT_EQ(static_cast<TestTool*>(tool)->RefCount(), 1);
     RunTool(&scene_, kPlain, RUN_NONE);
     record->Undo();
     EXPECT_TRUE(tool->AttachedQ());

@@ -99,7 +99,7 @@ TEST_F(ToolTest, GetOrCreateMakesOneToolOwnedByTheFactory) {
         VirtTool* t = f.GetOrCreate();
         EXPECT_EQ(f.GetOrCreate(), t);
         EXPECT_EQ(script_.made, 1);
-        EXPECT_EQ(static_cast<TestTool*>(t)->Refs(), 1);
+        EXPECT_EQ(static_cast<TestTool*>(t)->RefCount(), 1);
         EXPECT_EQ(t->GetFactory(), &f);
         EXPECT_EQ(t->GetCmdID(), 7);
         EXPECT_FALSE(t->IsGlobal());
@@ -218,16 +218,15 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         undo_ = CreateUndoHost();
-        undo_->AddRef();
         scene_.SetUndoHost(undo_);
     }
     void TearDown() override {
         DeleteToolFactories();
-        undo_->Release();
+        undo_ = nullptr;
         ToolTest::TearDown();
     }
     host::HostScene scene_;
-    IUndoHost* undo_ = nullptr;
+    refptr<IUndoHost> undo_;
 };
 
 TEST_F(ToolRun, RunSendsTheEventAttachesAndWorks) {

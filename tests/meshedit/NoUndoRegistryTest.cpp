@@ -44,7 +44,6 @@ protected:
         if (GetObjUndoRegistry().Count() > 0)
             GTEST_SKIP() << "the undo subsystem was started in this process";
         undoHost = CreateUndoHost();
-        undoHost->AddRef();
         scene.SetUndoHost(undoHost);
         for (int i = 0; i < 2; ++i) {
             std::unique_ptr<DuTrans> obj = test::MakeUnitQuad();
@@ -61,13 +60,11 @@ protected:
             objs.push_back(std::move(obj));
         }
     }
-    void TearDown() override {
-        if (undoHost) undoHost->Release();
-    }
+    void TearDown() override { undoHost = nullptr; }
     std::vector<DuTrans*> Now() { return scene.Objects(); }
 
     host::HostScene scene;
-    IUndoHost* undoHost = nullptr;
+    refptr<IUndoHost> undoHost;
     std::vector<std::unique_ptr<DuTrans>> objs;
 };
 

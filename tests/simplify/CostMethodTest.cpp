@@ -22,7 +22,7 @@ using namespace zel;
 
 namespace {
 
-using testmesh::Gen;
+using testmesh::NewGenerator;
 using testmesh::NoMethod;
 
 // ---- Quadric values ----
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The quadric method prepared on an object with the given weights.
 struct Prepared {
     std::unique_ptr<DuTrans> obj;
-    Gen g;
+    refptr<MultiresGeneratorImpl> g = NewGenerator();
     DuQuadricMethod m;
     Prepared(std::unique_ptr<DuTrans> o, double border, double seam, double crease) : obj(std::move(o)) {
         m.borderWeight = border;
@@ -175,7 +175,7 @@ TEST(QuadricMethod, AWeightOfZeroKeepsAVertexFromEdgeCollapses) {
     for (float& w : weights)
         w = 1.0f;
     weights[12] = 0.0f;
-    Gen g;
+    auto g = NewGenerator();
     DuQuadricMethod m;
     g->SetMethod(&m);
     DuMultiresParams params;
@@ -197,7 +197,7 @@ TEST(QuadricMethod, AWeightOfZeroKeepsAVertexFromEdgeCollapses) {
 TEST(QuadricMethod, OnlyZeroErrorCollapsesWhenAsked) {
     for (bool flat : {true, false}) {
         auto obj = flat ? testmesh::FlatGrid(4, 4) : testmesh::Torus(8, 6);
-        Gen g;
+        auto g = NewGenerator();
         DuQuadricMethod m;
         m.zeroErrorOnly = true;
         g->SetMethod(&m);
@@ -252,13 +252,13 @@ class FlipVeto : public ::testing::TestWithParam<VetoCase> {};
 TEST_P(FlipVeto, RefusesTurnedAndDegenerateFaces) {
     const VetoCase& c = GetParam();
     auto obj = c.make();
-    Gen g;
+    auto g = NewGenerator();
     NoMethod none;
     g->SetMethod(&none);
     g->Prepare(obj.get());
     const std::vector<DuVert*> v = testmesh::VertsById(*obj);
     NormalFlipHeuristic veto;
-    veto.Init(g.g);
+    veto.Init(g.get());
     DuEFace* start = g->GetVertCorners()[c.removed];
     EXPECT_EQ(veto.GoodCollapseQ(v[c.removed], v[c.kept], start), c.good);
     EXPECT_EQ(veto.GoodCollapseQ(v[c.removed], v[c.kept], g->GetNormalizedCoords()[c.kept], start),
@@ -287,7 +287,7 @@ public:
 
 TEST(EdgeBasedMethod, ProposesTheCheapestNeighbourAndTheFirstOnTies) {
     auto obj = Wheel(6);
-    Gen g;
+    auto g = NewGenerator();
     TablePenalty m;
     m.price = [](DuVert* r, DuVert* k) { return r->id == 0 ? 1.0 : (k->id == 0 ? 2.0 : 3.0); };
     g->SetMethod(&m);
@@ -308,7 +308,7 @@ TEST(EdgeBasedMethod, ProposesTheCheapestNeighbourAndTheFirstOnTies) {
 TEST(EdgeBasedMethod, NeverAndNaNPenaltiesProposeNothing) {
     for (double never : {DBL_MAX, std::nan("")}) {
         auto obj = Wheel(5);
-        Gen g;
+        auto g = NewGenerator();
         TablePenalty m;
         m.price = [never](DuVert*, DuVert*) { return never; };
         g->SetMethod(&m);
@@ -319,7 +319,7 @@ TEST(EdgeBasedMethod, NeverAndNaNPenaltiesProposeNothing) {
 
 TEST(EdgeBasedMethod, APlainMethodRemovesNothing) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
+    auto g = NewGenerator();
     NoMethod none;
     g->SetMethod(&none);
     g->Generate(obj.get(), nullptr);

@@ -7,6 +7,7 @@
 #include "framework/HostRegistries.h"
 #include "framework/OrvExe.h"
 #include "platform/core/Log.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "simplify/GenMultiresWithProgress.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +30,7 @@ using namespace zel;
 
 namespace {
 
-using testmesh::Gen;
+using testmesh::NewGenerator;
 using testmesh::NoMethod;
 
 // Records every report.
@@ -55,7 +57,7 @@ TEST_P(OneCollapseAtATime, EveryPrefixFinishesIntoAValidMesh) {
     const int faces0 = GetParam().make()->GetNumFaces();
     for (int k = 1;; k++) {
         std::unique_ptr<DuTrans> obj = GetParam().make();
-        Gen g;
+        auto g = NewGenerator();
         g->Prepare(obj.get());
         int done = 0;
         while (done < k && g->RemoveBest())
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Meshes, OneCollapseAtATime,
 
 TEST(MultiresFinish, SurvivorsTakeTheLowestIdsThenTheLastRemovedFaces) {
     auto obj = testmesh::Grid(5, 4);
-    Gen g;
+    auto g = NewGenerator();
     g->Prepare(obj.get());
     for (int i = 0; i < 6; i++)
         ASSERT_TRUE(g->RemoveBest());
@@ -140,11 +142,7 @@ TEST(MultiresFinish, CornerNormalsStayWithTheirVertices) {
     for (DuFace* f = obj->GetFaceList(); f; f = f->next)
         for (int k = 0; k < 3; k++)
             before[key(f, k)] = obj->norms.normals[obj->norms.normIdx[f->id][k]];
-    Gen g;
-    DuMultiresParams p;
-    p.numFaces = 20;
-    g->SetParams(p);
-    g->Generate(obj.get(), nullptr);
+    testmesh::Simplify(*obj, 20);
     int turned = 0;
     for (DuFace* f = obj->GetFaceList(); f; f = f->next)
         for (int k = 0; k < 3; k++) {
@@ -158,7 +156,7 @@ TEST(MultiresFinish, CornerNormalsStayWithTheirVertices) {
 
 TEST(MultiresFinish, WithoutHistoryTheMeshIsShrunkToTheSurvivors) {
     auto obj = testmesh::Torus(8, 5);
-    Gen g;
+    auto g = NewGenerator();
     DuMultiresParams p;
     p.writeHistory = false;
     p.numFaces = 30;
@@ -174,7 +172,7 @@ TEST(MultiresFinish, WithoutHistoryTheMeshIsShrunkToTheSurvivors) {
 
 TEST(MultiresFinish, ARunWithoutCollapsesKeepsTheHistoryTheObjectCarries) {
     auto obj = testmesh::Grid(4, 4);
-    Gen g;
+    auto g = NewGenerator();
     DuMultiresParams p;
     p.numFaces = 12;
     g->SetParams(p);
@@ -196,7 +194,7 @@ TEST(MultiresFinish, ARunWithoutCollapsesKeepsTheHistoryTheObjectCarries) {
 
 TEST(MultiresFinish, SimplifyingAnObjectWithAHistoryReplacesIt) {
     auto obj = testmesh::Torus(10, 6);
-    Gen g;
+    auto g = NewGenerator();
     g->Generate(obj.get(), nullptr);
     const int firstMax = obj->GetHistory()->GetMaxPos();
     obj->SetPos(firstMax / 2);
@@ -216,7 +214,7 @@ TEST(MultiresFinish, SimplifyingAnObjectWithAHistoryReplacesIt) {
 
 TEST(MultiresFinish, AnObjectWithoutFacesEndsWithoutHistoryAndOneReport) {
     DuTrans empty;
-    Gen g;
+    auto g = NewGenerator();
     Reports r;
     g->Generate(&empty, &r);
     EXPECT_FALSE(empty.HasHistoryQ());
@@ -226,11 +224,7 @@ TEST(MultiresFinish, AnObjectWithoutFacesEndsWithoutHistoryAndOneReport) {
 
 TEST(MultiresGenerate, NumFacesAboveTheFaceCountStillCollapsesOnce) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
-    DuMultiresParams p;
-    p.numFaces = 1000;
-    g->SetParams(p);
-    g->Generate(obj.get(), nullptr);
+    testmesh::Simplify(*obj, 1000);
     ASSERT_TRUE(obj->HasHistoryQ());
     EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 1);
 }
@@ -238,7 +232,7 @@ TEST(MultiresGenerate, NumFacesAboveTheFaceCountStillCollapsesOnce) {
 TEST(MultiresGenerate, AStoppingSinkEndsTheRunButFinishStillWrites) {
     SetTestClock(10.0);
     auto obj = testmesh::Torus(30, 20);
-    Gen g;
+    auto g = NewGenerator();
     Reports r;
     r.stopAfter = 1; // the report after 256 collapses answers false
     g->Generate(obj.get(), &r);
@@ -254,13 +248,13 @@ TEST(MultiresGenerate, ListProgressRunsOverSharesAndSkipsObjectsWithHistory) {
     auto b = testmesh::Grid(4, 4);
     auto c = testmesh::Torus(30, 20);
     {
-        Gen first;
+        auto first = NewGenerator();
         first->Generate(b.get(), nullptr); // b carries a history now
     }
     ASSERT_TRUE(b->HasHistoryQ());
     VirtHistory* bHistory = b->GetHistory();
     DuTrans* list[3] = {a.get(), b.get(), c.get()};
-    Gen g;
+    auto g = NewGenerator();
     Reports r;
     g->Generate(list, 3, &r);
     ClearTestClock();
@@ -287,7 +281,7 @@ TEST(MultiresGenerate, ListProgressRunsOverSharesAndSkipsObjectsWithHistory) {
 TEST(MultiresGenerate, ProgressAlsoComesEveryHalfSecond) {
     SetTestClock(0.0);
     auto obj = testmesh::Grid(6, 6);
-    Gen g;
+    auto g = NewGenerator();
     Reports r;
     // Every collapse "takes" 0.6 s: a method that advances the clock when told of a removal.
     struct Slow : DuQuadricMethod {
@@ -332,7 +326,7 @@ struct FakeExe : IOrvExe {
 TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
     auto a = testmesh::Grid(4, 4), b = testmesh::Grid(3, 3), c = testmesh::Torus(6, 4);
     {
-        Gen first;
+        auto first = NewGenerator();
         first->Generate(b.get(), nullptr);
     }
     VirtHistory* bHistory = b->GetHistory();
@@ -350,6 +344,34 @@ TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
     const float third = 1.0f / (3.0f + 1.1754944e-38f);
     EXPECT_EQ(exe.values, std::vector<float>{third}); // object 0's final report
     EXPECT_EQ(exe.released, 1);
+}
+
+// A host executable whose progress objects throw at the first value they are given.
+struct ThrowingExe : IOrvExe {
+    struct Progress : RefCounted<IProgress> {
+        void SetValue(float) override { throw std::runtime_error("progress failed"); }
+        void SetText(const char*) override {}
+    };
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    temp_refptr<IProgress> CreateProgress() override { return temp_refptr<IProgress>(new Progress); }
+    void WaitCursor(int) override {}
+};
+
+TEST(ListGeneration, AGeneratorStoppedByAnExceptionIsReleased) {
+    auto obj = testmesh::Grid(20, 20); // enough collapses for a report within the run (every 256)
+    const uint32_t flagsBefore = obj->UsedFaceFlags();
+    ThrowingExe exe;
+    IOrvExe* before = GetOrvExe();
+    SetOrvExe(&exe);
+    SetTestClock(100.0);
+    DuTrans* list[1] = {obj.get()};
+    EXPECT_THROW(GenMultiresWithProgress(aryptr<DuTrans*>(list, 1)), std::runtime_error);
+    ClearTestClock();
+    SetOrvExe(before);
+    // The generator holds face flag bits of the object during a run; deleting it mid-run gives them
+    // back. A generator that was never released would still hold them.
+    EXPECT_EQ(obj->UsedFaceFlags(), flagsBefore);
 }
 
 TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOfASecond) {
@@ -381,7 +403,7 @@ TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOf
 
 TEST(MultiresRemoval, RemoveDownToAnswersTheRemainingCountOrZero) {
     auto obj = testmesh::Grid(4, 4);
-    Gen g;
+    auto g = NewGenerator();
     g->Prepare(obj.get());
     EXPECT_EQ(g->RemoveDownTo(100), 32); // nothing to do
     int left = g->RemoveDownTo(20);
@@ -395,7 +417,7 @@ TEST(MultiresRemoval, RemoveDownToAnswersTheRemainingCountOrZero) {
 
 TEST(MultiresRemoval, RemovePairOnDeadVerticesLogsOneLineEach) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
+    auto g = NewGenerator();
     NoMethod none;
     g->SetMethod(&none);
     g->Prepare(obj.get());
@@ -419,7 +441,7 @@ TEST(MultiresRemoval, RemovePairOnDeadVerticesLogsOneLineEach) {
 
 TEST(MultiresRemoval, APairWithoutACommonFaceMovesTheFacesToTheKeptVertex) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
+    auto g = NewGenerator();
     NoMethod none;
     g->SetMethod(&none);
     g->Prepare(obj.get());
@@ -472,7 +494,7 @@ public:
 
 TEST(MultiresMethodCalls, ComeInTheGuaranteedOrder) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
+    auto g = NewGenerator();
     Recorder m;
     g->SetMethod(&m);
     DuMultiresParams p;
@@ -495,7 +517,7 @@ TEST(MultiresMethodCalls, ComeInTheGuaranteedOrder) {
 
 TEST(MultiresRemoval, RemoveVertexCollapsesThatVertexOnly) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
+    auto g = NewGenerator();
     EXPECT_EQ(g->BestKey(), 0.0);
     EXPECT_EQ(g->NumCandidates(), 0);
     g->Prepare(obj.get());
@@ -515,7 +537,7 @@ TEST(MultiresRemoval, RemoveVertexCollapsesThatVertexOnly) {
 TEST(QuadricPairingDistance, AbsoluteDistancesAreConvertedToNormalisedUnits) {
     for (bool relative : {true, false}) {
         auto obj = testmesh::SplitGrid(4, 4);
-        Gen g;
+        auto g = NewGenerator();
         DuQuadricMethod m;
         g->SetMethod(&m);
         DuMultiresParams p;
@@ -533,7 +555,7 @@ TEST(QuadricPairingDistance, AbsoluteDistancesAreConvertedToNormalisedUnits) {
 TEST(QuadricPairingDistance, NearBordersArePairedOnlyWithinTheDistance) {
     for (double dist : {0.05, 2.0}) {
         auto obj = testmesh::SplitGrid(3, 3); // two grids whose facing borders coincide
-        Gen g;
+        auto g = NewGenerator();
         DuQuadricMethod m;
         g->SetMethod(&m);
         DuMultiresParams p;

@@ -1,10 +1,10 @@
 // Simplification into a progressive history, then every position down to 0 and back: each level
 // is a valid mesh, and every level (the full one included) comes back bit for bit.
 
+#include "TestGenerator.h"
 #include "TestMeshes.h"
 
 #include "platform/core/mesh/MeshCheck.h"
-#include "simplify/MultiresGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +54,7 @@ TEST_P(HistoryRoundTrip, EveryPositionIsValidAndComesBackBitForBit) {
     const auto original = Surface(*obj);
     const int faces0 = obj->GetNumFaces();
 
-    DuMultiresGenerator* g = CreateMultiresGenerator();
-    g->AddRef();
-    DuMultiresParams p;
-    p.numFaces = GetParam().numFaces;
-    g->SetParams(p);
-    g->Generate(obj.get(), nullptr);
-    g->Release();
+    testmesh::Simplify(*obj, GetParam().numFaces);
 
     ASSERT_TRUE(obj->HasHistoryQ());
     ASSERT_EQ(CheckMeshMessage(*obj, CHECK_ALL), "");
@@ -95,10 +89,7 @@ TEST_P(HistoryRoundTrip, EveryPositionIsValidAndComesBackBitForBit) {
 // Jumps between random positions land on the states seen on the way down, whatever the path.
 TEST_P(HistoryRoundTrip, RandomJumpsRevisitEqualStates) {
     std::unique_ptr<DuTrans> obj = GetParam().make();
-    DuMultiresGenerator* g = CreateMultiresGenerator();
-    g->AddRef();
-    g->Generate(obj.get(), nullptr);
-    g->Release();
+    testmesh::Simplify(*obj);
     ASSERT_TRUE(obj->HasHistoryQ());
     const int maxPos = obj->GetHistory()->GetMaxPos();
     std::vector<std::vector<int64_t>> seen(size_t(maxPos) + 1);

@@ -24,7 +24,7 @@ using namespace zel;
 
 namespace {
 
-using testmesh::Gen;
+using testmesh::NewGenerator;
 using testmesh::NoMethod;
 
 std::vector<HXMWord> Words(HXMHistoryCreator& w, int i) {
@@ -157,7 +157,7 @@ class KnownCollapse : public ::testing::TestWithParam<CollapseCase> {};
 TEST_P(KnownCollapse, WritesTheExpectedRecordAndUndoesExactly) {
     const CollapseCase& c = GetParam();
     auto obj = c.make();
-    Gen g;
+    auto g = NewGenerator();
     NoMethod none;
     g->SetMethod(&none);
     g->Prepare(obj.get());
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KnownCollapse, FlopsBeforeACollapseAreRecordedAndFlippedBack) {
     auto obj = testmesh::Grid(3, 3);
-    Gen g;
+    auto g = NewGenerator();
     NoMethod none;
     g->SetMethod(&none);
     g->Prepare(obj.get());

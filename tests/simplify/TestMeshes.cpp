@@ -1,5 +1,7 @@
 #include "TestMeshes.h"
 
+#include "platform/core/RefPtr.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -68,11 +70,9 @@ std::unique_ptr<DuTrans> Torus(int n, int m) {
 
 std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny, float wave, bool extraPart) {
     auto o = Grid(nx, ny, wave);
-    static TxtInfo texture; // outlives every object of the tests: it holds one reference itself
-    static int held = texture.AddRef();
-    (void)held;
-    o->parts.AddPart().SetTexture(&texture);
-    o->parts.AddPart().SetTexture(&texture);
+    static const refptr<TxtInfo> texture(new TxtInfo); // outlives every object of the tests
+    o->parts.AddPart().SetTexture(texture);
+    o->parts.AddPart().SetTexture(texture);
     o->parts.faceParts.SetCount(o->GetFIndSpan());
     o->tcIdx.SetCount(o->GetFIndSpan());
     int nv = o->GetVIndSpan();

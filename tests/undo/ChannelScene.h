@@ -42,12 +42,11 @@ protected:
     void SetUp() override {
         InitSubsystemsOnce();
         undoHost = CreateUndoHost();
-        undoHost->AddRef();
         scene.SetUndoHost(undoHost);
     }
     void TearDown() override {
         objs.clear();
-        undoHost->Release();
+        undoHost = nullptr;
     }
 
     // A new quad in the scene.
@@ -71,7 +70,7 @@ protected:
     }
 
     host::HostScene scene;
-    IUndoHost* undoHost = nullptr;
+    refptr<IUndoHost> undoHost;
     std::vector<refptr<TxtInfo>> txts; // declared before objs: objects release their textures first
     std::vector<std::unique_ptr<DuTrans>> objs;
     std::vector<DuTrans*> list;

@@ -284,8 +284,7 @@ TEST(ManyObjUndoes, FactoryHandsOutOneReference) {
     temp_refptr<ManyObjUndoes> m = CreateManyObjUndoes(&host);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->GetHost(), &host);
-    m->AddRef();
-    EXPECT_EQ(m->Release(), 1);
+    EXPECT_EQ(RefCountOf(m.get()), 1);
     EXPECT_EQ(m->GetChannels(), OBJ_NONE);
 }
 

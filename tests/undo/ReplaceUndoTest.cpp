@@ -152,14 +152,13 @@ TEST_F(ReplaceUndoTest, RedoBeforeFinalisingChangesNothing) {
 }
 
 TEST_F(ReplaceUndoTest, DestroyedBeforeFinalisingDeletesNothing) {
-    auto* rec = static_cast<ObjReplaceUndo*>(CreateObjReplaceUndo(&scene));
-    rec->AddRef();
+    refptr<ObjReplaceUndo> rec = static_cast<ObjReplaceUndo*>(CreateObjReplaceUndo(&scene));
     DuTrans* d = Obj(3);
     rec->AddObjs(&d, 1); // changes nothing: the record covers the whole scene
     EXPECT_EQ(rec->GetBefore().Count(), 3);
     EXPECT_EQ(rec->GetBefore().Find(d), -1);
     EXPECT_EQ(rec->GetAfter().Count(), 0);
-    rec->Release();
+    rec = nullptr;
     EXPECT_FALSE(deleted[0] || deleted[1] || deleted[2] || deleted[3]);
 }
 

@@ -230,33 +230,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UndoHostFixture, DroppedTokenStepsAreUndoneLatestFirstWithTheirAttachedRecords) {
-    UndoHostToken* token = host->NewToken();
-    token->AddRef();
+    refptr<UndoHostToken> token = host->NewToken();
     token->AddUndo(Rec("x"), 1);
     host->AddPending(Rec("p"));
     token->AddUndo(Rec("y"), 1);
     TakeLog();
     token->SetKeep(false);
-    token->Release();
+    token = nullptr; // ends the token
     Expect({0, {}, {}, 3}, "both steps gone");
     EXPECT_EQ(TakeLog(), (Names{"y.Undo", "p.Undo", "x.Undo", "x.Destroy", "y.Destroy", "p.Destroy"}));
 }
 
 TEST_F(UndoHostFixture, TokensHaveDistinctIds) {
-    UndoHostToken* t1 = host->NewToken();
-    UndoHostToken* t2 = host->NewToken();
-    t1->AddRef();
-    t2->AddRef();
+    refptr<UndoHostToken> t1 = host->NewToken();
+    refptr<UndoHostToken> t2 = host->NewToken();
     t1->AddUndo(Rec("x"), 1);
     t2->AddUndo(Rec("y"), 2);
     Add("z", 3);
-    t1->Release();
+    t1 = nullptr; // ends the token
     Expect({2, {"y", "z"}, {2, 3}, 4}, "first token ended");
-    UndoHostToken* t3 = host->NewToken(); // a new id: the ended token's id is not given again
-    t3->AddRef();
-    t3->Release();
+    refptr<UndoHostToken> t3 = host->NewToken(); // a new id: the ended token's id is not given again
+    t3 = nullptr;                                // ends the token
     Expect({2, {"y", "z"}, {2, 3}, 1}, "a token without steps still announces its end");
-    t2->Release();
+    t2 = nullptr; // ends the token
     Expect({1, {"z"}, {3}, 1}, "second token ended");
 }
 
@@ -278,8 +274,7 @@ TEST_F(UndoHostFixture, GroupJoinsItsUntokenedStepsIntoOne) {
     names[marker] = "marker";
     Expect({1, {"marker"}, {0}, 1}, "group begun");
 
-    UndoHostToken* token = host->NewToken();
-    token->AddRef();
+    refptr<UndoHostToken> token = host->NewToken();
     Add("x", 5);
     token->AddUndo(Rec("t"), 6);
     Add("y", 7);
@@ -295,7 +290,7 @@ TEST_F(UndoHostFixture, GroupJoinsItsUntokenedStepsIntoOne) {
     host->Redo();
     EXPECT_EQ(TakeLog(), (Names{"x.Redo", "y.Redo"}));
     Expect({2, {"t", "many"}, {6, 9}, 2}, "merged step undone and redone");
-    token->Release();
+    token = nullptr; // ends the token
 }
 
 TEST_F(UndoHostFixture, MergeKeepsTheRecordsAttachedToJoinedSteps) {
@@ -345,8 +340,7 @@ class PurgeBoundary : public UndoHostFixture, public ::testing::WithParamInterfa
 
 TEST_P(PurgeBoundary, SparesRecentAndUndoneSteps) {
     const PurgeCase& pc = GetParam();
-    UndoHostToken* token = host->NewToken();
-    token->AddRef();
+    refptr<UndoHostToken> token = host->NewToken();
     Names all;
     for (int i = 0; i < pc.steps; ++i) {
         std::string n = "s" + std::to_string(i);
@@ -370,7 +364,7 @@ TEST_P(PurgeBoundary, SparesRecentAndUndoneSteps) {
     Expect({pc.steps - pc.undone - int(pc.removed.size()), left, {}, 1}, "purged");
     token->SetKeep(true);
     host->Disable(); // keep the token's step while the token goes
-    token->Release();
+    token = nullptr; // ends the token
     host->Enable();
 }
 
@@ -535,12 +529,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UndoHostFixture, TokenMayEndWhileItsStepIsUndone) {
     // The invocation record of a running tool: undoing it stops the tool, which releases its token.
-    UndoHostToken* token = host->NewToken();
-    token->AddRef();
+    refptr<UndoHostToken> token = host->NewToken();
     Add("a", 1);
     FakeRecord* inv = Rec("inv");
     token->AddUndo(inv, 2);
-    inv->onUndo = [&] { token->Release(); };
+    inv->onUndo = [&] { token = nullptr; }; // the tool ends its token
     EXPECT_TRUE(host->Undo());
     Expect({1, {"a"}, {1}, 4}, "the step went with its token");
     EXPECT_TRUE(C("inv").destroyed);
@@ -564,9 +557,8 @@ TEST_F(UndoHostFixture, Add2UndosFilesOneStep) {
 
 TEST_F(UndoHostFixture, UnknownTokenIdAndNullHostAreHarmless) {
     host->AddUndo(Rec("a"), 1, 99); // no such token: the step stays until cleared
-    UndoHostToken* token = host->NewToken();
-    token->AddRef();
-    token->Release();
+    refptr<UndoHostToken> token = host->NewToken();
+    token = nullptr; // ends the token
     Expect({1, {"a"}, {1}, 2}, "a token's end leaves steps of other ids");
     RecordCounters counts;
     refptr<IUndoInfo> r(new FakeRecord("r", nullptr, &counts));

@@ -4,17 +4,6 @@
 
 namespace zel {
 
-ObjPart::ObjPart(const ObjPart& o)
-    : name(o.name), sceneId(o.sceneId), ambient(o.ambient), diffuse(o.diffuse), specular(o.specular),
-      shininess(o.shininess), transparency(o.transparency) {
-    for (int i = 0; i < 3; i++) {
-        slots_[i] = o.slots_[i];
-        if (slots_[i]) slots_[i]->AddRef();
-    }
-    mapping_ = o.mapping_;
-    if (mapping_) mapping_->AddRef();
-}
-
 ObjPart& ObjPart::operator=(const ObjPart& o) {
     if (this == &o) return *this;
     for (int i = 0; i < 3; i++)
@@ -31,20 +20,14 @@ ObjPart& ObjPart::operator=(const ObjPart& o) {
 }
 
 ObjPart::~ObjPart() {
-    for (TxtInfo*& t : slots_)
-        if (t) {
-            TxtInfo* old = t;
-            t = nullptr;
-            old->Release();
-        }
-    SetMapping(nullptr);
+    // Slots in order, then the mapping; each is null before its reference goes.
+    for (refptr<TxtInfo>& t : slots_)
+        t = nullptr;
+    mapping_ = nullptr;
 }
 
 void ObjPart::SetMapping(TxtMapping* m) {
-    if (m) m->AddRef();
-    TxtMapping* old = mapping_;
     mapping_ = m;
-    if (old) old->Release();
 }
 
 void CopyPropsToFrom(ObjPart& to, const ObjPart& from, const PartMask& mask) {
@@ -83,16 +66,12 @@ bool Compatible(const ObjPart& a, const ObjPart& b, const PartMask& mask) {
 }
 
 TxtInfo* ObjPart::GetTxt(TextureType type) const {
-    return type >= TXT_TEXTURE && type <= TXT_BUMPMAP ? slots_[type - 1] : nullptr;
+    return type >= TXT_TEXTURE && type <= TXT_BUMPMAP ? slots_[type - 1].get() : nullptr;
 }
 
 void ObjPart::SetTxt(TextureType type, TxtInfo* t) {
     if (type < TXT_TEXTURE || type > TXT_BUMPMAP) return;
-    TxtInfo*& slot = slots_[type - 1];
-    if (t) t->AddRef();
-    TxtInfo* old = slot;
-    slot = t;
-    if (old) old->Release();
+    slots_[type - 1] = t;
 }
 
 int ObjParts::GetFacePart(const DuFace* f) const {

@@ -7,6 +7,7 @@
 
 #include "platform/core/CString.h"
 #include "platform/core/QFlags.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "platform/core/geom/Vector.h"
 #include "platform/core/mesh/TxtInfo.h"
@@ -51,7 +52,7 @@ protected:
 class ObjPart {
 public:
     ObjPart() = default;
-    ObjPart(const ObjPart& o);
+    ObjPart(const ObjPart& o) = default; // takes its own references
     ObjPart& operator=(const ObjPart& o);
     ~ObjPart();
 
@@ -61,7 +62,7 @@ public:
     void SetTxt(TextureType type, TxtInfo* t);
     void SetTexture(TxtInfo* t) { SetTxt(TXT_TEXTURE, t); }
     // The texture mapping, or null (borrowed); SetMapping takes a reference.
-    TxtMapping* GetMapping() const { return mapping_; }
+    TxtMapping* GetMapping() const { return mapping_.get(); }
     void SetMapping(TxtMapping* m);
 
     cstring name;
@@ -73,8 +74,8 @@ public:
     float transparency = 0.0f;
 
 private:
-    TxtInfo* slots_[3] = {nullptr, nullptr, nullptr}; // texture, light map, bump map
-    TxtMapping* mapping_ = nullptr;
+    refptr<TxtInfo> slots_[3]; // texture, light map, bump map
+    refptr<TxtMapping> mapping_;
 };
 
 // Copies the properties of `mask` from `from` to `to` (texture slots and mapping by reference).

@@ -1,13 +1,13 @@
 // The progressive history store: record parsing, refusal of records that do not fit, cropping,
 // copies, transforms and memory accounting.
 
+#include "../../simplify/TestGenerator.h"
 #include "../../simplify/TestMeshes.h"
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshCopy.h"
 #include "platform/file/HXMHistory.h"
-#include "simplify/MultiresGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -85,13 +85,7 @@ TEST(RecordWords, IntsFloatsAndCornersSurviveTheirWords) {
 struct Simplified {
     std::unique_ptr<DuTrans> obj;
     explicit Simplified(std::unique_ptr<DuTrans> o, int numFaces = 0) : obj(std::move(o)) {
-        DuMultiresGenerator* g = CreateMultiresGenerator();
-        g->AddRef();
-        DuMultiresParams p;
-        p.numFaces = numFaces;
-        g->SetParams(p);
-        g->Generate(obj.get(), nullptr);
-        g->Release();
+        testmesh::Simplify(*obj, numFaces);
     }
     HXMHistory* History() { return static_cast<HXMHistory*>(obj->GetHistory()); }
 };

@@ -270,10 +270,8 @@ TEST_P(TxtParamsFieldTest, OneFieldMakesTheSetsUnequal) {
     EXPECT_FALSE(a == TxtInfoParams());
     TxtInfo t;
     t.params = a;
-    TxtInfo* c = t.Clone();
-    c->AddRef();
+    refptr<TxtInfo> c(t.Clone());
     EXPECT_TRUE(c->params == a);
-    c->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +318,7 @@ TEST(MeshTextures, CloneCopiesNameFlagParamsAndIdButNotCountOrFlagBits) {
     t.AddRef();
     TxtInfo* c = t.Clone();
     EXPECT_EQ(c->RefCount(), 0);
-    c->AddRef();
+    refptr<TxtInfo> held(c);
     EXPECT_EQ(c->name, t.name);
     EXPECT_EQ(c->fromResources, 1);
     EXPECT_EQ(c->selected, 1);
@@ -331,7 +329,6 @@ TEST(MeshTextures, CloneCopiesNameFlagParamsAndIdButNotCountOrFlagBits) {
     // The clone's parameters are its own.
     c->params.defaultFormat = "mxn";
     EXPECT_EQ(t.params.defaultFormat, cstring("jpeg"));
-    c->Release();
 }
 
 TEST(MeshImages, SnapAddressesPixelsAndRefusesBadSizes) {
