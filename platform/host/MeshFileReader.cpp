@@ -1,6 +1,14 @@
 #include "platform/host/MeshFileReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -10,16 +18,52 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <mutex>
 #include <new>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/ErrorX.h"
+#include "platform/core/Warnings.h"
+#include "platform/core/mesh/TxtInfo.h"
+#include "platform/host/MeshFileParse.h"
 
 namespace zel {
+namespace meshfile {
+
+void Fail(const std::string& name, const std::string& what) {
+    throw ErrorX("Cannot read mesh file \"" + name + "\": " + what);
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return why = "the file cannot be opened", false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return why = "not a regular file", false;
+    if (uint64_t(st.st_size) > limit)
+        return why = "larger than " + std::to_string(limit >> 20) + " MiB", false;
+    out.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) return why = "the file cannot be read", false;
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+} // namespace meshfile
+
 namespace {
+
+using meshfile::Fail;
+using meshfile::Welder;
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -35,43 +79,6 @@ std::string CleanExtension(const std::string& extension) {
 bool KnownExtension(const std::string& e) {
     return e == "obj" || e == "off" || e == "ply";
 }
-
-[[noreturn]] void Fail(const std::string& name, const std::string& what) {
-    throw ErrorX("Cannot read mesh file \"" + name + "\": " + what);
-}
-
-// Joins equal tuples of floats into one index, keyed by their bits (-0 folded into +0).
-template <int N>
-class Welder {
-public:
-    explicit Welder(std::vector<float>& out) : out_(out) {}
-    int32_t Add(const float (&v)[N]) {
-        Key k;
-        for (int i = 0; i < N; ++i)
-            k.p[i] = v[i] == 0.0f ? 0.0f : v[i];
-        auto [it, added] = index_.try_emplace(k, int32_t(out_.size() / N));
-        if (added) out_.insert(out_.end(), k.p, k.p + N);
-        return it->second;
-    }
-
-private:
-    struct Key {
-        float p[N];
-        bool operator==(const Key& o) const { return std::memcmp(p, o.p, sizeof p) == 0; }
-    };
-    struct Hash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = 1469598103934665603ull;
-            uint32_t w[N];
-            std::memcpy(w, k.p, sizeof w);
-            for (int i = 0; i < N; ++i)
-                h = (h ^ w[i]) * 1099511628211ull;
-            return h;
-        }
-    };
-    std::vector<float>& out_;
-    std::unordered_map<Key, int32_t, Hash> index_;
-};
 
 MeshFileData Collect(const aiScene& scene, const std::string& name) {
     MeshFileData data;
@@ -127,6 +134,11 @@ MeshFileData Collect(const aiScene& scene, const std::string& name) {
         }
     }
     if (data.triangles.empty()) Fail(name, "the file contains no triangles");
+    // PLY and OFF carry no materials: one part, named after the file.
+    MeshFilePart part;
+    part.name = std::filesystem::path(name).stem().string();
+    data.parts.push_back(part);
+    data.triangleParts.assign(data.TriangleCount(), 0);
     return data;
 }
 
@@ -150,61 +162,64 @@ void RecountPrimitiveTypes(aiScene& scene, const std::string& name) {
     }
 }
 
-// The OFF and PLY parsers reserve room for the element counts of the header before reading any
-// element, so a header that claims a billion vertices exhausts memory. Every element takes at least
-// one byte of the file in any encoding: a count above the file size cannot be true.
-void CheckDeclaredCounts(const char* bytes, std::size_t size, const std::string& e, const std::string& name) {
-    const std::string head(bytes, std::min<std::size_t>(size, 64 * 1024));
-    std::istringstream in(head);
-    auto tooMany = [&](unsigned long long count) {
-        if (count > size) Fail(name, "the header declares more elements than the file holds");
-    };
-    std::string line;
-    if (e == "ply") {
-        // The PLY parser does not stop at the end of a header that lacks its last line: refuse it here.
-        bool ended = false;
-        for (std::istringstream scan(head); std::getline(scan, line);) {
-            if (line == "end_header" || line == "end_header\r") {
-                ended = true;
-                break;
-            }
-        }
-        if (!ended) Fail(name, "the PLY header is incomplete (no end_header line)");
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string word, element;
-            words >> word;
-            if (word == "end_header") break;
-            unsigned long long count = 0;
-            if (word == "element" && words >> element >> count) tooMany(count);
-            if (word == "element" && words.fail()) Fail(name, "a PLY element line has no valid count");
-        }
-    } else if (e == "off") {
-        // Header: optional comment lines, an optional keyword ending in "OFF" (with "n" in it a dimension
-        // comes first), then the vertex and face counts. The parser reads each count as the digits at the
-        // start of its word, whatever follows them, so the check reads them the same way.
-        std::string word;
-        bool keyword = false;
-        int counts = 0, wanted = 2;
-        while (counts < wanted && in >> word) {
-            if (word[0] == '#') {
-                std::getline(in, line);
-                continue;
-            }
-            if (!keyword && counts == 0 && word.find("OFF") != std::string::npos) {
-                keyword = true;
-                if (word.find('n') != std::string::npos) ++wanted;
-                continue;
-            }
-            std::size_t at = word[0] == '+' ? 1 : 0;
-            if (at >= word.size() || !std::isdigit(static_cast<unsigned char>(word[at]))) break;
-            unsigned long long count = 0;
-            for (; at < word.size() && std::isdigit(static_cast<unsigned char>(word[at])); ++at)
-                count = std::min<unsigned long long>(count * 10 + unsigned(word[at] - '0'), 1ull << 62);
-            tooMany(count);
-            ++counts;
-        }
+// The parser's own file system: it opens nothing (the file itself comes from memory).
+class NoFilesIOSystem final : public Assimp::IOSystem {
+public:
+    bool Exists(const char*) const override { return false; }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
+    void Close(Assimp::IOStream* stream) override { delete stream; }
+};
+
+// The parser's warnings and errors become warnings of ours, naming the file being read.
+thread_local const std::string* tCurrentFile = nullptr;
+
+class WarningStream final : public Assimp::LogStream {
+public:
+    void write(const char* message) override {
+        std::string text(message);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::string file = tCurrentFile ? *tCurrentFile : std::string("?");
+        AddWarning(cstring("Mesh file \"" + file + "\": " + text), true);
     }
+};
+
+void RouteParserMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Assimp::DefaultLogger::create(nullptr, Assimp::Logger::NORMAL, 0u);
+        Assimp::DefaultLogger::get()->attachStream(new WarningStream,
+                                                   Assimp::Logger::Warn | Assimp::Logger::Err);
+    });
+}
+
+// The parts of `data` into `object`: names, colours, a texture per distinct diffuse texture name (shared
+// by the parts that name it, without an image), and the part index of every face (faces are in file
+// order, so face id f is triangle f).
+void BuildParts(const MeshFileData& data, DuTrans& object) {
+    object.parts.Clear();
+    if (data.parts.empty()) return;
+    std::unordered_map<std::string, TxtInfo*> textures;
+    for (const MeshFilePart& from : data.parts) {
+        ObjPart& to = object.parts.AddPart();
+        to.name = cstring(from.name);
+        to.ambient = FVector(from.ambient[0], from.ambient[1], from.ambient[2]);
+        to.diffuse = FVector(from.diffuse[0], from.diffuse[1], from.diffuse[2]);
+        to.specular = FVector(from.specular[0], from.specular[1], from.specular[2]);
+        to.shininess = from.shininess;
+        to.transparency = from.transparency;
+        if (from.diffuseTexture.empty()) continue;
+        TxtInfo*& t = textures[from.diffuseTexture];
+        if (!t) {
+            t = new TxtInfo;
+            t->name = cstring(from.diffuseTexture);
+        }
+        to.SetTexture(t); // the part takes the reference
+    }
+    object.parts.faceParts.SetCount(int(data.triangleParts.size()));
+    for (int f = 0; f < object.parts.faceParts.Count(); ++f)
+        object.parts.faceParts[f] = uint32_t(data.triangleParts[std::size_t(f)]);
 }
 
 } // namespace
@@ -214,12 +229,28 @@ bool MeshFileExtensionQ(const std::string& path) {
 }
 
 MeshFileData ReadMeshBytes(const void* bytes, std::size_t size, const std::string& extension,
-                           const std::string& name) {
+                           const std::string& name, const std::string& materialFolder) {
     const std::string e = CleanExtension(extension);
     if (!KnownExtension(e)) Fail(name, "unknown file type (expected .obj, .off or .ply)");
     if (size == 0) Fail(name, "the file is empty");
-    CheckDeclaredCounts(static_cast<const char*>(bytes), size, e, name);
+    const char* text = static_cast<const char*>(bytes);
+    try {
+        if (e == "obj") return meshfile::ReadObj(text, size, name, materialFolder);
+    } catch (const std::bad_alloc&) {
+        Fail(name, "out of memory while parsing");
+    }
+    if (e == "ply")
+        meshfile::ScanPly(text, size, name);
+    else
+        meshfile::ScanOff(text, size, name);
+
+    RouteParserMessages();
+    tCurrentFile = &name;
+    struct Forget {
+        ~Forget() { tCurrentFile = nullptr; }
+    } forget;
     Assimp::Importer importer;
+    importer.SetIOHandler(new NoFilesIOSystem); // the importer owns it
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     // Validation runs alone first: the later steps assert (and abort) on some malformed structures that
     // truncated files leave behind, such as a face without indices.
@@ -251,16 +282,16 @@ MeshFileData ReadMeshFile(const std::string& path) {
     // A directory, a pipe or a device would hang or fail obscurely further on.
     if (!fs::is_regular_file(status)) Fail(path, "not a regular file");
     if (!MeshFileExtensionQ(path)) Fail(path, "unknown file type (expected .obj, .off or .ply)");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(path, "the file cannot be opened");
-    std::vector<char> bytes;
+    std::string bytes, why;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!meshfile::ReadRegularFile(path, std::numeric_limits<std::size_t>::max(), bytes, why))
+            Fail(path, why);
     } catch (const std::bad_alloc&) {
         Fail(path, "the file is too large to read");
     }
-    if (in.bad()) Fail(path, "the file cannot be read");
-    return ReadMeshBytes(bytes.data(), bytes.size(), fs::path(path).extension().string(), path);
+    const fs::path folder = fs::path(path).parent_path();
+    return ReadMeshBytes(bytes.data(), bytes.size(), fs::path(path).extension().string(), path,
+                         folder.empty() ? std::string(".") : folder.string());
 }
 
 void BuildMeshObject(const MeshFileData& data, DuTrans& object) {
@@ -270,14 +301,16 @@ void BuildMeshObject(const MeshFileData& data, DuTrans& object) {
         positions[v] = FVector(data.positions[3 * v], data.positions[3 * v + 1], data.positions[3 * v + 2]);
     std::vector<uint32_t> indices(data.triangles.begin(), data.triangles.end());
     object.BuildFromTriangles(positions, aryptr<const uint32_t>(indices.data(), int(indices.size())));
-    if (!data.HasTexCoords()) return;
-    object.tcoords.SetCount(int(data.TexCoordCount()));
-    for (int t = 0; t < object.tcoords.Count(); ++t)
-        object.tcoords[t] = FPoint(data.texCoords[2 * t], data.texCoords[2 * t + 1]);
-    object.tcIdx.SetCount(int(data.TriangleCount()));
-    for (int f = 0; f < object.tcIdx.Count(); ++f)
-        object.tcIdx[f] =
-            IVector(data.texTriangles[3 * f], data.texTriangles[3 * f + 1], data.texTriangles[3 * f + 2]);
+    if (data.HasTexCoords()) {
+        object.tcoords.SetCount(int(data.TexCoordCount()));
+        for (int t = 0; t < object.tcoords.Count(); ++t)
+            object.tcoords[t] = FPoint(data.texCoords[2 * t], data.texCoords[2 * t + 1]);
+        object.tcIdx.SetCount(int(data.TriangleCount()));
+        for (int f = 0; f < object.tcIdx.Count(); ++f)
+            object.tcIdx[f] =
+                IVector(data.texTriangles[3 * f], data.texTriangles[3 * f + 1], data.texTriangles[3 * f + 2]);
+    }
+    BuildParts(data, object);
 }
 
 std::unique_ptr<DuTrans> LoadMeshFile(const std::string& path) {
