@@ -225,10 +225,14 @@ private:
             int64_t count = -1;
             if (!IntegerQ(NextWord(rest), count) || count < 0)
                 FailLine(what + ": the length of " + p.name + " is not a count");
-            // Every value takes at least two characters of the line.
-            if (uint64_t(count) > rest.size() / 2 + 1)
+            // Every value takes at least two characters of the line: a longer list cannot be there.
+            if (uint64_t(count) > rest.size() / 2 + 1) {
+                std::size_t words = 0;
+                for (std::string_view r = rest; !NextWord(r).empty();)
+                    ++words;
                 FailLine(what + ": " + p.name + " declares " + std::to_string(count) +
-                         " values, the line holds fewer");
+                         " values, the line holds " + std::to_string(words));
+            }
             n = uint64_t(count);
         }
         for (uint64_t i = 0; i < n; ++i) {
