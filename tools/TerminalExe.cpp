@@ -2,13 +2,12 @@
 
 #include <ostream>
 
-#include "tools/ProgressBar.h"
-
 namespace orvtools {
 
 class TerminalExe::Progress final : public zel::IProgress {
 public:
-    Progress(std::ostream& out, bool enabled) : bar_(out), enabled_(enabled) {}
+    Progress(std::ostream& out, bool enabled, ProgressBar::Style style)
+        : bar_(out, 40, style), enabled_(enabled) {}
     int AddRef() override { return ++refs_; }
     int Release() override {
         int left = --refs_;
@@ -32,7 +31,7 @@ private:
 };
 
 zel::temp_refptr<zel::IProgress> TerminalExe::CreateProgress() {
-    return zel::temp_refptr<zel::IProgress>(new Progress(out_, enabled_));
+    return zel::temp_refptr<zel::IProgress>(new Progress(out_, enabled_, style_));
 }
 
 } // namespace orvtools

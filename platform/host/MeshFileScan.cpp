@@ -228,7 +228,7 @@ private:
             // Every value takes at least two characters of the line: a longer list cannot be there.
             if (uint64_t(count) > rest.size() / 2 + 1) {
                 std::size_t words = 0;
-                for (std::string_view r = rest; !NextWord(r).empty();)
+                for (std::string_view left = rest; !NextWord(left).empty();)
                     ++words;
                 FailLine(what + ": " + p.name + " declares " + std::to_string(count) +
                          " values, the line holds " + std::to_string(words));
