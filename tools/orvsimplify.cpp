@@ -115,10 +115,8 @@ int Run(const orvtools::SimplifyOptions& options) {
     info.loadSeconds = SecondsSince(t0);
     const int inputFaces = object->GetNumFaces();
     if (options.targetFaces >= inputFaces) {
-        std::fprintf(stderr,
-                     "orvsimplify: %s has %d faces, not more than the target of %d: nothing to do, nothing "
-                     "written\n",
-                     name.c_str(), inputFaces, options.targetFaces);
+        std::printf("%s has %d faces, not more than the target of %d: nothing to do, nothing written\n",
+                    name.c_str(), inputFaces, options.targetFaces);
         return 0;
     }
     std::fprintf(options.json ? stderr : stdout, "simplifying %s (%d faces)\n", name.c_str(), inputFaces);

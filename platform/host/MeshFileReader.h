@@ -19,7 +19,8 @@
 // moved by its node transforms. Vertices with exactly equal positions become one vertex, so that faces
 // split apart by the file's per-corner attributes (normals, texture seams) meet again; a triangle that
 // then names one vertex twice is dropped. Texture coordinates are kept, with their own per-corner
-// indices, when every face of the file has them.
+// indices, when every face of the file has them, or when the faces without them all lie in parts
+// without a texture (those faces get -1 triples, as the mesh model keeps them).
 //
 // Every count the file claims (elements, list lengths, faces) is checked against what the rest of the
 // file can hold before anything is allocated, and every index against what it indexes. Every failure
@@ -60,7 +61,8 @@ struct MeshFileData {
     std::vector<int32_t> triangles;     // three vertex indices per triangle, each in 0..vertices-1
     std::vector<float> texCoords;       // u, v per texture vertex; empty when the file carries none
     std::vector<int32_t> texTriangles;  // three texture-vertex indices per triangle (corner order as in
-                                        // `triangles`); empty when texCoords is
+                                        // `triangles`), or -1 for all three corners of a triangle
+                                        // whose part has no texture; empty when texCoords is
     std::vector<int32_t> triangleParts; // part index per triangle, each in 0..parts-1
     std::vector<MeshFilePart> parts;    // at least one when there are triangles
     std::size_t droppedTriangles = 0;   // triangles left out because they name one vertex twice

@@ -155,15 +155,15 @@ void WriteObj(const std::string& path, const MeshFileData& d) {
         for (int k = 0; k < 3; ++k) {
             o.Text(" ");
             o.Number(int64_t(d.triangles[3 * f + std::size_t(k)]) + 1);
-            if (d.HasTexCoords()) {
+            if (d.HasTexCoords() && d.texTriangles[3 * f + std::size_t(k)] >= 0) {
                 o.Text("/");
                 o.Number(int64_t(d.texTriangles[3 * f + std::size_t(k)]) + 1);
             }
         }
         o.Text("\n");
     }
-    if (materials) WriteWhole((fs::path(path).parent_path() / library).string(), MaterialLibrary(d.parts));
     WriteWhole(path, o.Bytes());
+    if (materials) WriteWhole((fs::path(path).parent_path() / library).string(), MaterialLibrary(d.parts));
 }
 
 void WritePly(const std::string& path, const MeshFileData& d) {
@@ -173,7 +173,8 @@ void WritePly(const std::string& path, const MeshFileData& d) {
     if (d.HasTexCoords()) {
         std::map<std::pair<int32_t, int32_t>, int64_t> index;
         for (std::size_t c = 0; c < d.triangles.size(); ++c) {
-            auto [it, added] = index.try_emplace({d.triangles[c], d.texTriangles[c]}, int64_t(vertices.size()));
+            auto [it, added] =
+                index.try_emplace({d.triangles[c], d.texTriangles[c]}, int64_t(vertices.size()));
             if (added) vertices.push_back(it->first);
             corner[c] = it->second;
         }
@@ -192,9 +193,9 @@ void WritePly(const std::string& path, const MeshFileData& d) {
     for (auto [p, t] : vertices) {
         for (int k = 0; k < 3; ++k)
             o.Binary(d.positions[3 * std::size_t(p) + std::size_t(k)]);
-        if (t >= 0) {
-            o.Binary(d.texCoords[2 * std::size_t(t)]);
-            o.Binary(d.texCoords[2 * std::size_t(t) + 1]);
+        if (d.HasTexCoords()) {
+            o.Binary(t >= 0 ? d.texCoords[2 * std::size_t(t)] : 0.0f);
+            o.Binary(t >= 0 ? d.texCoords[2 * std::size_t(t) + 1] : 0.0f);
         }
     }
     for (std::size_t f = 0; f < d.TriangleCount(); ++f) {
@@ -232,7 +233,8 @@ MeshFileData ExtractMeshData(const DuTrans& object) {
     MeshFileData d;
     std::unordered_map<int32_t, int32_t> vertexOf, texOf;
     const bool perCorner = object.tcIdx.Count() > 0 && object.tcoords.Count() > 0;
-    const bool perVertex = !perCorner && object.tcoords.Count() > 0 && object.tcoords.Count() >= object.verts.Count();
+    const bool perVertex =
+        !perCorner && object.tcoords.Count() > 0 && object.tcoords.Count() >= object.verts.Count();
     auto vertex = [&](int32_t id) {
         auto [it, added] = vertexOf.try_emplace(id, int32_t(d.VertexCount()));
         if (added) {
@@ -254,7 +256,8 @@ MeshFileData ExtractMeshData(const DuTrans& object) {
             d.triangles.push_back(vertex(f->v[k]->id));
             if (perCorner) {
                 const IVector& c = object.tcIdx[f->id];
-                d.texTriangles.push_back(texture(k == 0 ? c.x : k == 1 ? c.y : c.z));
+                const int32_t t = k == 0 ? c.x : k == 1 ? c.y : c.z;
+                d.texTriangles.push_back(t < 0 ? -1 : texture(t)); // -1: a face of an untextured part
             } else if (perVertex) {
                 d.texTriangles.push_back(texture(f->v[k]->id));
             }
@@ -266,9 +269,7 @@ MeshFileData ExtractMeshData(const DuTrans& object) {
         MeshFilePart to;
         to.name = from.name.c_str();
         const MeshFilePart defaults;
-        auto copy = [](const FVector& v, float* out) {
-            out[0] = v.x, out[1] = v.y, out[2] = v.z;
-        };
+        auto copy = [](const FVector& v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; };
         copy(from.ambient, to.ambient);
         copy(from.diffuse, to.diffuse);
         copy(from.specular, to.specular);

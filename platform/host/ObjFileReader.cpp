@@ -167,6 +167,7 @@ struct Polygon {
     std::size_t first;
     int32_t count;
     int32_t part;
+    bool textured; // every corner names a texture coordinate
 };
 
 class ObjReader {
@@ -235,6 +236,7 @@ private:
     void ReadFace(std::string_view rest, std::size_t line) {
         const std::size_t first = posRefs_.size();
         const std::size_t verts = positions_.size() / 3, texs = texCoords_.size() / 2;
+        bool textured = true;
         for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
             const std::size_t s1 = w.find('/');
             posRefs_.push_back(Resolve(w.substr(0, s1), verts, line, "vertex"));
@@ -244,7 +246,7 @@ private:
                 tw = tw.substr(0, tw.find('/'));
                 if (!tw.empty()) t = Resolve(tw, texs, line, "texture coordinate");
             }
-            if (t < 0) allTextured_ = false;
+            textured = textured && t >= 0;
             texRefs_.push_back(t);
             if (posRefs_.size() - first > std::size_t(std::numeric_limits<int32_t>::max()))
                 FailAt(line, "a face with too many corners");
@@ -256,7 +258,7 @@ private:
             texRefs_.resize(first);
             return;
         }
-        polygons_.push_back(Polygon{first, int32_t(count), CurrentPart()});
+        polygons_.push_back(Polygon{first, int32_t(count), CurrentPart(), textured});
     }
 
     int32_t CurrentPart() {
@@ -292,17 +294,28 @@ private:
         }
     }
 
+    // Kept when some face has them and the faces without them all lie in parts without a texture.
+    bool KeepTextureCoordinates() const {
+        bool any = false;
+        for (const Polygon& p : polygons_) {
+            if (p.textured)
+                any = true;
+            else if (!parts_[std::size_t(p.part)].diffuseTexture.empty())
+                return false;
+        }
+        return any;
+    }
+
     MeshFileData Finish() {
         const std::size_t verts = positions_.size() / 3, texs = texCoords_.size() / 2;
         for (int64_t r : posRefs_)
             if (r >= int64_t(verts))
                 Fail(name_, "a face names vertex " + std::to_string(r + 1) + "; the file has " +
                                 std::to_string(verts) + " vertices");
-        if (allTextured_)
-            for (int64_t r : texRefs_)
-                if (r >= int64_t(texs))
-                    Fail(name_, "a face names texture coordinate " + std::to_string(r + 1) +
-                                    "; the file has " + std::to_string(texs));
+        for (int64_t r : texRefs_)
+            if (r >= int64_t(texs))
+                Fail(name_, "a face names texture coordinate " + std::to_string(r + 1) + "; the file has " +
+                                std::to_string(texs));
         if (verts > std::size_t(std::numeric_limits<int32_t>::max())) Fail(name_, "too many vertices");
 
         // Only what faces use is kept, welded, in the order of first use.
@@ -314,7 +327,7 @@ private:
                 vertexOf[v] = welded.Add({positions_[3 * v], positions_[3 * v + 1], positions_[3 * v + 2]});
             return vertexOf[v];
         };
-        const bool textured = allTextured_ && !polygons_.empty();
+        const bool textured = KeepTextureCoordinates();
         Welder<2> weldedTex(data.texCoords);
         std::vector<int32_t> texOf(textured ? texs : 0, -1);
         auto texture = [&](std::size_t t) {
@@ -340,7 +353,8 @@ private:
                 data.triangleParts.push_back(poly.part);
                 if (textured)
                     for (int i = 0; i < 3; ++i)
-                        data.texTriangles.push_back(texture(std::size_t(texRefs_[at[i]])));
+                        data.texTriangles.push_back(poly.textured ? texture(std::size_t(texRefs_[at[i]]))
+                                                                  : -1);
             }
         }
         if (data.triangles.empty()) Fail(name_, "the file contains no triangles");
@@ -365,7 +379,6 @@ private:
     std::vector<std::string> libraries_;
     std::string material_;
     int32_t part_ = -1;
-    bool allTextured_ = true;
     std::size_t shortFaces_ = 0;
 };
 
