@@ -8,12 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-// The PLY parser of the assimp package leaks on some malformed files; that library is not ours to
-// mend, so its leaks are left out of the leak check (ours are still found).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static const char* const kTypes[] = {"obj", "off", "ply"};

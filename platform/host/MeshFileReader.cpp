@@ -4,27 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <assimp/DefaultLogger.hpp>
-#include <assimp/IOStream.hpp>
-#include <assimp/IOSystem.hpp>
-#include <assimp/Importer.hpp>
-#include <assimp/LogStream.hpp>
-#include <assimp/config.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <unordered_map>
 
 #include "platform/core/ErrorX.h"
-#include "platform/core/Warnings.h"
 #include "platform/core/mesh/TxtInfo.h"
 #include "platform/host/MeshFileParse.h"
 
@@ -63,7 +52,6 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& ou
 namespace {
 
 using meshfile::Fail;
-using meshfile::Welder;
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -78,120 +66,6 @@ std::string CleanExtension(const std::string& extension) {
 
 bool KnownExtension(const std::string& e) {
     return e == "obj" || e == "off" || e == "ply";
-}
-
-MeshFileData Collect(const aiScene& scene, const std::string& name) {
-    MeshFileData data;
-    bool allTextured = scene.mNumMeshes > 0;
-    std::size_t vertices = 0, triangles = 0;
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        const aiMesh& mesh = *scene.mMeshes[m];
-        allTextured = allTextured && mesh.HasTextureCoords(0);
-        vertices += mesh.mNumVertices;
-        triangles += mesh.mNumFaces;
-    }
-    if (vertices > std::size_t(std::numeric_limits<int32_t>::max()) ||
-        triangles > std::size_t(std::numeric_limits<int32_t>::max()) / 3)
-        Fail(name, "too many vertices or triangles");
-    data.triangles.reserve(triangles * 3);
-    if (allTextured) data.texTriangles.reserve(triangles * 3);
-    Welder<3> positions(data.positions);
-    Welder<2> texCoords(data.texCoords);
-    std::vector<int32_t> vertexOf, texOf;
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        const aiMesh& mesh = *scene.mMeshes[m];
-        vertexOf.resize(mesh.mNumVertices);
-        texOf.resize(allTextured ? mesh.mNumVertices : 0);
-        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-            const aiVector3D& p = mesh.mVertices[v];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                Fail(name, "a vertex position is not a finite number");
-            vertexOf[v] = positions.Add({p.x, p.y, p.z});
-            if (allTextured) {
-                const aiVector3D& t = mesh.mTextureCoords[0][v];
-                // A broken coordinate is no reason to refuse the geometry: it reads as 0.
-                texOf[v] = texCoords.Add({std::isfinite(t.x) ? t.x : 0.0f, std::isfinite(t.y) ? t.y : 0.0f});
-            }
-        }
-        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-            const aiFace& face = mesh.mFaces[f];
-            if (face.mNumIndices != 3) continue; // points and lines that the sort left behind
-            int32_t c[3];
-            for (unsigned k = 0; k < 3; ++k) {
-                if (face.mIndices[k] >= mesh.mNumVertices)
-                    Fail(name, "a face names a vertex that does not exist");
-                c[k] = vertexOf[face.mIndices[k]];
-            }
-            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
-                ++data.droppedTriangles;
-                continue;
-            }
-            data.triangles.insert(data.triangles.end(), c, c + 3);
-            if (allTextured) {
-                for (unsigned k = 0; k < 3; ++k)
-                    data.texTriangles.push_back(texOf[face.mIndices[k]]);
-            }
-        }
-    }
-    if (data.triangles.empty()) Fail(name, "the file contains no triangles");
-    // PLY and OFF carry no materials: one part, named after the file.
-    MeshFilePart part;
-    part.name = std::filesystem::path(name).stem().string();
-    data.parts.push_back(part);
-    data.triangleParts.assign(data.TriangleCount(), 0);
-    return data;
-}
-
-// The triangulation step asserts (and aborts) unless each mesh's primitive-type mask matches its
-// faces, which a truncated file breaks: it leaves faces without indices under a polygon mask. Such
-// faces are refused, and the mask is recomputed from the faces.
-void RecountPrimitiveTypes(aiScene& scene, const std::string& name) {
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        aiMesh& mesh = *scene.mMeshes[m];
-        unsigned types = 0;
-        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-            unsigned n = mesh.mFaces[f].mNumIndices;
-            if (n == 0 || !mesh.mFaces[f].mIndices)
-                Fail(name, "a face has no vertices (is the file cut short?)");
-            types |= n == 1   ? aiPrimitiveType_POINT
-                     : n == 2 ? aiPrimitiveType_LINE
-                     : n == 3 ? aiPrimitiveType_TRIANGLE
-                              : aiPrimitiveType_POLYGON;
-        }
-        mesh.mPrimitiveTypes = types;
-    }
-}
-
-// The parser's own file system: it opens nothing (the file itself comes from memory).
-class NoFilesIOSystem final : public Assimp::IOSystem {
-public:
-    bool Exists(const char*) const override { return false; }
-    char getOsSeparator() const override { return '/'; }
-    Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
-    void Close(Assimp::IOStream* stream) override { delete stream; }
-};
-
-// The parser's warnings and errors become warnings of ours, naming the file being read.
-thread_local const std::string* tCurrentFile = nullptr;
-
-class WarningStream final : public Assimp::LogStream {
-public:
-    void write(const char* message) override {
-        std::string text(message);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const std::string file = tCurrentFile ? *tCurrentFile : std::string("?");
-        AddWarning(cstring("Mesh file \"" + file + "\": " + text), true);
-    }
-};
-
-void RouteParserMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Assimp::DefaultLogger::create(nullptr, Assimp::Logger::NORMAL, 0u);
-        Assimp::DefaultLogger::get()->attachStream(new WarningStream,
-                                                   Assimp::Logger::Warn | Assimp::Logger::Err);
-    });
 }
 
 // The parts of `data` into `object`: names, colours, a texture per distinct diffuse texture name (shared
@@ -236,42 +110,14 @@ MeshFileData ReadMeshBytes(const void* bytes, std::size_t size, const std::strin
     const char* text = static_cast<const char*>(bytes);
     try {
         if (e == "obj") return meshfile::ReadObj(text, size, name, materialFolder);
+        MeshFileData data =
+            e == "ply" ? meshfile::ReadPly(text, size, name) : meshfile::ReadOff(text, size, name);
+        // PLY and OFF carry no materials: one part, named after the file.
+        data.parts[0].name = std::filesystem::path(name).stem().string();
+        return data;
     } catch (const std::bad_alloc&) {
         Fail(name, "out of memory while parsing");
     }
-    if (e == "ply")
-        meshfile::ScanPly(text, size, name);
-    else
-        meshfile::ScanOff(text, size, name);
-
-    RouteParserMessages();
-    tCurrentFile = &name;
-    struct Forget {
-        ~Forget() { tCurrentFile = nullptr; }
-    } forget;
-    Assimp::Importer importer;
-    importer.SetIOHandler(new NoFilesIOSystem); // the importer owns it
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    // Validation runs alone first: the later steps assert (and abort) on some malformed structures that
-    // truncated files leave behind, such as a face without indices.
-    const unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices;
-    const aiScene* scene = nullptr;
-    try {
-        scene = importer.ReadFileFromMemory(bytes, size, aiProcess_ValidateDataStructure, e.c_str());
-        if (scene) {
-            RecountPrimitiveTypes(const_cast<aiScene&>(*scene), name);
-            scene = importer.ApplyPostProcessing(steps);
-        }
-    } catch (const std::bad_alloc&) {
-        Fail(name, "out of memory while parsing");
-    } catch (const std::exception& x) {
-        Fail(name, x.what());
-    }
-    if (!scene) {
-        std::string why = importer.GetErrorString();
-        Fail(name, why.empty() ? "the parser rejected the file" : why);
-    }
-    return Collect(*scene, name);
 }
 
 MeshFileData ReadMeshFile(const std::string& path) {

@@ -19,71 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSpace = " \t";
-
-// The next word of `line` (advancing it), or an empty view at the end.
-std::string_view NextWord(std::string_view& line) {
-    std::size_t b = line.find_first_not_of(kSpace);
-    if (b == std::string_view::npos) {
-        line = {};
-        return {};
-    }
-    std::size_t e = line.find_first_of(kSpace, b);
-    std::string_view w = line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
-    line.remove_prefix(e == std::string_view::npos ? line.size() : e);
-    return w;
-}
-
-std::string_view Trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(kSpace);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
-bool ParseFloat(std::string_view w, float& out) {
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && end == w.data() + w.size();
-}
-
-bool ParseInt(std::string_view w, int64_t& out) {
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && end == w.data() + w.size();
-}
-
-// Reads up to `n` numbers of a line into `out`; answers how many there were, or -1 for a word that is
-// not a number.
-int ReadFloats(std::string_view rest, float* out, int n) {
-    int got = 0;
-    for (std::string_view w = NextWord(rest); !w.empty() && got < n; w = NextWord(rest)) {
-        if (!ParseFloat(w, out[got])) return -1;
-        ++got;
-    }
-    return got;
-}
-
-// Splits the lines of a text held in memory, numbering them from 1; a final line without a newline
-// counts, a carriage return before the newline is dropped.
-class Lines {
-public:
-    Lines(const char* bytes, std::size_t size) : rest_(bytes, size) {}
-    bool Next(std::string_view& line) {
-        if (rest_.empty()) return false;
-        std::size_t e = rest_.find('\n');
-        line = rest_.substr(0, e);
-        rest_.remove_prefix(e == std::string_view::npos ? rest_.size() : e + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ++number_;
-        return true;
-    }
-    std::size_t Number() const { return number_; }
-
-private:
-    std::string_view rest_;
-    std::size_t number_ = 0;
-};
-
 // Reads a material library's text: newmtl, Ka, Kd, Ks, Ns, d, Tr and map_Kd; the first definition of a
 // name wins. A line it cannot read gets a warning and is skipped.
 void ParseMaterials(std::string_view text, const std::string& library,
@@ -162,14 +97,6 @@ bool ReadMaterialLibrary(const std::string& folder, const std::string& name, std
     return ReadRegularFile(full.string(), kMaxMaterialLibraryBytes, text, why);
 }
 
-// One polygon as read: its corners start at `first` in the corner lists.
-struct Polygon {
-    std::size_t first;
-    int32_t count;
-    int32_t part;
-    bool textured; // every corner names a texture coordinate
-};
-
 class ObjReader {
 public:
     ObjReader(const std::string& name, const std::string& folder) : name_(name), folder_(folder) {}
@@ -180,7 +107,7 @@ public:
         while (lines.Next(line))
             ReadLine(line, lines.Number());
         ResolveMaterials();
-        return Finish();
+        return Assemble(std::move(raw_), name_);
     }
 
 private:
@@ -198,7 +125,7 @@ private:
             if (n < 3) FailAt(number, "a vertex needs three coordinates");
             for (float c : p)
                 if (!std::isfinite(c)) FailAt(number, "a vertex position is not a finite number");
-            positions_.insert(positions_.end(), p, p + 3);
+            raw_.positions.insert(raw_.positions.end(), p, p + 3);
         } else if (key == "vt") {
             float t[2] = {0.0f, 0.0f};
             const int n = ReadFloats(rest, t, 2);
@@ -206,7 +133,7 @@ private:
             // A broken coordinate is no reason to refuse the geometry: it reads as 0.
             for (float& c : t)
                 if (!std::isfinite(c)) c = 0.0f;
-            texCoords_.insert(texCoords_.end(), t, t + 2);
+            raw_.texCoords.insert(raw_.texCoords.end(), t, t + 2);
         } else if (key == "f") {
             ReadFace(rest, number);
         } else if (key == "usemtl") {
@@ -222,7 +149,7 @@ private:
     // A vertex reference: positive from 1, negative counting back from the last one read; 0 is none.
     int64_t Resolve(std::string_view w, std::size_t have, std::size_t line, const char* what) {
         int64_t i = 0;
-        if (!ParseInt(w, i) || i == 0)
+        if (!ParseNumber(w, i) || i == 0)
             FailAt(line,
                    std::string("a face corner's ") + what + " index \"" + std::string(w) + "\" is not valid");
         if (i < 0) {
@@ -234,12 +161,12 @@ private:
     }
 
     void ReadFace(std::string_view rest, std::size_t line) {
-        const std::size_t first = posRefs_.size();
-        const std::size_t verts = positions_.size() / 3, texs = texCoords_.size() / 2;
+        const std::size_t first = raw_.posRefs.size();
+        const std::size_t verts = raw_.positions.size() / 3, texs = raw_.texCoords.size() / 2;
         bool textured = true;
         for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
             const std::size_t s1 = w.find('/');
-            posRefs_.push_back(Resolve(w.substr(0, s1), verts, line, "vertex"));
+            raw_.posRefs.push_back(Resolve(w.substr(0, s1), verts, line, "vertex"));
             int64_t t = -1;
             if (s1 != std::string_view::npos) {
                 std::string_view tw = w.substr(s1 + 1);
@@ -247,28 +174,21 @@ private:
                 if (!tw.empty()) t = Resolve(tw, texs, line, "texture coordinate");
             }
             textured = textured && t >= 0;
-            texRefs_.push_back(t);
-            if (posRefs_.size() - first > std::size_t(std::numeric_limits<int32_t>::max()))
+            raw_.texRefs.push_back(t);
+            if (raw_.posRefs.size() - first > std::size_t(std::numeric_limits<int32_t>::max()))
                 FailAt(line, "a face with too many corners");
         }
-        const std::size_t count = posRefs_.size() - first;
-        if (count < 3) {
-            ++shortFaces_;
-            posRefs_.resize(first);
-            texRefs_.resize(first);
-            return;
-        }
-        polygons_.push_back(Polygon{first, int32_t(count), CurrentPart(), textured});
+        raw_.EndPolygon(first, raw_.posRefs.size() - first >= 3 ? CurrentPart() : 0, textured);
     }
 
     int32_t CurrentPart() {
         if (part_ < 0) {
             const std::string name = material_.empty() ? std::string("default") : material_;
-            auto [it, added] = partOf_.try_emplace(name, int32_t(parts_.size()));
+            auto [it, added] = partOf_.try_emplace(name, int32_t(raw_.parts.size()));
             if (added) {
                 MeshFilePart p;
                 p.name = name;
-                parts_.push_back(p);
+                raw_.parts.push_back(p);
             }
             part_ = it->second;
         }
@@ -288,98 +208,19 @@ private:
             }
             ParseMaterials(text, lib, materials);
         }
-        for (MeshFilePart& p : parts_) {
+        for (MeshFilePart& p : raw_.parts) {
             auto it = materials.find(p.name);
             if (it != materials.end()) p = it->second;
         }
     }
 
-    // Kept when some face has them and the faces without them all lie in parts without a texture.
-    bool KeepTextureCoordinates() const {
-        bool any = false;
-        for (const Polygon& p : polygons_) {
-            if (p.textured)
-                any = true;
-            else if (!parts_[std::size_t(p.part)].diffuseTexture.empty())
-                return false;
-        }
-        return any;
-    }
-
-    MeshFileData Finish() {
-        const std::size_t verts = positions_.size() / 3, texs = texCoords_.size() / 2;
-        for (int64_t r : posRefs_)
-            if (r >= int64_t(verts))
-                Fail(name_, "a face names vertex " + std::to_string(r + 1) + "; the file has " +
-                                std::to_string(verts) + " vertices");
-        for (int64_t r : texRefs_)
-            if (r >= int64_t(texs))
-                Fail(name_, "a face names texture coordinate " + std::to_string(r + 1) + "; the file has " +
-                                std::to_string(texs));
-        if (verts > std::size_t(std::numeric_limits<int32_t>::max())) Fail(name_, "too many vertices");
-
-        // Only what faces use is kept, welded, in the order of first use.
-        MeshFileData data;
-        Welder<3> welded(data.positions);
-        std::vector<int32_t> vertexOf(verts, -1);
-        auto vertex = [&](std::size_t v) {
-            if (vertexOf[v] < 0)
-                vertexOf[v] = welded.Add({positions_[3 * v], positions_[3 * v + 1], positions_[3 * v + 2]});
-            return vertexOf[v];
-        };
-        const bool textured = KeepTextureCoordinates();
-        Welder<2> weldedTex(data.texCoords);
-        std::vector<int32_t> texOf(textured ? texs : 0, -1);
-        auto texture = [&](std::size_t t) {
-            if (texOf[t] < 0) texOf[t] = weldedTex.Add({texCoords_[2 * t], texCoords_[2 * t + 1]});
-            return texOf[t];
-        };
-
-        for (const Polygon& poly : polygons_) {
-            // A fan from the first corner.
-            for (int32_t k = 1; k + 1 < poly.count; ++k) {
-                const std::size_t at[3] = {poly.first, poly.first + std::size_t(k),
-                                           poly.first + std::size_t(k) + 1};
-                int32_t c[3];
-                for (int i = 0; i < 3; ++i)
-                    c[i] = vertex(std::size_t(posRefs_[at[i]]));
-                if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
-                    ++data.droppedTriangles;
-                    continue;
-                }
-                if (data.triangles.size() / 3 >= std::size_t(std::numeric_limits<int32_t>::max()) / 3)
-                    Fail(name_, "too many triangles");
-                data.triangles.insert(data.triangles.end(), c, c + 3);
-                data.triangleParts.push_back(poly.part);
-                if (textured)
-                    for (int i = 0; i < 3; ++i)
-                        data.texTriangles.push_back(poly.textured ? texture(std::size_t(texRefs_[at[i]]))
-                                                                  : -1);
-            }
-        }
-        if (data.triangles.empty()) Fail(name_, "the file contains no triangles");
-        if (!textured) data.texCoords.clear();
-        data.parts = std::move(parts_);
-        data.droppedShortFaces = shortFaces_;
-        if (shortFaces_)
-            AddWarning(cstring("Mesh file \"" + name_ + "\": " + std::to_string(shortFaces_) +
-                               (shortFaces_ == 1 ? " face" : " faces") +
-                               " of fewer than three vertices left out"),
-                       true);
-        return data;
-    }
-
     const std::string& name_;
     const std::string& folder_;
-    std::vector<float> positions_, texCoords_;
-    std::vector<int64_t> posRefs_, texRefs_; // per corner, resolved to 0-based (texture: -1 for none)
-    std::vector<Polygon> polygons_;
-    std::vector<MeshFilePart> parts_;
+    RawMesh raw_;
     std::unordered_map<std::string, int32_t> partOf_;
     std::vector<std::string> libraries_;
     std::string material_;
     int32_t part_ = -1;
-    std::size_t shortFaces_ = 0;
 };
 
 } // namespace

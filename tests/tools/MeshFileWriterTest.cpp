@@ -114,10 +114,9 @@ TEST_F(MeshFileWriterTest, LevelsRoundTripThroughEveryFormat) {
     struct Format {
         const char* file;
         bool texture, parts;
-        float tolerance; // the OFF parser reads decimal text to within a few units of the last place
     };
-    for (const Format& f : {Format{"level.obj", true, true, 0.0f}, Format{"level.ply", true, false, 0.0f},
-                            Format{"level.off", false, false, 1e-6f}}) {
+    for (const Format& f : {Format{"level.obj", true, true}, Format{"level.ply", true, false},
+                            Format{"level.off", false, false}}) {
         SCOPED_TRACE(f.file);
         const std::string path = (dir_ / f.file).string();
         WriteMeshFile(path, level);
@@ -125,17 +124,8 @@ TEST_F(MeshFileWriterTest, LevelsRoundTripThroughEveryFormat) {
         EXPECT_EQ(back.TriangleCount(), level.TriangleCount());
         EXPECT_EQ(back.VertexCount(), level.VertexCount());
         EXPECT_EQ(back.HasTexCoords(), f.texture);
-        const std::vector<Corner> got = Corners(back, f.texture), want = Corners(level, f.texture);
-        ASSERT_EQ(got.size(), want.size());
-        for (std::size_t c = 0; c < got.size(); ++c) {
-            const auto [x, y, z, u, v] = got[c];
-            const auto [wx, wy, wz, wu, wv] = want[c];
-            ASSERT_NEAR(x, wx, f.tolerance) << "corner " << c;
-            ASSERT_NEAR(y, wy, f.tolerance) << "corner " << c;
-            ASSERT_NEAR(z, wz, f.tolerance) << "corner " << c;
-            ASSERT_EQ(u, wu) << "corner " << c;
-            ASSERT_EQ(v, wv) << "corner " << c;
-        }
+        // Every corner, in order, at exactly the position and texture coordinate written.
+        EXPECT_EQ(Corners(back, f.texture), Corners(level, f.texture));
         if (f.parts) {
             ASSERT_EQ(back.parts.size(), 2u);
             EXPECT_EQ(back.parts[0].name, "skin");

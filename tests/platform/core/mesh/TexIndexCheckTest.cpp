@@ -10,8 +10,8 @@ namespace {
 
 struct TripleCase {
     const char* name;
-    IVector triple;  // of face 1
-    bool textured;   // face 1's part has a texture
+    IVector triple; // of face 1
+    bool textured;  // face 1's part has a texture
     bool sound;
 };
 

@@ -1,69 +1,25 @@
-// Structural checks of PLY and OFF files before the parser sees them. The parser trusts the counts of a
-// file (it reserves room for them, reads list lengths as given and clamps bad indices), so every count
-// and index is checked here against what the file really holds, in one pass over the bytes.
+// The PLY reader: the header, then every element row in one pass over the bytes (ASCII a row a line, or
+// binary in either byte order). Counts and list lengths are checked against what the rest of the file
+// holds before they are used, vertex indices against the vertex count. Of the elements it keeps the
+// vertex positions (x, y, z), a pair of texture coordinates per vertex (u/v, s/t, texture_u/texture_v or
+// texture_s/texture_t) and the faces' vertex lists (vertex_indices or vertex_index); the rest is read
+// past.
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
 #include "platform/host/MeshFileParse.h"
 
 namespace zel::meshfile {
 namespace {
 
-constexpr std::string_view kSpace = " \t\r";
 constexpr const char* kTooMany = "the header declares more elements than the file holds";
 
-std::string_view NextWord(std::string_view& line) {
-    std::size_t b = line.find_first_not_of(kSpace);
-    if (b == std::string_view::npos) {
-        line = {};
-        return {};
-    }
-    std::size_t e = line.find_first_of(kSpace, b);
-    std::string_view w = line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
-    line.remove_prefix(e == std::string_view::npos ? line.size() : e);
-    return w;
-}
-
-bool NumberQ(std::string_view w) {
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-    double d = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), d);
-    // Out of range still is a number (the parser's check of finite values names it).
-    return (ec == std::errc() || ec == std::errc::result_out_of_range) && end == w.data() + w.size();
-}
-
-bool IntegerQ(std::string_view w, int64_t& out) {
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && end == w.data() + w.size();
-}
-
-// Lines of a text, numbered from 1.
-class Lines {
-public:
-    Lines(const char* bytes, std::size_t size) : rest_(bytes, size) {}
-    bool Next(std::string_view& line) {
-        if (rest_.empty()) return false;
-        std::size_t e = rest_.find('\n');
-        line = rest_.substr(0, e);
-        rest_.remove_prefix(e == std::string_view::npos ? rest_.size() : e + 1);
-        ++number_;
-        return true;
-    }
-    std::size_t Number() const { return number_; }
-    std::size_t Offset(const char* base) const { return std::size_t(rest_.data() - base); }
-
-private:
-    std::string_view rest_;
-    std::size_t number_ = 0;
-};
-
-// --- PLY -------------------------------------------------------------------------------------------
-
 enum class PlyFormat { Ascii, LittleEndian, BigEndian };
+
+// What a property is read for.
+enum class Role { None, X, Y, Z, U, V, FaceIndices };
 
 struct PlyProperty {
     std::string name;
@@ -73,15 +29,13 @@ struct PlyProperty {
     int size = 0; // bytes of the value, or of each list item
     bool isFloat = false;
     bool itemSigned = false;
+    Role role = Role::None;
 };
 
 struct PlyElement {
     std::string name;
     uint64_t count = 0;
     std::vector<PlyProperty> properties;
-    bool faceIndices(const PlyProperty& p) const {
-        return name == "face" && p.list && (p.name == "vertex_indices" || p.name == "vertex_index");
-    }
 };
 
 // The size, float-ness and sign of a PLY type name; false for an unknown one.
@@ -106,19 +60,23 @@ bool PlyType(std::string_view t, int& size, bool& isFloat, bool& isSigned) {
     return false;
 }
 
-class PlyScanner {
+// The texture-coordinate names a vertex may carry, in order of preference.
+constexpr const char* kTexturePairs[][2] = {
+    {"u", "v"}, {"s", "t"}, {"texture_u", "texture_v"}, {"texture_s", "texture_t"}};
+
+class PlyReader {
 public:
-    PlyScanner(const char* bytes, std::size_t size, const std::string& name)
+    PlyReader(const char* bytes, std::size_t size, const std::string& name)
         : bytes_(bytes), size_(size), name_(name), lines_(bytes, size) {}
 
-    void Scan() {
+    MeshFileData Read() {
         ReadHeader();
-        for (const PlyElement& e : elements_)
-            if (e.name == "vertex") vertexCount_ = e.count;
+        AssignRoles();
         if (format_ == PlyFormat::Ascii)
-            ScanAscii();
+            ReadAscii();
         else
-            ScanBinary();
+            ReadBinary();
+        return Assemble(std::move(raw_), name_);
     }
 
 private:
@@ -150,7 +108,7 @@ private:
                 PlyElement e;
                 e.name = std::string(NextWord(rest));
                 int64_t count = -1;
-                if (e.name.empty() || !IntegerQ(NextWord(rest), count) || count < 0)
+                if (e.name.empty() || !ParseNumber(NextWord(rest), count) || count < 0)
                     Fail(name_, "a PLY element line has no valid count");
                 e.count = uint64_t(count);
                 if (e.count > size_) Fail(name_, kTooMany);
@@ -176,7 +134,6 @@ private:
                 FailLine("unknown header line \"" + std::string(key) + "\"");
             }
         }
-        // The parser does not stop at the end of a header that lacks its last line: refuse it here.
         if (!ended) Fail(name_, "the PLY header is incomplete (no end_header line)");
         if (!formatSeen) Fail(name_, "the PLY header has no format line");
         body_ = lines_.Offset(bytes_);
@@ -193,13 +150,89 @@ private:
         }
     }
 
-    void CheckIndex(const PlyElement& e, uint64_t row, int64_t v) {
-        if (v < 0 || uint64_t(v) >= vertexCount_)
-            Fail(name_, e.name + " " + std::to_string(row) + ": names vertex " + std::to_string(v) +
-                            "; the file has " + std::to_string(vertexCount_) + " vertices");
+    PlyProperty* Find(PlyElement& e, std::string_view name, bool list) {
+        for (PlyProperty& p : e.properties)
+            if (p.name == name && p.list == list) return &p;
+        return nullptr;
     }
 
-    void ScanAscii() {
+    void AssignRoles() {
+        for (PlyElement& e : elements_) {
+            if (e.name == "vertex") {
+                if (vertexElement_) Fail(name_, "the header declares two vertex elements");
+                vertexElement_ = &e;
+                PlyProperty *x = Find(e, "x", false), *y = Find(e, "y", false), *z = Find(e, "z", false);
+                if (!x || !y || !z) Fail(name_, "the vertex element lacks one of x, y and z");
+                x->role = Role::X, y->role = Role::Y, z->role = Role::Z;
+                for (const auto& pair : kTexturePairs) {
+                    PlyProperty *u = Find(e, pair[0], false), *v = Find(e, pair[1], false);
+                    if (u && v) {
+                        u->role = Role::U, v->role = Role::V;
+                        textured_ = true;
+                        break;
+                    }
+                }
+            } else if (e.name == "face") {
+                if (faceElement_) Fail(name_, "the header declares two face elements");
+                faceElement_ = &e;
+                PlyProperty* list = Find(e, "vertex_indices", true);
+                if (!list) list = Find(e, "vertex_index", true);
+                if (!list) Fail(name_, "the face element has no vertex_indices list");
+                list->role = Role::FaceIndices;
+            }
+        }
+        if (!vertexElement_ || !faceElement_) Fail(name_, "the file contains no triangles");
+        vertexCount_ = vertexElement_->count;
+    }
+
+    // A vertex's value: kept in the row's slots until the row ends.
+    void Take(Role role, double value) {
+        switch (role) {
+        case Role::X:
+            row_[0] = value;
+            break;
+        case Role::Y:
+            row_[1] = value;
+            break;
+        case Role::Z:
+            row_[2] = value;
+            break;
+        case Role::U:
+            row_[3] = value;
+            break;
+        case Role::V:
+            row_[4] = value;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void EndVertexRow() {
+        float p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = float(row_[k]);
+            if (!std::isfinite(p[k])) Fail(name_, "a vertex position is not a finite number");
+        }
+        raw_.positions.insert(raw_.positions.end(), p, p + 3);
+        if (textured_) {
+            // A broken coordinate is no reason to refuse the geometry: it reads as 0.
+            for (int k = 3; k < 5; ++k) {
+                const float t = float(row_[k]);
+                raw_.texCoords.push_back(std::isfinite(t) ? t : 0.0f);
+            }
+        }
+    }
+
+    void FaceCorner(uint64_t row, int64_t v) {
+        if (v < 0 || uint64_t(v) >= vertexCount_)
+            Fail(name_, "face " + std::to_string(row) + ": names vertex " + std::to_string(v) +
+                            "; the file has " + std::to_string(vertexCount_) + " vertices");
+        raw_.posRefs.push_back(v);
+        raw_.texRefs.push_back(textured_ ? v : -1);
+    }
+
+    void ReadAscii() {
         for (const PlyElement& e : elements_) {
             for (uint64_t r = 0; r < e.count; ++r) {
                 std::string_view line, rest;
@@ -209,21 +242,24 @@ private:
                                         std::to_string(e.count) + " " + e.name + " rows");
                     rest = line;
                 } while (rest.find_first_not_of(kSpace) == std::string_view::npos);
+                const std::size_t first = raw_.posRefs.size();
                 for (const PlyProperty& p : e.properties)
-                    ScanAsciiProperty(e, p, r, rest);
+                    ReadAsciiProperty(e, p, r, rest);
                 if (!NextWord(rest).empty())
                     FailLine(e.name + " " + std::to_string(r) +
                              " holds more values than the header declares");
+                if (&e == vertexElement_) EndVertexRow();
+                if (&e == faceElement_) raw_.EndPolygon(first, 0, textured_);
             }
         }
     }
 
-    void ScanAsciiProperty(const PlyElement& e, const PlyProperty& p, uint64_t r, std::string_view& rest) {
+    void ReadAsciiProperty(const PlyElement& e, const PlyProperty& p, uint64_t r, std::string_view& rest) {
         const std::string what = e.name + " " + std::to_string(r);
         uint64_t n = 1;
         if (p.list) {
             int64_t count = -1;
-            if (!IntegerQ(NextWord(rest), count) || count < 0)
+            if (!ParseNumber(NextWord(rest), count) || count < 0)
                 FailLine(what + ": the length of " + p.name + " is not a count");
             // Every value takes at least two characters of the line: a longer list cannot be there.
             if (uint64_t(count) > rest.size() / 2 + 1) {
@@ -243,17 +279,23 @@ private:
                              " values, the line holds " + std::to_string(i));
                 FailLine(what + ": the value of " + p.name + " is missing");
             }
-            if (e.faceIndices(p)) {
+            if (p.role == Role::FaceIndices) {
                 int64_t v = 0;
-                if (!IntegerQ(w, v)) FailLine(what + ": a vertex index is not an integer");
-                CheckIndex(e, r, v);
-            } else if (!NumberQ(w)) {
-                FailLine(what + ": \"" + std::string(w) + "\" is not a number");
+                if (!ParseNumber(w, v)) FailLine(what + ": a vertex index is not an integer");
+                FaceCorner(r, v);
+                continue;
             }
+            double d = 0;
+            auto [end, ec] = std::from_chars(w.data() + (w[0] == '+'), w.data() + w.size(), d);
+            // Out of range is still a number: the position check names it.
+            if ((ec != std::errc() && ec != std::errc::result_out_of_range) || end != w.data() + w.size())
+                FailLine(what + ": \"" + std::string(w) + "\" is not a number");
+            if (ec == std::errc::result_out_of_range) d = std::numeric_limits<double>::infinity();
+            Take(p.role, d);
         }
     }
 
-    // A value of `bytes` bytes at `at`, in the file's byte order, as an integer or a double.
+    // A value of `bytes` bytes at `at`, in the file's byte order.
     uint64_t RawAt(std::size_t at, int bytes) const {
         unsigned char b[8] = {};
         std::memcpy(b, bytes_ + at, std::size_t(bytes));
@@ -269,22 +311,27 @@ private:
         const uint64_t sign = uint64_t(1) << (8 * bytes - 1);
         return int64_t(v ^ sign) - int64_t(sign);
     }
-    int64_t IndexAt(std::size_t at, const PlyProperty& p) const {
-        if (!p.isFloat) return IntegerAt(at, p.size, p.itemSigned);
+    double ValueAt(std::size_t at, const PlyProperty& p) const {
+        if (!p.isFloat) return double(IntegerAt(at, p.size, p.itemSigned));
         const uint64_t raw = RawAt(at, p.size);
-        double d;
         if (p.size == 4) {
-            uint32_t w = uint32_t(raw);
+            const uint32_t w = uint32_t(raw);
             float f;
             std::memcpy(&f, &w, 4);
-            d = f;
-        } else {
-            std::memcpy(&d, &raw, 8);
+            return f;
         }
-        return d >= 0 && d < 9.0e18 && d == double(int64_t(d)) ? int64_t(d) : -1;
+        double d;
+        std::memcpy(&d, &raw, 8);
+        return d;
+    }
+    // A list item as a vertex index: an integer, or a float holding one; -1 for anything else.
+    int64_t IndexAt(std::size_t at, const PlyProperty& p) const {
+        if (!p.isFloat) return IntegerAt(at, p.size, p.itemSigned);
+        const double d = ValueAt(at, p);
+        return d >= 0 && d < 9.0e18 && d == std::floor(d) ? int64_t(d) : -1;
     }
 
-    void ScanBinary() {
+    void ReadBinary() {
         std::size_t at = body_;
         for (const PlyElement& e : elements_) {
             for (uint64_t r = 0; r < e.count; ++r) {
@@ -293,9 +340,11 @@ private:
                         Fail(name_,
                              e.name + " " + std::to_string(r) + ": the file ends early (is it cut short?)");
                 };
+                const std::size_t first = raw_.posRefs.size();
                 for (const PlyProperty& p : e.properties) {
                     if (!p.list) {
                         need(uint64_t(p.size));
+                        Take(p.role, ValueAt(at, p));
                         at += std::size_t(p.size);
                         continue;
                     }
@@ -306,11 +355,13 @@ private:
                     if (uint64_t(count) > (size_ - at) / uint64_t(p.size))
                         Fail(name_, e.name + " " + std::to_string(r) + ": " + p.name + " declares " +
                                         std::to_string(count) + " values, more than the file holds");
-                    if (e.faceIndices(p))
+                    if (p.role == Role::FaceIndices)
                         for (int64_t i = 0; i < count; ++i)
-                            CheckIndex(e, r, IndexAt(at + std::size_t(i) * std::size_t(p.size), p));
+                            FaceCorner(r, IndexAt(at + std::size_t(i) * std::size_t(p.size), p));
                     at += std::size_t(count) * std::size_t(p.size);
                 }
+                if (&e == vertexElement_) EndVertexRow();
+                if (&e == faceElement_) raw_.EndPolygon(first, 0, textured_);
             }
         }
     }
@@ -322,128 +373,18 @@ private:
     PlyFormat format_ = PlyFormat::Ascii;
     std::vector<PlyElement> elements_;
     std::size_t body_ = 0;
+    const PlyElement* vertexElement_ = nullptr;
+    const PlyElement* faceElement_ = nullptr;
     uint64_t vertexCount_ = 0;
-};
-
-// --- OFF -------------------------------------------------------------------------------------------
-
-class OffScanner {
-public:
-    OffScanner(const char* bytes, std::size_t size, const std::string& name)
-        : size_(size), name_(name), lines_(bytes, size) {}
-
-    void Scan() {
-        ReadHeader();
-        ScanVertices();
-        ScanFaces();
-    }
-
-private:
-    [[noreturn]] void FailLine(const std::string& what) {
-        Fail(name_, "line " + std::to_string(lines_.Number()) + ": " + what);
-    }
-
-    // The next word, reading further lines as needed (comments left out); empty at the end.
-    std::string_view Word() {
-        for (;;) {
-            std::string_view w = NextWord(rest_);
-            if (!w.empty() && w[0] != '#') return w;
-            std::string_view line;
-            if (!lines_.Next(line)) return {};
-            rest_ = line.substr(0, line.find('#'));
-        }
-    }
-    // The next line that holds anything besides a comment, or false at the end.
-    bool Line() {
-        std::string_view line;
-        while (lines_.Next(line)) {
-            rest_ = line.substr(0, line.find('#'));
-            if (rest_.find_first_not_of(kSpace) != std::string_view::npos) return true;
-        }
-        return false;
-    }
-
-    // A count of the header: the parser reads the digits at the start of the word, whatever follows.
-    uint64_t Count(std::string_view w, const char* what) {
-        std::size_t at = !w.empty() && w[0] == '+' ? 1 : 0;
-        if (at >= w.size() || !std::isdigit(static_cast<unsigned char>(w[at])))
-            FailLine(std::string("the ") + what + " count is missing or not a number");
-        uint64_t count = 0;
-        for (; at < w.size() && std::isdigit(static_cast<unsigned char>(w[at])); ++at)
-            count = std::min<uint64_t>(count * 10 + unsigned(w[at] - '0'), uint64_t(1) << 62);
-        if (count > size_) Fail(name_, kTooMany);
-        if (at != w.size()) FailLine(std::string("the ") + what + " count is not a number");
-        return count;
-    }
-
-    void ReadHeader() {
-        // An optional keyword ending in "OFF" (with "n" in it a dimension comes first), then the vertex
-        // and face counts (and an edge count, not used).
-        std::string_view w = Word();
-        if (w.find("OFF") != std::string_view::npos) {
-            if (w.substr(0, w.find("OFF")).find('n') != std::string_view::npos) {
-                int64_t dim = 0;
-                if (!IntegerQ(Word(), dim) || dim != 3) FailLine("only three-dimensional OFF files are read");
-            }
-            w = Word();
-        }
-        vertices_ = Count(w, "vertex");
-        faces_ = Count(Word(), "face");
-        rest_ = {}; // the edge count and anything else on the counts line
-        if (faces_ && vertices_ == 0) Fail(name_, "faces without vertices");
-    }
-
-    void ScanVertices() {
-        for (uint64_t v = 0; v < vertices_; ++v) {
-            if (!Line())
-                Fail(name_, "the file ends after " + std::to_string(v) + " of its " +
-                                std::to_string(vertices_) + " vertices");
-            for (int k = 0; k < 3; ++k) {
-                std::string_view c = NextWord(rest_);
-                if (c.empty()) FailLine("vertex " + std::to_string(v) + " needs three coordinates");
-                if (!NumberQ(c))
-                    FailLine("vertex " + std::to_string(v) + ": \"" + std::string(c) + "\" is not a number");
-            }
-        }
-    }
-
-    void ScanFaces() {
-        for (uint64_t f = 0; f < faces_; ++f) {
-            if (!Line())
-                Fail(name_, "the file ends after " + std::to_string(f) + " of its " + std::to_string(faces_) +
-                                " faces");
-            const std::string what = "face " + std::to_string(f);
-            int64_t n = 0;
-            if (!IntegerQ(NextWord(rest_), n) || n < 1) FailLine(what + ": the corner count is not a count");
-            for (int64_t k = 0; k < n; ++k) {
-                const std::string_view w = NextWord(rest_);
-                if (w.empty())
-                    FailLine(what + " declares " + std::to_string(n) + " corners, the line holds " +
-                             std::to_string(k));
-                int64_t v = 0;
-                if (!IntegerQ(w, v)) FailLine(what + ": \"" + std::string(w) + "\" is not a vertex index");
-                if (v < 0 || uint64_t(v) >= vertices_)
-                    FailLine(what + " names vertex " + std::to_string(v) + "; the file has " +
-                             std::to_string(vertices_) + " vertices");
-            }
-        }
-    }
-
-    std::size_t size_;
-    const std::string& name_;
-    Lines lines_;
-    std::string_view rest_;
-    uint64_t vertices_ = 0, faces_ = 0;
+    bool textured_ = false;
+    double row_[5] = {0, 0, 0, 0, 0}; // x, y, z, u, v of the vertex row being read
+    RawMesh raw_;
 };
 
 } // namespace
 
-void ScanPly(const char* bytes, std::size_t size, const std::string& name) {
-    PlyScanner(bytes, size, name).Scan();
-}
-
-void ScanOff(const char* bytes, std::size_t size, const std::string& name) {
-    OffScanner(bytes, size, name).Scan();
+MeshFileData ReadPly(const char* bytes, std::size_t size, const std::string& name) {
+    return PlyReader(bytes, size, name).Read();
 }
 
 } // namespace zel::meshfile
