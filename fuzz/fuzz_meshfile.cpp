@@ -8,12 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-// The PLY parser of the assimp package leaks on some malformed files; that library is not ours to
-// mend, so its leaks are left out of the leak check (ours are still found).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libassimp.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static const char* const kTypes[] = {"obj", "off", "ply"};
@@ -23,8 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::size_t verts = d.VertexCount(), texs = d.TexCoordCount();
         for (int32_t v : d.triangles)
             if (v < 0 || std::size_t(v) >= verts) std::abort();
-        for (int32_t t : d.texTriangles)
-            if (t < 0 || std::size_t(t) >= texs) std::abort();
+        for (std::size_t c = 0; c < d.texTriangles.size(); ++c) {
+            const int32_t t = d.texTriangles[c];
+            if (t < -1 || (t >= 0 && std::size_t(t) >= texs)) std::abort();
+            if (t == -1 && (d.texTriangles[c - c % 3] != -1 || d.texTriangles[c - c % 3 + 1] != -1 ||
+                            d.texTriangles[c - c % 3 + 2] != -1))
+                std::abort();
+        }
         if (d.triangles.empty() || d.triangles.size() % 3 != 0) std::abort();
         if (d.HasTexCoords() && d.texTriangles.size() != d.triangles.size()) std::abort();
     } catch (const zel::ErrorX&) {

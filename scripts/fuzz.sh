@@ -17,8 +17,11 @@ for target in build-fuzz/fuzz/fuzz_*; do
   for corpus in "fuzz/corpus/$name" "fuzz/corpus/${name#fuzz_}"; do
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   done
+  # fuzz/NAME.flags, when there, holds further libFuzzer flags of that target (its memory bounds, say).
+  extra=()
+  [ -f "fuzz/$name.flags" ] && read -r -a extra < "fuzz/$name.flags"
   echo "== $name (${seconds}s)"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" \
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${extra[@]}" "$work" \
        > "$work.log" 2>&1; then
     tail -n 60 "$work.log"
     status=1

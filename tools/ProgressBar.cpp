@@ -7,7 +7,8 @@
 
 namespace orvtools {
 
-ProgressBar::ProgressBar(std::ostream& out, int width) : out_(out), width_(std::max(1, width)) {}
+ProgressBar::ProgressBar(std::ostream& out, int width, Style style)
+    : out_(out), width_(std::max(1, width)), style_(style) {}
 
 std::string ProgressBar::Render(double fraction) const {
     double f = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
@@ -27,6 +28,14 @@ std::string ProgressBar::Render(double fraction) const {
 }
 
 void ProgressBar::Update(double fraction) {
+    if (style_ == Style::Lines) {
+        const double f = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+        const int tenths = int(std::floor(f * 10.0));
+        if (tenths <= tenthsShown_) return;
+        tenthsShown_ = tenths;
+        out_ << "progress: " << tenths * 10 << "%\n" << std::flush;
+        return;
+    }
     std::string text = Render(fraction);
     if (text == shown_) return;
     shown_ = text;
@@ -39,6 +48,7 @@ void ProgressBar::Finish() {
 }
 
 void ProgressBar::EndLine() {
+    tenthsShown_ = 0;
     if (shown_.empty()) return;
     out_ << '\n' << std::flush;
     shown_.clear();

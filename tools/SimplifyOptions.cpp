@@ -1,9 +1,9 @@
 #include "tools/SimplifyOptions.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/core/ErrorX.h"
 
@@ -14,14 +14,27 @@ namespace {
     throw zel::ErrorX(what + " (see orvsimplify --help)");
 }
 
-// The whole text must be a finite number: "12x", "" and "nan" are refused.
+// The whole text must be a finite decimal number: "12x", "", "0x10", "+1", "inf" and "nan" are refused.
 double ParseNumber(const std::string& option, const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    double v = 0;
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || at != end || !std::isfinite(v))
         Bad("invalid value \"" + text + "\" for " + option);
+    return v;
+}
+
+int ParseCount(const std::string& option, const std::string& text) {
+    const double n = ParseNumber(option, text);
+    if (n < 0 || n > double(std::numeric_limits<int>::max()) || n != std::floor(n))
+        Bad("invalid face count \"" + text + "\" for " + option);
+    return int(n);
+}
+
+double ParsePercent(const std::string& option, const std::string& text) {
+    const double v = ParseNumber(option, text);
+    if (!(v > 0.0 && v <= 100.0)) Bad("level \"" + text + "\" is not a percent in (0, 100]");
+    if (v < kMinLevelPercent) Bad("level \"" + text + "\" is below the smallest level, 0.0001%");
     return v;
 }
 
@@ -31,9 +44,7 @@ std::vector<double> ParseLevels(const std::string& text) {
     for (;;) {
         std::size_t comma = text.find(',', from);
         std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        double v = ParseNumber("--levels", item);
-        if (!(v > 0.0 && v <= 100.0)) Bad("level \"" + item + "\" is not a percent in (0, 100]");
-        levels.push_back(v);
+        levels.push_back(ParsePercent("--levels", item));
         if (comma == std::string::npos) break;
         from = comma + 1;
     }
@@ -46,40 +57,70 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
     SimplifyOptions o;
     bool filesOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) Bad("option " + a + " needs a value");
+        const std::string& arg = args[i];
+        // "-" alone, and everything after "--", names a file.
+        if (filesOnly || arg.size() < 2 || arg[0] != '-') {
+            if (!o.meshFile.empty())
+                Bad("only one mesh file may be given (got \"" + o.meshFile + "\" and \"" + arg + "\")");
+            if (arg.empty()) Bad("the mesh file name is empty");
+            o.meshFile = arg;
+            continue;
+        }
+        // "--name=value" is "--name value".
+        const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, eq);
+        std::optional<std::string> inlineValue;
+        if (eq != std::string::npos) inlineValue = arg.substr(eq + 1);
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) Bad("option " + name + " needs a value");
             return args[++i];
         };
-        // "-" alone, and everything after "--", names a file.
-        const bool option = !filesOnly && a.size() > 1 && a[0] == '-';
-        if (!option) {
-            if (!o.meshFile.empty())
-                Bad("only one mesh file may be given (got \"" + o.meshFile + "\" and \"" + a + "\")");
-            if (a.empty()) Bad("the mesh file name is empty");
-            o.meshFile = a;
-        } else if (a == "-h" || a == "--help") {
+        auto flag = [&] {
+            if (inlineValue) Bad("option " + name + " takes no value");
+        };
+        if (name == "-h" || name == "--help") {
+            flag();
             o.help = true;
-        } else if (a == "--levels") {
+        } else if (name == "--version") {
+            flag();
+            o.version = true;
+        } else if (name == "--levels") {
             o.levels = ParseLevels(value());
-        } else if (a == "--target") {
-            const std::string& v = value();
-            double n = ParseNumber(a, v);
-            if (n < 0 || n > double(std::numeric_limits<int>::max()) || n != std::floor(n))
-                Bad("invalid face count \"" + v + "\" for --target");
-            o.targetFaces = int(n);
-        } else if (a == "--spatial-dist") {
-            const std::string& v = value();
-            o.spatialDist = ParseNumber(a, v);
+        } else if (name == "--target") {
+            o.targetFaces = ParseCount(name, value());
+        } else if (name == "--spatial-dist") {
+            o.spatialDist = ParseNumber(name, value());
             if (o.spatialDist < 0.0 || o.spatialDist > 1.0) Bad("--spatial-dist must lie in [0, 1]");
-        } else if (a == "--no-progress") {
+        } else if (name == "--no-progress") {
+            flag();
             o.progress = false;
-        } else if (a == "--") {
+        } else if (name == "-o" || name == "--output") {
+            o.outputFile = value();
+            if (o.outputFile.empty()) Bad("the output file name is empty");
+        } else if (name == "--level") {
+            o.outputPercent = ParsePercent(name, value());
+        } else if (name == "--faces") {
+            o.outputFaces = ParseCount(name, value());
+        } else if (name == "--format") {
+            o.format = value();
+            if (o.format != "obj" && o.format != "off" && o.format != "ply")
+                Bad("unknown format \"" + o.format + "\" (expected obj, off or ply)");
+        } else if (name == "--json") {
+            flag();
+            o.json = true;
+        } else if (arg == "--") {
             filesOnly = true;
         } else {
-            Bad("unknown option " + a);
+            Bad("unknown option " + name);
         }
     }
+    if (o.outputPercent >= 0 && o.outputFaces >= 0) Bad("--level and --faces exclude each other");
+    if ((o.outputPercent >= 0 || o.outputFaces >= 0) && o.outputFile.empty())
+        Bad("--level and --faces choose the level written by -o FILE");
+    if (o.meshFile == "-" && o.format.empty())
+        Bad("reading standard input (\"-\") needs --format obj|off|ply");
+    if (!o.format.empty() && o.meshFile != "-") Bad("--format is for standard input (\"-\") only");
     return o;
 }
 
@@ -92,8 +133,9 @@ std::string SimplifyHelp() {
            "Shows a progress bar while it works, then a table of levels: faces, vertices, and the time\n"
            "the simplification took to get there and that the history takes to switch to it.\n"
            "\n"
-           "MESHFILE is an .obj, .off or .ply file (polygons are split into triangles). Without it the\n"
-           "program runs on a built-in torus of 100,000 triangles.\n"
+           "MESHFILE is an .obj, .off or .ply file (polygons are split into triangles), or \"-\" for\n"
+           "standard input (with --format). Without it the program runs on a built-in torus of 100,000\n"
+           "triangles.\n"
            "\n"
            "options:\n"
            "  --levels LIST        percents of the input faces to list, comma-separated\n"
@@ -101,9 +143,19 @@ std::string SimplifyHelp() {
            "  --target N           stop removing at N faces (default 0: as far as possible)\n"
            "  --spatial-dist D     pair border vertices closer than D times the mesh size, so that\n"
            "                       cracks between touching parts can close (default 0.0001; 0 disables)\n"
-           "  --no-progress        no progress bar\n"
+           "  -o, --output FILE    write the mesh at one level as FILE (.obj, .off or .ply, by its\n"
+           "                       extension); default level: the finest of --levels\n"
+           "  --level PERCENT      the level written by -o, in percent of the input faces\n"
+           "  --faces N            the level written by -o: the finest with at most N faces\n"
+           "  --format obj|off|ply the format of standard input\n"
+           "  --json               print the report as one JSON object on standard output\n"
+           "  --no-progress        no progress display (a bar on a terminal, else a line per 10%)\n"
+           "  --version            the version\n"
            "  -h, --help           this text\n"
            "  --                   the next argument is the mesh file, even if it starts with '-'\n"
+           "\n"
+           "An option's value follows it as the next argument or after '=' (--levels=50,10). Numbers\n"
+           "are decimal.\n"
            "\n"
            "Exit status: 0 on success, 1 when the mesh cannot be read or simplified, 2 for bad arguments.\n";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <numeric>
 
@@ -18,6 +19,9 @@ namespace orvtools {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// From this many input faces on, finding the levels is announced.
+constexpr int kAnnounceFaces = 500000;
 
 double SecondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -115,7 +119,11 @@ SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& 
         throw zel::ErrorX("the simplified mesh fails its checks: " + object.InvariantMessage(true));
     report.historySteps = object.HasHistoryQ() ? object.GetHistory()->GetMaxPos() : 0;
     if (report.historySteps > 0) {
+        // Large meshes take a while here: say what is going on.
+        if (report.inputFaces >= kAnnounceFaces) std::fprintf(stderr, "finding the levels...\n");
+        Clock::time_point t0 = Clock::now();
         FindLevels(object, report);
+        report.levelsSeconds = SecondsSince(t0);
     } else {
         // Nothing was removed: every level shows the whole mesh.
         report.coarsestFaces = report.inputFaces;
@@ -139,33 +147,121 @@ SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& 
     return report;
 }
 
-std::string FormatReport(const SimplifyReport& r, const std::string& meshName) {
-    std::string out;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s: %d faces, %d vertices\n", meshName.c_str(), r.inputFaces,
-                  r.inputVertices);
-    out += line;
-    std::snprintf(line, sizeof line,
-                  "simplified in %.3f s into a history of %d steps (coarsest: %d faces, %d vertices)\n\n",
-                  r.seconds, r.historySteps, r.coarsestFaces, r.coarsestVertices);
-    out += line;
-    std::snprintf(line, sizeof line, "%8s %10s %10s %10s %10s %12s %11s\n", "level", "target", "faces",
-                  "vertices", "position", "reached s", "switch ms");
-    out += line;
-    std::snprintf(line, sizeof line, "%8s %10d %10d %10d %10d %12s %11s\n", "100%", r.inputFaces,
-                  r.inputFaces, r.inputVertices, r.historySteps, "0.000", "-");
-    out += line;
+int FindLevelPosition(zel::DuTrans& object, int maxFaces) {
+    if (!object.HasHistoryQ()) return 0;
+    int pos = object.SetPos(object.GetHistory()->GetMaxPos());
+    while (pos > 0 && object.GetNumFaces() > maxFaces)
+        pos = object.SetPos(pos - 1);
+    return pos;
+}
+
+int OutputTargetFaces(const SimplifyOptions& o, int inputFaces) {
+    if (o.outputFaces >= 0) return o.outputFaces;
+    const double percent =
+        o.outputPercent >= 0 ? o.outputPercent : *std::max_element(o.levels.begin(), o.levels.end());
+    return int(std::floor(double(inputFaces) * percent / 100.0));
+}
+
+std::vector<LevelRow> TableRows(const SimplifyReport& r) {
+    std::vector<LevelRow> rows;
     for (const LevelRow& row : r.levels) {
+        const bool seen = std::any_of(rows.begin(), rows.end(),
+                                      [&](const LevelRow& o) { return o.percent == row.percent; });
+        if (row.percent != 100.0 && !seen) rows.push_back(row);
+    }
+    return rows;
+}
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char line[256]; // every line but the first is numbers of bounded width
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
+}
+
+// A JSON string literal.
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char u[8];
+            std::snprintf(u, sizeof u, "\\u%04x", c);
+            out += u;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+} // namespace
+
+std::string FormatReport(const SimplifyReport& r, const std::string& meshName) {
+    std::string out = meshName + Format(": %d faces, %d vertices\n", r.inputFaces, r.inputVertices);
+    out += Format("simplified in %.3f s into a history of %d steps (coarsest: %d faces, %d vertices)\n\n",
+                  r.seconds, r.historySteps, r.coarsestFaces, r.coarsestVertices);
+    out += Format("%8s %10s %10s %10s %10s %12s %11s\n", "level", "target", "faces", "vertices", "position",
+                  "reached s", "switch ms");
+    out += Format("%8s %10d %10d %10d %10d %12s %11s\n", "100%", r.inputFaces, r.inputFaces, r.inputVertices,
+                  r.historySteps, "0.000", "-");
+    for (const LevelRow& row : TableRows(r)) {
         char level[32], reached[32];
         std::snprintf(level, sizeof level, "%g%%", row.percent);
         if (row.reachedSeconds >= 0.0)
             std::snprintf(reached, sizeof reached, "%.3f", row.reachedSeconds);
         else
             std::snprintf(reached, sizeof reached, "not reached");
-        std::snprintf(line, sizeof line, "%8s %10d %10d %10d %10d %12s %11.3f\n", level, row.targetFaces,
-                      row.faces, row.vertices, row.pos, reached, row.switchMillis);
-        out += line;
+        out += Format("%8s %10d %10d %10d %10d %12s %11.3f\n", level, row.targetFaces, row.faces,
+                      row.vertices, row.pos, reached, row.switchMillis);
     }
+    return out;
+}
+
+std::string FormatReportJson(const SimplifyReport& r, const RunInfo& info) {
+    std::string out = "{\"input\": {\"name\": " + Quote(info.input) +
+                      ", \"faces\": " + std::to_string(r.inputFaces) +
+                      ", \"vertices\": " + std::to_string(r.inputVertices) + "}";
+    out += ", \"history\": {\"steps\": " + std::to_string(r.historySteps) +
+           ", \"coarsestFaces\": " + std::to_string(r.coarsestFaces) +
+           ", \"coarsestVertices\": " + std::to_string(r.coarsestVertices) + "}";
+    out += ", \"levels\": [";
+    const std::vector<LevelRow> rows = TableRows(r);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LevelRow& row = rows[i];
+        out += i ? ", " : "";
+        out += "{\"percent\": " + Number(row.percent) + ", \"target\": " + std::to_string(row.targetFaces) +
+               ", \"faces\": " + std::to_string(row.faces) +
+               ", \"vertices\": " + std::to_string(row.vertices) +
+               ", \"position\": " + std::to_string(row.pos) + ", \"reachedSeconds\": " +
+               (row.reachedSeconds >= 0 ? Number(row.reachedSeconds) : std::string("null")) +
+               ", \"switchMillis\": " + Number(row.switchMillis) + "}";
+    }
+    out += "]";
+    if (info.output.empty()) {
+        out += ", \"output\": null";
+    } else {
+        out += ", \"output\": {\"file\": " + Quote(info.output) +
+               ", \"faces\": " + std::to_string(info.outputFaces) +
+               ", \"vertices\": " + std::to_string(info.outputVertices) +
+               ", \"position\": " + std::to_string(info.outputPosition) + "}";
+    }
+    out += ", \"timings\": {\"loadSeconds\": " + Number(info.loadSeconds) +
+           ", \"simplifySeconds\": " + Number(r.seconds) + ", \"levelsSeconds\": " + Number(r.levelsSeconds) +
+           ", \"writeSeconds\": " + Number(info.writeSeconds) + "}}\n";
     return out;
 }
 

@@ -36,12 +36,37 @@ struct SimplifyReport {
     int coarsestVertices = 0;
     int historySteps = 0;         // the history's maximum position (one step per removed vertex)
     double seconds = 0.0;         // the whole simplification, preparation and history writing included
+    double levelsSeconds = 0.0;   // finding the levels afterwards
     std::vector<LevelRow> levels; // in the order of the options
 };
 
 SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& options);
 
-// The report as a table; `meshName` heads it.
+// The finest history position whose mesh has at most `maxFaces` faces (the coarsest, 0, when none
+// has); the object is left at that position. Without a history: 0, the object unchanged.
+int FindLevelPosition(zel::DuTrans& object, int maxFaces);
+
+// The level written by -o: --faces, else --level, else the finest of the listed levels, as a face count.
+int OutputTargetFaces(const SimplifyOptions& options, int inputFaces);
+
+// The rows of the table: the requested levels without the full mesh (always listed first) and without
+// repeats, in the order given.
+std::vector<LevelRow> TableRows(const SimplifyReport& report);
+
+// The report as a table; `meshName` heads it (printed whole, whatever its length).
 std::string FormatReport(const SimplifyReport& report, const std::string& meshName);
+
+// What a run did besides the simplification, for the JSON report.
+struct RunInfo {
+    std::string input;        // the mesh file, "-" for standard input, "built-in torus"
+    double loadSeconds = 0;   // reading the mesh
+    double levelsSeconds = 0; // finding the levels (inside the simplification's own time)
+    std::string output;       // the file written; empty: none
+    int outputFaces = 0, outputVertices = 0, outputPosition = 0;
+    double writeSeconds = 0;
+};
+
+// The report as one JSON object (ends with a newline).
+std::string FormatReportJson(const SimplifyReport& report, const RunInfo& info);
 
 } // namespace orvtools

@@ -3,13 +3,13 @@
 #include <ostream>
 
 #include "platform/core/RefCounted.h"
-#include "tools/ProgressBar.h"
 
 namespace orvtools {
 
 class TerminalExe::Progress final : public zel::RefCounted<zel::IProgress> {
 public:
-    Progress(std::ostream& out, bool enabled) : bar_(out), enabled_(enabled) {}
+    Progress(std::ostream& out, bool enabled, ProgressBar::Style style)
+        : bar_(out, 40, style), enabled_(enabled) {}
     void SetValue(float value) override {
         if (!enabled_) return;
         bar_.Update(value);
@@ -26,7 +26,7 @@ private:
 };
 
 zel::temp_refptr<zel::IProgress> TerminalExe::CreateProgress() {
-    return zel::temp_refptr<zel::IProgress>(new Progress(out_, enabled_));
+    return zel::temp_refptr<zel::IProgress>(new Progress(out_, enabled_, style_));
 }
 
 } // namespace orvtools

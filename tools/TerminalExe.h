@@ -9,13 +9,17 @@
 #include <iosfwd>
 
 #include "framework/OrvExe.h"
+#include "tools/ProgressBar.h"
 
 namespace orvtools {
 
 class TerminalExe final : public zel::IOrvExe {
 public:
-    // Bars go to `out`, which must outlive every progress object; with `enabled` false nothing is drawn.
-    explicit TerminalExe(std::ostream& out, bool enabled = true) : out_(out), enabled_(enabled) {}
+    // Progress goes to `out`, which must outlive every progress object, in the given style; with
+    // `enabled` false nothing is shown.
+    explicit TerminalExe(std::ostream& out, bool enabled = true,
+                         ProgressBar::Style style = ProgressBar::Style::Bar)
+        : out_(out), enabled_(enabled), style_(style) {}
 
     int AddRef() override { return ++refs_; }
     int Release() override { return --refs_; }
@@ -28,6 +32,7 @@ private:
     class Progress;
     std::ostream& out_;
     bool enabled_;
+    ProgressBar::Style style_;
     int refs_ = 0;
     int waitLevel_ = 0;
 };

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/core/ErrorX.h"
+#include "platform/core/Warnings.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "tests/tools/TempFolder.h"
 
@@ -139,6 +142,34 @@ INSTANTIATE_TEST_SUITE_P(
             "7\n",
             ""},
         BadFile{
+            "hugelist.ply",
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face 1\nproperty list uint int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
+            "2147483647 0 1 2\n",
+            "line 13: face 0: vertex_indices declares 2147483647 values, the line holds 3"},
+        BadFile{
+            "shortlist.ply",
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
+            "200 0 1 2\n",
+            "line 13: face 0: vertex_indices declares 200 values, the line holds 3"},
+        BadFile{
+            "shortrows.ply",
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face 2\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
+            "3 0 1 2\n",
+            "the file ends after 1 of its 2 face rows"},
+        BadFile{"badindex.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 5\n",
+                "line 6: face 0 names vertex 5; the file has 3 vertices"},
+        BadFile{"cut.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n",
+                "the file ends after 1 of its 2 faces"},
+        BadFile{"shortface.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n4 0 1 2\n",
+                "line 6: face 0 declares 4 corners, the line holds 3"},
+        BadFile{"badnumber.obj", "v 0 0 0\nv 1 0x 0\nv 0 1 0\nf 1 2 3\n",
+                "line 2: a vertex coordinate is not a number"},
+        BadFile{"zeroindex.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",
+                "line 4: a face corner's vertex index"},
+        BadFile{
             "short.ply",
             "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
             "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n\x01\x02",
@@ -245,6 +276,177 @@ TEST(MeshBytesTest, TruncatedBinaryPlyNeverCrashes) {
         } catch (const ErrorX&) {
         }
     }
+}
+
+// A binary PLY whose face list length, read as a 32-bit count, claims far more than the file holds.
+TEST(MeshBytesTest, BinaryListLengthIsCheckedBeforeAnythingIsRead) {
+    std::string ply =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 1\nproperty list uint int vertex_indices\nend_header\n";
+    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ply.append(reinterpret_cast<const char*>(p), sizeof p);
+    const uint32_t n = 0x7fffffff;
+    ply.append(reinterpret_cast<const char*>(&n), sizeof n);
+    const int32_t idx[3] = {0, 1, 2};
+    ply.append(reinterpret_cast<const char*>(idx), sizeof idx);
+    try {
+        ReadMeshBytes(ply.data(), ply.size(), "ply", "list.ply");
+        FAIL() << "read without error";
+    } catch (const ErrorX& x) {
+        EXPECT_NE(std::string(x.what()).find(
+                      "face 0: vertex_indices declares 2147483647 values, more than the file "
+                      "holds"),
+                  std::string::npos)
+            << x.what();
+    }
+}
+
+TEST(MeshBytesTest, ObjFacesOfOneOrTwoVerticesAreDroppedWithOneWarning) {
+    ClearWarnings();
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 1\nf 2 3\nf 2 4 3\n";
+    MeshFileData d = ReadMeshBytes(obj.data(), obj.size(), "obj", "short.obj");
+    EXPECT_EQ(d.TriangleCount(), 2u);
+    EXPECT_EQ(d.droppedShortFaces, 2u);
+    std::vector<WarningRecord> w = GetWarnings();
+    ClearWarnings();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(std::string(w[0].text.c_str()),
+              "Mesh file \"short.obj\": 2 faces of fewer than three vertices left out");
+}
+
+TEST(MeshBytesTest, ObjPartsFollowTheMaterialsInOrderOfFirstUse) {
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nusemtl red\nf 2 4 3\nusemtl blue\n"
+                            "f 1 3 4\nusemtl red\nf 1 2 4\n";
+    MeshFileData d = ReadMeshBytes(obj.data(), obj.size(), "obj", "parts.obj");
+    ASSERT_EQ(d.parts.size(), 3u);
+    EXPECT_EQ(d.parts[0].name, "default");
+    EXPECT_EQ(d.parts[1].name, "red");
+    EXPECT_EQ(d.parts[2].name, "blue");
+    EXPECT_EQ(d.triangleParts, (std::vector<int32_t>{0, 1, 2, 1}));
+    for (const MeshFilePart& p : d.parts)
+        EXPECT_FALSE(p.hasMaterial) << p.name; // no library
+}
+
+TEST(MeshBytesTest, PlyAndOffGiveOnePartNamedAfterTheFile) {
+    const std::string off = "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 3 2\n";
+    MeshFileData d = ReadMeshBytes(off.data(), off.size(), "off", "dir/plate.off");
+    ASSERT_EQ(d.parts.size(), 1u);
+    EXPECT_EQ(d.parts[0].name, "plate");
+    EXPECT_EQ(d.triangleParts, (std::vector<int32_t>{0, 0}));
+}
+
+// Material libraries: only regular files inside the mesh's folder are read; anything else is named in a
+// warning and the mesh loads without those materials.
+class MaterialLibraryTest : public MeshFileTest {
+protected:
+    void SetUp() override {
+        MeshFileTest::SetUp();
+        ClearWarnings();
+    }
+    void TearDown() override {
+        ClearWarnings();
+        MeshFileTest::TearDown();
+    }
+    // Writes an OBJ naming `library` and answers the read data.
+    MeshFileData ReadNaming(const std::string& library) {
+        const std::string obj =
+            Write("mesh.obj", "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
+        return ReadMeshFile(obj);
+    }
+    std::string OnlyWarning() {
+        std::vector<WarningRecord> w = GetWarnings();
+        return w.size() == 1 ? std::string(w[0].text.c_str()) : "(" + std::to_string(w.size()) + " warnings)";
+    }
+};
+
+constexpr const char* kSkin = "newmtl skin\nKa 0.1 0.2 0.3\nKd 0.5 0.25 1\nKs 1 1 1\nNs 12\nd 0.75\n"
+                              "map_Kd -s 1 1 1 skin.png\nnewmtl skin\nKd 0 0 0\n";
+
+TEST_F(MaterialLibraryTest, ReadsTheColoursAndTextureOfALibraryInTheFolder) {
+    Write("skin.mtl", kSkin);
+    MeshFileData d = ReadNaming("skin.mtl");
+    EXPECT_TRUE(GetWarnings().empty()) << OnlyWarning();
+    ASSERT_EQ(d.parts.size(), 1u);
+    const MeshFilePart& p = d.parts[0];
+    EXPECT_TRUE(p.hasMaterial);
+    EXPECT_EQ(p.name, "skin");
+    EXPECT_EQ(std::vector<float>(p.ambient, p.ambient + 3), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(std::vector<float>(p.diffuse, p.diffuse + 3),
+              (std::vector<float>{0.5f, 0.25f, 1.0f})); // first wins
+    EXPECT_EQ(p.shininess, 12.0f);
+    EXPECT_EQ(p.transparency, 0.25f);
+    EXPECT_EQ(p.diffuseTexture, "skin.png");
+}
+
+TEST_F(MaterialLibraryTest, RefusesWhatLiesOutsideTheFolderOrIsNoRegularFile) {
+    fs::create_directories(dir_ / "inner");
+    fs::create_directories(dir_ / "folder.mtl");
+    Write("inner/skin.mtl", kSkin);
+    const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside.mtl");
+    std::ofstream(outside) << kSkin;
+    fs::create_symlink(outside, dir_ / "link.mtl");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.mtl").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir_ / "big.mtl");
+        big << kSkin;
+    }
+    fs::resize_file(dir_ / "big.mtl", kMaxMaterialLibraryBytes + 1);
+    struct Case {
+        std::string library;
+        const char* why;
+    };
+    const Case cases[] = {
+        {outside.string(), "not a name relative to the mesh's folder"},
+        {"inner/../../" + outside.filename().string(), "it climbs out of the mesh's folder"},
+        {"link.mtl", "it leads out of the mesh's folder"},
+        {"pipe.mtl", "not a regular file"},
+        {"folder.mtl", "not a regular file"},
+        {"big.mtl", "larger than 16 MiB"},
+        {"missing.mtl", "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        ClearWarnings();
+        MeshFileData d = ReadNaming(c.library);
+        EXPECT_EQ(d.TriangleCount(), 1u);
+        ASSERT_EQ(d.parts.size(), 1u);
+        EXPECT_FALSE(d.parts[0].hasMaterial);
+        EXPECT_EQ(OnlyWarning(), "Mesh file \"" + (dir_ / "mesh.obj").string() + "\": material library \"" +
+                                     c.library + "\" not read (" + c.why + ")");
+    }
+    // A link that stays inside the folder is followed.
+    fs::create_symlink(dir_ / "inner" / "skin.mtl", dir_ / "inside.mtl");
+    ClearWarnings();
+    EXPECT_TRUE(ReadNaming("inside.mtl").parts[0].hasMaterial) << OnlyWarning();
+    fs::remove(outside);
+}
+
+TEST_F(MaterialLibraryTest, FromMemoryNoLibraryIsRead) {
+    Write("skin.mtl", kSkin);
+    const std::string obj = "mtllib skin.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n";
+    MeshFileData d = ReadMeshBytes(obj.data(), obj.size(), "obj", "memory.obj");
+    EXPECT_FALSE(d.parts[0].hasMaterial);
+    EXPECT_EQ(OnlyWarning(), "Mesh file \"memory.obj\": material library \"skin.mtl\" not read (materials "
+                             "are not read for this mesh)");
+}
+
+TEST_F(MaterialLibraryTest, BuildsPartsWithSharedTexturesAndFaceParts) {
+    Write("two.mtl", "newmtl a\nKd 1 0 0\nmap_Kd wood.jpg\nnewmtl b\nKd 0 1 0\nmap_Kd wood.jpg\nnewmtl c\n");
+    const std::string obj = Write("mesh.obj", "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                              "usemtl a\nf 1 2 3\nusemtl b\nf 2 4 3\nusemtl c\nf 1 3 4\n");
+    std::unique_ptr<DuTrans> object = LoadMeshFile(obj);
+    ASSERT_EQ(object->parts.Count(), 3);
+    EXPECT_STREQ(object->parts[1].name.c_str(), "b");
+    EXPECT_EQ(object->parts[0].diffuse.x, 1.0f);
+    TxtInfo* wood = object->parts[0].GetTxt(TXT_TEXTURE);
+    ASSERT_NE(wood, nullptr);
+    EXPECT_STREQ(wood->name.c_str(), "wood.jpg");
+    EXPECT_EQ(object->parts[1].GetTxt(TXT_TEXTURE), wood);
+    EXPECT_EQ(wood->RefCount(), 2);
+    EXPECT_EQ(object->parts[2].GetTxt(TXT_TEXTURE), nullptr);
+    for (DuFace* f = object->GetFaceList(); f; f = f->next)
+        EXPECT_EQ(object->parts.GetFacePart(f), f->id);
+    EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
 }
 
 } // namespace

@@ -154,6 +154,73 @@ TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
     EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err; // the progress bar ended full
 }
 
+std::string TorusOff() {
+    orvbench::TriMesh m = orvbench::MakeTorus(8, 6);
+    std::ostringstream off;
+    off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
+    for (std::size_t v = 0; v < m.VertexCount(); ++v)
+        off << m.positions[3 * v] << " " << m.positions[3 * v + 1] << " " << m.positions[3 * v + 2] << "\n";
+    for (std::size_t f = 0; f < m.FaceCount(); ++f)
+        off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
+    return off.str();
+}
+
+TEST_F(ProgramTest, WritesTheChosenLevelAndReportsItAsJson) {
+    const std::string in = Write("torus.off", TorusOff());
+    const std::string out = (dir_ / "small.obj").string();
+    Outcome o = Run("--json --faces 40 -o '" + out + "' '" + in + "'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    zel::MeshFileData d = zel::ReadMeshFile(out);
+    EXPECT_LE(d.TriangleCount(), 40u);
+    EXPECT_GT(d.TriangleCount(), 30u);
+    EXPECT_EQ(o.out.front(), '{');
+    EXPECT_NE(
+        o.out.find("\"output\": {\"file\": \"" + out + "\", \"faces\": " + std::to_string(d.TriangleCount())),
+        std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"input\": {\"name\": \"" + in + "\", \"faces\": 96"), std::string::npos) << o.out;
+    // Off a terminal the progress comes as lines, without carriage returns.
+    EXPECT_NE(o.err.find("progress: 100%\n"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
+}
+
+TEST_F(ProgramTest, ReadsStandardInput) {
+    const std::string in = Write("torus.off", TorusOff());
+    Outcome o = Run("--levels 50 --format off - <'" + in + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("standard input: 96 faces, 48 vertices"), std::string::npos) << o.out;
+}
+
+TEST_F(ProgramTest, LevelsAreListedOnceAndTheFullMeshOnlyOnce) {
+    Outcome o = Run("--levels 100,50,50 --no-progress '" + Write("torus.off", TorusOff()) + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = o.out.find(text); at != std::string::npos; at = o.out.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" 100% "), 1u) << o.out;
+    EXPECT_EQ(count(" 50% "), 1u) << o.out;
+}
+
+TEST_F(ProgramTest, AFailedReportWriteIsAFailedRun) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string in = Write("torus.off", TorusOff());
+    const std::string cmd = "'" + std::string(ORVSIMPLIFY_PATH) + "' --no-progress '" + in +
+                            "' >/dev/full 2>'" + (dir_ / "err").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(Slurp(dir_ / "err").find("orvsimplify: cannot write the report"), std::string::npos);
+}
+
+TEST_F(ProgramTest, PrintsLongFileNamesWhole) {
+    const std::string name = std::string(240, 'n') + ".off";
+    Outcome o = Run("--no-progress '" + Write(name, TorusOff()) + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find(name + ": 96 faces, 48 vertices\n"), std::string::npos) << o.out;
+}
+
 struct ProgramCase {
     const char* what;
     const char* args;
@@ -189,7 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"missing file", "'DIR/nothing.obj'", nullptr, 1, "no such file"},
         ProgramCase{"folder", "'DIR'", nullptr, 1, "not a regular file"},
         ProgramCase{"unreadable content", "'DIR/notamesh.obj'", "notamesh.obj", 1, "Cannot read mesh file"},
-        ProgramCase{"wrong type", "'DIR/x.stl'", "x.stl", 1, "unknown file type"}));
+        ProgramCase{"wrong type", "'DIR/x.stl'", "x.stl", 1, "unknown file type"},
+        ProgramCase{"version", "--version", nullptr, 0, "orvsimplify 0."},
+        ProgramCase{"target at the input", "--target 100000000", nullptr, 0,
+                    "nothing to do, nothing written"},
+        ProgramCase{"hexadecimal value", "--target 0x10", nullptr, 2, "invalid value \"0x10\""},
+        ProgramCase{"output into no folder", "-o 'DIR/none/x.obj' --levels 50", nullptr, 1,
+                    "Cannot write mesh file"}));
 
 } // namespace
 } // namespace orvtools

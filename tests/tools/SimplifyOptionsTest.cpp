@@ -41,32 +41,50 @@ TEST_P(GoodArgsTest, GiveTheseOptions) {
     EXPECT_EQ(got.spatialDist, k.want.spatialDist);
     EXPECT_EQ(got.progress, k.want.progress);
     EXPECT_EQ(got.help, k.want.help);
+    EXPECT_EQ(got.version, k.want.version);
+    EXPECT_EQ(got.json, k.want.json);
+    EXPECT_EQ(got.format, k.want.format);
+    EXPECT_EQ(got.outputFile, k.want.outputFile);
+    EXPECT_EQ(got.outputPercent, k.want.outputPercent);
+    EXPECT_EQ(got.outputFaces, k.want.outputFaces);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodArgsTest,
-    testing::Values(GoodCase{"nothing", {}, SimplifyOptions{}},
-                    GoodCase{"file", {"a.obj"}, With([](auto& o) { o.meshFile = "a.obj"; })},
-                    GoodCase{"help", {"--help"}, With([](auto& o) { o.help = true; })},
-                    GoodCase{"short help", {"-h", "x.ply"}, With([](auto& o) {
-                                 o.help = true, o.meshFile = "x.ply";
-                             })},
-                    GoodCase{"levels", {"--levels", "75,2.5"}, With([](auto& o) {
-                                 o.levels = {75, 2.5};
-                             })},
-                    GoodCase{"one level", {"--levels", "100"}, With([](auto& o) { o.levels = {100}; })},
-                    GoodCase{"target", {"--target", "500", "m.off"}, With([](auto& o) {
-                                 o.targetFaces = 500, o.meshFile = "m.off";
-                             })},
-                    GoodCase{"no pairing", {"--spatial-dist", "0"}, With([](auto& o) { o.spatialDist = 0; })},
-                    GoodCase{"no progress", {"--no-progress"}, With([](auto& o) { o.progress = false; })},
-                    GoodCase{"dash file", {"--", "-odd.obj"}, With([](auto& o) { o.meshFile = "-odd.obj"; })},
-                    GoodCase{"option name after the dashes", {"--", "--help"}, With([](auto& o) {
-                                 o.meshFile = "--help";
-                             })},
-                    GoodCase{"lone dash", {"-", "--no-progress"}, With([](auto& o) {
-                                 o.meshFile = "-", o.progress = false;
-                             })}));
+    testing::Values(
+        GoodCase{"nothing", {}, SimplifyOptions{}},
+        GoodCase{"file", {"a.obj"}, With([](auto& o) { o.meshFile = "a.obj"; })},
+        GoodCase{"help", {"--help"}, With([](auto& o) { o.help = true; })},
+        GoodCase{"short help", {"-h", "x.ply"}, With([](auto& o) { o.help = true, o.meshFile = "x.ply"; })},
+        GoodCase{"levels", {"--levels", "75,2.5"}, With([](auto& o) {
+                     o.levels = {75, 2.5};
+                 })},
+        GoodCase{"one level", {"--levels", "100"}, With([](auto& o) { o.levels = {100}; })},
+        GoodCase{"target", {"--target", "500", "m.off"}, With([](auto& o) {
+                     o.targetFaces = 500, o.meshFile = "m.off";
+                 })},
+        GoodCase{"no pairing", {"--spatial-dist", "0"}, With([](auto& o) { o.spatialDist = 0; })},
+        GoodCase{"no progress", {"--no-progress"}, With([](auto& o) { o.progress = false; })},
+        GoodCase{"dash file", {"--", "-odd.obj"}, With([](auto& o) { o.meshFile = "-odd.obj"; })},
+        GoodCase{
+            "option name after the dashes", {"--", "--help"}, With([](auto& o) { o.meshFile = "--help"; })},
+        GoodCase{"lone dash", {"-", "--no-progress", "--format", "ply"}, With([](auto& o) {
+                     o.meshFile = "-", o.progress = false, o.format = "ply";
+                 })},
+        GoodCase{
+            "values after equals", {"--levels=30,3", "--target=7", "--spatial-dist=0"}, With([](auto& o) {
+                o.levels = {30, 3}, o.targetFaces = 7, o.spatialDist = 0;
+            })},
+        GoodCase{"output at a level", {"m.obj", "-o", "out.ply", "--level", "12.5"}, With([](auto& o) {
+                     o.meshFile = "m.obj", o.outputFile = "out.ply", o.outputPercent = 12.5;
+                 })},
+        GoodCase{"output at a face count", {"--output=o.off", "--faces=99"}, With([](auto& o) {
+                     o.outputFile = "o.off", o.outputFaces = 99;
+                 })},
+        GoodCase{"json and version", {"--json", "--version"}, With([](auto& o) {
+                     o.json = true, o.version = true;
+                 })},
+        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })}));
 
 struct BadCase {
     const char* what;
@@ -92,25 +110,38 @@ TEST_P(BadArgsTest, AreRefusedWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArgsTest,
-    testing::Values(BadCase{"unknown option", {"--fast"}, "unknown option --fast"},
-                    BadCase{"missing value", {"--levels"}, "option --levels needs a value"},
-                    BadCase{"level not a number", {"--levels", "10,x"}, "invalid value \"x\" for --levels"},
-                    BadCase{"empty level", {"--levels", "10,,5"}, "invalid value \"\" for --levels"},
-                    BadCase{"level zero", {"--levels", "0"}, "is not a percent"},
-                    BadCase{"level above 100", {"--levels", "150"}, "is not a percent"},
-                    BadCase{"level nan", {"--levels", "nan"}, "invalid value \"nan\""},
-                    BadCase{"negative target", {"--target", "-3"}, "invalid face count"},
-                    BadCase{"fractional target", {"--target", "2.5"}, "invalid face count"},
-                    BadCase{"huge target", {"--target", "1e20"}, "invalid face count"},
-                    BadCase{"trailing junk", {"--target", "12x"}, "invalid value \"12x\""},
-                    BadCase{"distance out of range", {"--spatial-dist", "2"}, "--spatial-dist must lie"},
-                    BadCase{"two files", {"a.obj", "b.obj"}, "only one mesh file"},
-                    BadCase{"empty file name", {""}, "file name is empty"}));
+    testing::Values(
+        BadCase{"unknown option", {"--fast"}, "unknown option --fast"},
+        BadCase{"missing value", {"--levels"}, "option --levels needs a value"},
+        BadCase{"level not a number", {"--levels", "10,x"}, "invalid value \"x\" for --levels"},
+        BadCase{"empty level", {"--levels", "10,,5"}, "invalid value \"\" for --levels"},
+        BadCase{"level zero", {"--levels", "0"}, "is not a percent"},
+        BadCase{"level above 100", {"--levels", "150"}, "is not a percent"},
+        BadCase{"level nan", {"--levels", "nan"}, "invalid value \"nan\""},
+        BadCase{"negative target", {"--target", "-3"}, "invalid face count"},
+        BadCase{"fractional target", {"--target", "2.5"}, "invalid face count"},
+        BadCase{"huge target", {"--target", "1e20"}, "invalid face count"},
+        BadCase{"trailing junk", {"--target", "12x"}, "invalid value \"12x\""},
+        BadCase{"distance out of range", {"--spatial-dist", "2"}, "--spatial-dist must lie"},
+        BadCase{"two files", {"a.obj", "b.obj"}, "only one mesh file"},
+        BadCase{"empty file name", {""}, "file name is empty"},
+        BadCase{"hexadecimal", {"--target", "0x10"}, "invalid value \"0x10\" for --target"},
+        BadCase{"plus sign", {"--levels", "+5"}, "invalid value \"+5\""},
+        BadCase{"absurdly small level", {"--levels", "1e-300"}, "below the smallest level"},
+        BadCase{"infinite", {"--spatial-dist", "inf"}, "invalid value \"inf\""},
+        BadCase{"value on a flag", {"--json=yes"}, "option --json takes no value"},
+        BadCase{"empty value after equals", {"--target="}, "invalid value \"\" for --target"},
+        BadCase{"level and faces", {"-o", "x.obj", "--level", "5", "--faces", "9"}, "exclude each other"},
+        BadCase{"level without output", {"--faces", "9"}, "choose the level written by -o"},
+        BadCase{"standard input without format", {"-"}, "needs --format"},
+        BadCase{"format for a file", {"a.obj", "--format", "obj"}, "for standard input"},
+        BadCase{"unknown format", {"-", "--format", "stl"}, "unknown format \"stl\""}));
 
 TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
     for (const char* option :
-         {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE"})
+         {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE", "--output",
+          "--level", "--faces", "--format", "--json", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -143,6 +174,19 @@ TEST(ProgressBarTest, WritesOnlyWhatChanges) {
     std::string s = out.str();
     EXPECT_EQ(std::count(s.begin(), s.end(), '\r'), 101);
     EXPECT_EQ(s.substr(s.size() - 19), "\r[##########] 100%\n");
+}
+
+TEST(ProgressBarTest, OffATerminalPrintsALinePerTenthWithoutCarriageReturns) {
+    std::ostringstream out;
+    ProgressBar bar(out, 10, ProgressBar::Style::Lines);
+    for (int i = 0; i <= 1000; ++i)
+        bar.Update(i / 1000.0);
+    bar.Update(0.5); // going back shows nothing
+    bar.Finish();
+    std::string want;
+    for (int p = 10; p <= 100; p += 10)
+        want += "progress: " + std::to_string(p) + "%\n";
+    EXPECT_EQ(out.str(), want);
 }
 
 } // namespace

@@ -304,6 +304,18 @@ bool DuTrans::Invariant(bool full) const {
     return InvariantMessage(full).empty();
 }
 
+namespace {
+
+// A face of a part without a texture carries no texture coordinates: its triple is (-1, -1, -1).
+bool UntexturedTripleQ(const DuTrans& o, const DuFace* f) {
+    const IVector& t = o.tcIdx[f->id];
+    if (t.x != -1 || t.y != -1 || t.z != -1) return false;
+    const ObjPart* p = o.parts.GetPartOf(f);
+    return p && !p->GetTxt(TXT_TEXTURE);
+}
+
+} // namespace
+
 std::string DuTrans::InvariantMessage(bool full) const {
     std::string m = CheckMeshMessage(*this, CHECK_TOPOLOGY);
     if (!m.empty() || !full) return m;
@@ -326,7 +338,7 @@ std::string DuTrans::InvariantMessage(bool full) const {
         if (!s.empty()) return s;
     if (GetNumVerts() > 0 && verts.Count() < GetVIndSpan()) return "Positions missing";
     for (DuFace* f = faces_; f; f = f->next) {
-        if (!tcIdx.EmptyQ())
+        if (!tcIdx.EmptyQ() && !UntexturedTripleQ(*this, f))
             for (int k = 0; k < 3; k++)
                 if (tcIdx[f->id][k] < 0 || tcIdx[f->id][k] >= tcoords.Count())
                     return "Face " + std::to_string(f->id) + ": texture index out of range";
