@@ -293,7 +293,17 @@ void* ObjActionRecorderImpl::CreateAction(const CtorInfo& info) {
     auto* made = static_cast<ObjAction*>(info.construct(mem));
     channels_ |= made->GetChannels();
     actions_.Add(made);
+    refreshChannels_ = true;
     return made;
+}
+
+ObjMask ObjActionRecorderImpl::GetChannels() const {
+    if (refreshChannels_) {
+        refreshChannels_ = false;
+        for (ObjAction* a : actions_)
+            channels_ |= a->GetChannels();
+    }
+    return channels_;
 }
 
 void ObjActionRecorderImpl::Undo() {
@@ -314,10 +324,11 @@ void ObjActionRecorderImpl::Redo() {
 
 void ObjActionRecorderImpl::FollowUps() {
     if (!obj_) return;
-    if (channels_.AnyQ(OBJ_GEOMETRY)) obj_->bboxValid = false;
-    if (channels_.AnyQ(OBJ_TOPOLOGY)) obj_->TopologyChanged(nullptr);
+    const ObjMask channels = GetChannels();
+    if (channels.AnyQ(OBJ_GEOMETRY)) obj_->bboxValid = false;
+    if (channels.AnyQ(OBJ_TOPOLOGY)) obj_->TopologyChanged(nullptr);
     const ObjMask sel = GetVertSelChannel();
-    if (sel.AnyQ() && channels_.AnyQ(sel)) GetVertSel(obj_)->SelChanged();
+    if (sel.AnyQ() && channels.AnyQ(sel)) GetVertSel(obj_)->SelChanged();
 }
 
 void ObjActionRecorderImpl::DestroyAll() {
@@ -335,6 +346,7 @@ void ObjActionRecorderImpl::Flush() {
     actions_.Empty();
     done_ = true;
     channels_ = OBJ_NONE;
+    refreshChannels_ = false;
 }
 
 void ObjActionRecorderImpl::DisposeActions() {

@@ -72,7 +72,9 @@ public:
     // Dispose(obj, done) on every action that holds mesh records, then Flush. Call it only while the
     // object lives.
     void DisposeActions();
-    ObjMask GetChannels() const { return channels_; }
+    // The OR of the channels of the actions recorded. An action made by CreateAction gets its
+    // channel only when its maker fills it, so those are read again before the mask is used.
+    ObjMask GetChannels() const;
     // The allocator, the action list (4 bytes per entry) and every action's own memory.
     void AddMemUsage(double& used, double& allocated, double& blocks) const;
     bool DoneQ() const { return done_; }
@@ -122,7 +124,8 @@ private:
     TAry<ObjAction*> actions_;
     bool done_ = true;
     DuTrans* obj_ = nullptr;
-    ObjMask channels_;
+    mutable ObjMask channels_;
+    mutable bool refreshChannels_ = false; // an action was made in place since the mask was read
 };
 
 } // namespace zel
