@@ -17,7 +17,7 @@ public:
     using AnimObjUndo::AnimObjUndo;
 
     void* CastTo(const GUID& iid) override {
-        if (&iid == &kVListUndoIID || iid == kVListUndoIID) return this;
+        if (&iid == &kVListUndoIID || iid == kVListUndoIID) return static_cast<VListUndo*>(this);
         return nullptr;
     }
     ObjMask GetChannels() override { return OBJ_GEOMETRY; }
