@@ -424,6 +424,7 @@ void ObjActionRecorderImpl::AddWeight(float w) {
 // ---- structural members -----------------------------------------------------------------------------
 
 DuVert* ObjActionRecorderImpl::AddNewVert(int flags, int id) {
+    if (!obj_) return nullptr;
     NewVertAction act;
     act.vert = obj_->DuTriang::AddNewVert(uint32_t(flags), id);
     AddAction(act);
@@ -431,6 +432,7 @@ DuVert* ObjActionRecorderImpl::AddNewVert(int flags, int id) {
 }
 
 DuFace* ObjActionRecorderImpl::AddNewFace(int flags, int id) {
+    if (!obj_) return nullptr;
     NewFaceAction act;
     act.face = obj_->DuTriang::AddNewFace(uint32_t(flags), id);
     AddAction(act);
@@ -482,6 +484,7 @@ void ObjActionRecorderImpl::InsertAfter(DuEFace* a, DuEFace* b, DuEFace* c, DuEF
 }
 
 void ObjActionRecorderImpl::ExpungeFaces(int flags) {
+    if (!obj_) return;
     if (!recording) {
         obj_->DuTriang::ExpungeFaces(uint32_t(flags), 1, nullptr, nullptr);
         return;
@@ -500,6 +503,7 @@ void ObjActionRecorderImpl::ExpungeFaces(int flags) {
 }
 
 void ObjActionRecorderImpl::SetPos(int pos) {
+    if (!obj_) return;
     const int old = obj_->GetPos();
     const int now = obj_->SetPos(pos);
     if (now == old) return;

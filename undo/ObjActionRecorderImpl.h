@@ -22,7 +22,8 @@
 // which gives those records back to the pools. Nested records (AddUndo) are held by reference.
 //
 // Indices given to the value members must be an existing entry, the current count or -1 (both
-// append); any other index changes nothing and records nothing. One thread; no lock.
+// append); any other index changes nothing and records nothing. Before Init the members that edit
+// the object do nothing (AddNewVert and AddNewFace answer null). One thread; no lock.
 
 #include "framework/ObjChannels.h"
 #include "platform/core/MemMgr.h"
