@@ -346,34 +346,34 @@ INSTANTIATE_TEST_SUITE_P(
         StructRow{"AddNewVert", [](RecorderTest&, ObjActionRecorderImpl& r) { r.AddNewVert(0, -1); }},
         StructRow{"AddNewFace", [](RecorderTest&, ObjActionRecorderImpl& r) { r.AddNewFace(0, -1); }},
         StructRow{"ReplaceCorner2",
-                  [](RecorderTest& t, ObjActionRecorderImpl& r) {
-                      auto& s = static_cast<RecorderStructure&>(t);
+                  [](RecorderTest& fixture, ObjActionRecorderImpl& r) {
+                      auto& s = static_cast<RecorderStructure&>(fixture);
                       DuFace* nf = NewSheetFace(s, r);
                       r.ReplaceCorner(s.CornerOfVert(6, 4), MakeEFace(nf, 0));
                   }},
         StructRow{"ReplaceCorner3",
-                  [](RecorderTest& t, ObjActionRecorderImpl& r) {
-                      auto& s = static_cast<RecorderStructure&>(t);
+                  [](RecorderTest& fixture, ObjActionRecorderImpl& r) {
+                      auto& s = static_cast<RecorderStructure&>(fixture);
                       DuFace* nf = NewSheetFace(s, r);
                       DuFace* ng = NewSheetFace(s, r);
                       r.ReplaceCorner(s.CornerOfVert(6, 4), MakeEFace(nf, 0), MakeEFace(ng, 0));
                   }},
         StructRow{"InsertAfter2",
-                  [](RecorderTest& t, ObjActionRecorderImpl& r) {
-                      auto& s = static_cast<RecorderStructure&>(t);
+                  [](RecorderTest& fixture, ObjActionRecorderImpl& r) {
+                      auto& s = static_cast<RecorderStructure&>(fixture);
                       DuFace* nf = NewSheetFace(s, r);
                       r.InsertAfter(s.CornerOfVert(6, 4), MakeEFace(nf, 0));
                   }},
         StructRow{"InsertAfter3",
-                  [](RecorderTest& t, ObjActionRecorderImpl& r) {
-                      auto& s = static_cast<RecorderStructure&>(t);
+                  [](RecorderTest& fixture, ObjActionRecorderImpl& r) {
+                      auto& s = static_cast<RecorderStructure&>(fixture);
                       DuFace* nf = NewSheetFace(s, r);
                       DuFace* ng = NewSheetFace(s, r);
                       r.InsertAfter(s.CornerOfVert(6, 4), MakeEFace(nf, 0), MakeEFace(ng, 0));
                   }},
         StructRow{"InsertAfter4",
-                  [](RecorderTest& t, ObjActionRecorderImpl& r) {
-                      auto& s = static_cast<RecorderStructure&>(t);
+                  [](RecorderTest& fixture, ObjActionRecorderImpl& r) {
+                      auto& s = static_cast<RecorderStructure&>(fixture);
                       DuFace* nf = NewSheetFace(s, r);
                       DuFace* ng = NewSheetFace(s, r);
                       DuFace* nh = NewSheetFace(s, r);
@@ -381,9 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     MakeEFace(nh, 0));
                   }},
         StructRow{"ExpungeFaces",
-                  [](RecorderTest& t, ObjActionRecorderImpl& r) {
-                      PutFlag(t.O(), 2, FACE_SELECTED, true);
-                      PutFlag(t.O(), 3, FACE_SELECTED, true);
+                  [](RecorderTest& fixture, ObjActionRecorderImpl& r) {
+                      PutFlag(fixture.O(), 2, FACE_SELECTED, true);
+                      PutFlag(fixture.O(), 3, FACE_SELECTED, true);
                       r.ExpungeFaces(FACE_SELECTED);
                   }}),
     [](const ::testing::TestParamInfo<StructRow>& i) { return std::string(i.param.name); });
