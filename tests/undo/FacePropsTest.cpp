@@ -52,31 +52,14 @@ ObjPart RedProps() {
 
 const PartMask kDiffuse(PART_DIFFUSE);
 
-// The scene owns its objects (made with new); at the end the undo list is emptied first (records
-// delete the objects they own), then whatever is in the scene is deleted.
-class FacePropsTest : public ChannelScene {
+// The scene owns its objects (OwningScene); objects are put in selected unless said otherwise.
+class FacePropsTest : public OwningScene {
 protected:
     void SetUp() override {
         InitSelectionOnce();
-        ChannelScene::SetUp();
-        scene.SetPropertyTest([](DuTrans* o, QFlags<_PropMaskEnum, unsigned int> props) {
-            return !props.AnyQ(PROP_HISTORY) || o->GetHistory() != nullptr;
-        });
+        OwningScene::SetUp();
     }
-    void TearDown() override {
-        undoHost->Clear();
-        for (DuTrans* o : scene.Objects())
-            delete o;
-        ChannelScene::TearDown();
-    }
-    DuTrans* InScene(DuTrans* o, bool selected = true) {
-        scene.AddObject(o, selected);
-        return o;
-    }
-    bool InSceneQ(DuTrans* o) {
-        auto now = scene.Objects();
-        return std::find(now.begin(), now.end(), o) != now.end();
-    }
+    DuTrans* InScene(DuTrans* o, bool selected = true) { return OwningScene::InScene(o, selected); }
     void Run() { SetSelectedFacesProperties(&scene, RedProps(), kDiffuse, kCmd); }
 
     static constexpr int kCmd = 4711;

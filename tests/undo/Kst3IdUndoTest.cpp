@@ -32,6 +32,24 @@ const IdCase kIdCases[] = {
     {"Same", 0xFFFFFFFF00000000ull, 0xFFFFFFFF00000000ull, false},
 };
 
+// Changes `id` to the case's new value and files the record: an unchanged id files nothing; a
+// changed one is undone to the old value exactly, leaving `other` at `otherValue`, and redone.
+void ExpectIdUndo(ObjUndo* rec, IUndoHost* undoHost, const IdCase& c, uint64_t& id, const uint64_t& other,
+                  uint64_t otherValue) {
+    id = c.after;
+    temp_refptr<ObjUndo> filed = rec->AddIt(true, 3);
+    if (!c.changed) {
+        EXPECT_FALSE(filed);
+        return;
+    }
+    ASSERT_TRUE(filed);
+    ASSERT_TRUE(undoHost->Undo());
+    EXPECT_EQ(id, c.before);
+    EXPECT_EQ(other, otherValue);
+    ASSERT_TRUE(undoHost->Redo());
+    EXPECT_EQ(id, c.after);
+}
+
 class Kst3ObjId : public ChannelScene, public ::testing::WithParamInterface<IdCase> {};
 
 TEST_P(Kst3ObjId, UndoRestoresBothWords) {
@@ -42,18 +60,7 @@ TEST_P(Kst3ObjId, UndoRestoresBothWords) {
     temp_refptr<ObjUndo> rec = CreateSmartUndo(&scene, All(), OBJ_KST3_ID_OBJECT);
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->GetChannels(), OBJ_KST3_ID_OBJECT);
-    a->sceneId = GetParam().after;
-    temp_refptr<ObjUndo> filed = rec->AddIt(true, 3);
-    if (!GetParam().changed) {
-        EXPECT_FALSE(filed);
-        return;
-    }
-    ASSERT_TRUE(filed);
-    ASSERT_TRUE(undoHost->Undo());
-    EXPECT_EQ(a->sceneId, GetParam().before);
-    EXPECT_EQ(b->sceneId, 77u);
-    ASSERT_TRUE(undoHost->Redo());
-    EXPECT_EQ(a->sceneId, GetParam().after);
+    ExpectIdUndo(rec.get(), undoHost, GetParam(), a->sceneId, b->sceneId, 77);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Kst3ObjId, ::testing::ValuesIn(kIdCases),
@@ -77,18 +84,7 @@ TEST_P(Kst3TxtId, UndoRestoresBothWordsOfASharedTextureOnce) {
     ASSERT_EQ(txt->GetTextures().Count(), 2);
     EXPECT_EQ(txt->GetTextures()[0], shared);
     EXPECT_EQ(txt->GetValues()[0].Value(), GetParam().before);
-    shared->sceneId = GetParam().after;
-    temp_refptr<ObjUndo> filed = rec->AddIt(true, 3);
-    if (!GetParam().changed) {
-        EXPECT_FALSE(filed);
-        return;
-    }
-    ASSERT_TRUE(filed);
-    ASSERT_TRUE(undoHost->Undo());
-    EXPECT_EQ(shared->sceneId, GetParam().before);
-    EXPECT_EQ(own->sceneId, 9u);
-    ASSERT_TRUE(undoHost->Redo());
-    EXPECT_EQ(shared->sceneId, GetParam().after);
+    ExpectIdUndo(rec.get(), undoHost, GetParam(), shared->sceneId, own->sceneId, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Kst3TxtId, ::testing::ValuesIn(kIdCases),
