@@ -130,11 +130,18 @@ void VertSelImpl::RecordRemap(ObjActionRecorder* rec, aryptr<const int> from, ar
     a->Redo(nullptr);
 }
 
-void VertSelImpl::RecordResize(ObjActionRecorder* rec, int n) {
+// A resize action of the weights in the recorder, switching to `otherCount` next.
+static VertPropResizeAction* NewResizeAction(ObjActionRecorder* rec, TAry<float>* values, uint64_t channel,
+                                             int otherCount) {
     auto* a = CreateActionOf<VertPropResizeAction>(*rec, VertPropResizeAction::Info());
-    a->values = &values;
+    a->values = values;
     a->channel = channel;
-    a->otherCount = n;
+    a->otherCount = otherCount;
+    return a;
+}
+
+void VertSelImpl::RecordResize(ObjActionRecorder* rec, int n) {
+    VertPropResizeAction* a = NewResizeAction(rec, &values, channel, n);
     if (n > values.Count())
         a->tail.SetCount(n - values.Count()); // zeros
     else
@@ -143,10 +150,7 @@ void VertSelImpl::RecordResize(ObjActionRecorder* rec, int n) {
 }
 
 void VertSelImpl::RecordAppended(ObjActionRecorder* rec, int oldCount) {
-    auto* a = CreateActionOf<VertPropResizeAction>(*rec, VertPropResizeAction::Info());
-    a->values = &values;
-    a->channel = channel;
-    a->otherCount = oldCount;
+    VertPropResizeAction* a = NewResizeAction(rec, &values, channel, oldCount);
     a->tail = TAry<float>(aryptr<const float>(values.Items() + oldCount, values.Count() - oldCount));
 }
 
