@@ -1,8 +1,6 @@
 #include "undo/TxtCoordsUndo.h"
 
-#include "platform/core/FuncChain.h"
 #include "platform/core/mesh/DuTrans.h"
-#include "undo/UndoRegistry.h"
 
 namespace zel {
 
@@ -105,16 +103,6 @@ public:
 private:
     ~TxtCoordUndoImpl() override = default;
 };
-
-ObjUndo* CreateTxtCoordUndoEntry(SceneHost* host) {
-    return CreateTxtCoordUndo(host);
-}
-
-void RegisterTxtCoordUndo() {
-    RegisterObjUndo(OBJ_TEXTURE_COORDS, &CreateTxtCoordUndoEntry);
-}
-
-FuncChainLink gTxtCoordUndoLink(GetCustomUndoInitFuncs(), &RegisterTxtCoordUndo);
 
 } // namespace
 

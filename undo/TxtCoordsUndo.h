@@ -6,8 +6,8 @@
 // coordinates changed, with their count kept, they glide to their target during one second; a
 // change of the index triples, or of the coordinate count, is undone and redone at once.
 //
-// Smart undo makes it through the undo registry: a link of the custom-undo chain registers
-// CreateTxtCoordUndo for OBJ_TEXTURE_COORDS when the "Custom Undo Subsystem" starts.
+// Smart undo makes it through the undo registry: a link of the custom-undo chain (CustomUndoLinks.cpp)
+// registers CreateTxtCoordUndo for OBJ_TEXTURE_COORDS when the "Custom Undo Subsystem" starts.
 
 #include "platform/core/TAry.h"
 #include "platform/core/geom/Vector.h"

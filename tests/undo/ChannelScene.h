@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/core/RefPtr.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/MeshCopy.h"
 #include "platform/core/mesh/TxtInfo.h"
 #include "platform/host/HostScene.h"
 #include "tests/support/SmallMeshes.h"
@@ -74,6 +76,33 @@ protected:
     std::vector<refptr<TxtInfo>> txts; // declared before objs: objects release their textures first
     std::vector<std::unique_ptr<DuTrans>> objs;
     std::vector<DuTrans*> list;
+};
+
+// A scene that owns its objects (made with new): at the end the undo list is emptied first (records
+// delete the objects they own), then whatever is in the scene is deleted. CountObjs counts an
+// object for the history property only when it carries a history.
+class OwningScene : public ChannelScene {
+protected:
+    void SetUp() override {
+        ChannelScene::SetUp();
+        scene.SetPropertyTest([](DuTrans* o, QFlags<_PropMaskEnum, unsigned int> props) {
+            return !props.AnyQ(PROP_HISTORY) || o->GetHistory() != nullptr;
+        });
+    }
+    void TearDown() override {
+        undoHost->Clear();
+        for (DuTrans* o : scene.Objects())
+            delete o;
+        ChannelScene::TearDown();
+    }
+    DuTrans* InScene(DuTrans* o, bool selected = false) {
+        scene.AddObject(o, selected); // sets the object's selected flag
+        return o;
+    }
+    bool InSceneQ(DuTrans* o) {
+        auto now = scene.Objects();
+        return std::find(now.begin(), now.end(), o) != now.end();
+    }
 };
 
 } // namespace zel::test

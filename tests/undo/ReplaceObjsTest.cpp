@@ -108,30 +108,9 @@ DuTrans* NewCube(FVector at = FVector(0, 0, 0)) {
     return obj;
 }
 
-// Objects made with new belong to the scene once added; at the end the undo list is emptied first
-// (records delete the objects they own), then whatever is in the scene is deleted.
-class SceneOpsTest : public ChannelScene {
+// Objects made with new belong to the scene once added (OwningScene).
+class SceneOpsTest : public OwningScene {
 protected:
-    void SetUp() override {
-        ChannelScene::SetUp();
-        scene.SetPropertyTest([](DuTrans* o, QFlags<_PropMaskEnum, unsigned int> props) {
-            return !props.AnyQ(PROP_HISTORY) || o->GetHistory() != nullptr;
-        });
-    }
-    void TearDown() override {
-        undoHost->Clear();
-        for (DuTrans* o : scene.Objects())
-            delete o;
-        ChannelScene::TearDown();
-    }
-    DuTrans* InScene(DuTrans* o, bool selected = false) {
-        scene.AddObject(o, selected); // sets the object's selected flag
-        return o;
-    }
-    bool InSceneQ(DuTrans* o) {
-        auto now = scene.Objects();
-        return std::find(now.begin(), now.end(), o) != now.end();
-    }
     static FVector Trans(DuTrans* o) { return o->GetTransform().trans; }
     static void ExpectVec(const FVector& got, const FVector& want) {
         EXPECT_FLOAT_EQ(got.x, want.x);
