@@ -40,9 +40,9 @@ ObjPart::~ObjPart() {
     SetMapping(nullptr);
 }
 
-void ObjPart::SetMapping(TxtMapping* m) {
+void ObjPart::SetMapping(IProjMapping* m) {
     if (m) m->AddRef();
-    TxtMapping* old = mapping_;
+    IProjMapping* old = mapping_;
     mapping_ = m;
     if (old) old->Release();
 }

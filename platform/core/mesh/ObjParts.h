@@ -9,6 +9,7 @@
 #include "platform/core/QFlags.h"
 #include "platform/core/TAry.h"
 #include "platform/core/geom/Vector.h"
+#include "platform/core/mesh/IProjMapping.h"
 #include "platform/core/mesh/TxtInfo.h"
 
 #include <cstdint>
@@ -37,16 +38,8 @@ enum _PartMask : unsigned short {
 };
 using PartMask = QFlags<_PartMask, unsigned short>;
 
-// A texture mapping kept by a part (a camera mapping, for example): a counted object whose first
-// two virtual operations are AddRef and Release.
-class TxtMapping {
-public:
-    virtual int AddRef() = 0;
-    virtual int Release() = 0;
-
-protected:
-    virtual ~TxtMapping() = default;
-};
+// The part's mapping slot type by its former name.
+using TxtMapping = IProjMapping;
 
 class ObjPart {
 public:
@@ -60,9 +53,10 @@ public:
     // Puts a texture into a slot (null empties it); the part takes a reference.
     void SetTxt(TextureType type, TxtInfo* t);
     void SetTexture(TxtInfo* t) { SetTxt(TXT_TEXTURE, t); }
-    // The texture mapping, or null (borrowed); SetMapping takes a reference.
-    TxtMapping* GetMapping() const { return mapping_; }
-    void SetMapping(TxtMapping* m);
+    // The texture mapping, or null (borrowed); SetMapping takes a reference and releases the one
+    // it held.
+    IProjMapping* GetMapping() const { return mapping_; }
+    void SetMapping(IProjMapping* m);
 
     cstring name;
     uint64_t sceneId = 0; // the part's id in the scene format
@@ -74,7 +68,7 @@ public:
 
 private:
     TxtInfo* slots_[3] = {nullptr, nullptr, nullptr}; // texture, light map, bump map
-    TxtMapping* mapping_ = nullptr;
+    IProjMapping* mapping_ = nullptr;
 };
 
 // Copies the properties of `mask` from `from` to `to` (texture slots and mapping by reference).
