@@ -14,6 +14,7 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/Fragments.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tests/support/FakeProjMapping.h"
 #include "texture/CameraMapping.h"
 
 namespace zel {
@@ -77,30 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Objects with parts, textures and mappings ----
 
 // A mapping that cannot store itself (no WithFragments) and equals nothing but itself.
-class PlainMapping final : public IProjMapping {
-public:
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-    void* CastTo(const GUID* iid) override { return *iid == IID_IProjMapping ? this : nullptr; }
-    void CloneInto(IProjMapping** out) override { *out = new PlainMapping; }
-    bool Equals(IProjMapping* other) override { return other == this; }
-    const char* GetName() override { return "Plain"; }
-    float ApplyXForm(const CTransform&) override { return 0; }
-    float SetImageSize(const IPoint&, const IPoint&) override { return 0; }
-    float Crop(const IPoint&, const IPoint&, const IPoint&) override { return 0; }
-    void Reframe(const IPoint&, const TRect<int>&, bool) override {}
-    void RotateImage(const IPoint&, const FPoint&, float) override {}
-    bool SameSizeQ(const IPoint&) override { return false; }
-    IPoint GetImageSize() override { return {}; }
-    void AddMemUsage(double&, double&, double&) override {}
-
-private:
-    int refs_ = 0;
-};
+using PlainMapping = test::FakeProjMapping;
 
 objptr<ICameraMapping> Camera(int width, float fov) {
     objptr<ICameraMapping> m = CreateCameraMapping({width, 100});

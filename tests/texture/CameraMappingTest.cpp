@@ -14,6 +14,7 @@
 
 #include "platform/core/mesh/DuFace.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tests/support/FakeProjMapping.h"
 #include "tests/support/SmallMeshes.h"
 
 namespace zel {
@@ -395,9 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, CacheClearing,
     ::testing::Values(CacheCase{"SetTransform",
                                 [](ICameraMapping& m) {
-                                    CTransform t;
-                                    t.trans = FVector(0, 0, -80);
-                                    m.SetTransform(t);
+                                    CTransform moved;
+                                    moved.trans = FVector(0, 0, -80);
+                                    m.SetTransform(moved);
                                 }},
                       CacheCase{"SetFieldOfView", [](ICameraMapping& m) { m.SetFieldOfView(35); }},
                       CacheCase{"ApplyXForm",
@@ -421,25 +422,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CacheCase>& i) { return std::string(i.param.name); });
 
 // ---- Identity, comparison, cloning ----
-
-// A mapping of another kind: it answers only the IProjMapping id.
-class OtherMapping final : public IProjMapping {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    void* CastTo(const GUID* iid) override { return *iid == IID_IProjMapping ? this : nullptr; }
-    void CloneInto(IProjMapping** out) override { *out = this; }
-    bool Equals(IProjMapping* other) override { return other == this; }
-    const char* GetName() override { return "Camera Mapping"; }
-    float ApplyXForm(const CTransform&) override { return 0; }
-    float SetImageSize(const IPoint&, const IPoint&) override { return 0; }
-    float Crop(const IPoint&, const IPoint&, const IPoint&) override { return 0; }
-    void Reframe(const IPoint&, const TRect<int>&, bool) override {}
-    void RotateImage(const IPoint&, const FPoint&, float) override {}
-    bool SameSizeQ(const IPoint&) override { return false; }
-    IPoint GetImageSize() override { return {}; }
-    void AddMemUsage(double&, double&, double&) override {}
-};
 
 TAry<Pin>& PinsOf(ICameraMapping& m) {
     return *static_cast<TAry<Pin>*>(m.CastTo(&IID_CameraMappingPins));
@@ -539,7 +521,7 @@ TEST(CameraMapping, PinsDifferingOnlyInWeightOrIdCompareEqual) {
 
 TEST(CameraMapping, CompareWithNullAnotherKindItselfAndASharedPinBuffer) {
     objptr<ICameraMapping> a = MappingWithPins();
-    OtherMapping other;
+    test::FakeProjMapping other; // another kind of mapping
     EXPECT_FALSE(a->Compare(nullptr));
     EXPECT_FALSE(a->Equals(nullptr));
     EXPECT_FALSE(a->Compare(&other));

@@ -7,40 +7,17 @@
 
 #include "platform/core/mesh/DuFace.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tests/support/FakeProjMapping.h"
 #include "tests/support/SmallMeshes.h"
 
 using namespace zel;
 
 namespace {
 
-// A mapping that projects along z (texture point = (x, y) + shift) and counts its references.
-class FlatMapping final : public IProjMapping {
-public:
-    explicit FlatMapping(bool withProjection = true) : IProjMapping(withProjection ? &Flat : nullptr) {}
-    ~FlatMapping() override { ++deleted; }
-    int AddRef() override { return ++refs; }
-    int Release() override {
-        int left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
-    void* CastTo(const GUID* iid) override { return *iid == IID_IProjMapping ? this : nullptr; }
-    void CloneInto(IProjMapping** out) override { *out = new FlatMapping; }
-    bool Equals(IProjMapping* other) override { return other == this; }
-    const char* GetName() override { return "Flat"; }
-    float ApplyXForm(const CTransform&) override { return 0; }
-    float SetImageSize(const IPoint&, const IPoint&) override { return 0; }
-    float Crop(const IPoint&, const IPoint&, const IPoint&) override { return 0; }
-    void Reframe(const IPoint&, const TRect<int>&, bool) override {}
-    void RotateImage(const IPoint&, const FPoint&, float) override {}
-    bool SameSizeQ(const IPoint&) override { return false; }
-    IPoint GetImageSize() override { return {}; }
-    void AddMemUsage(double&, double&, double&) override {}
-
-    static FPoint Flat(IProjMapping&, const FVector& p) { return FPoint(p.x + 10, p.y + 20); }
-    int refs = 0;
-    static inline int deleted = 0;
-};
+// Projects along z: texture point = (x, y) + (10, 20).
+FPoint Flat(IProjMapping&, const FVector& p) {
+    return FPoint(p.x + 10, p.y + 20);
+}
 
 // The unit quad with face 0 in part 0 and face 1 in part 1.
 std::unique_ptr<DuTrans> TwoPartQuad() {
@@ -64,7 +41,7 @@ FVector CornerPos(const DuTrans& o, int face, int corner) {
 
 TEST(IProjMapping, ComputeTxtCoordsProjectsTheCornersOfOnePart) {
     auto obj = TwoPartQuad();
-    FlatMapping m;
+    test::FakeProjMapping m(&Flat);
     m.ComputeTxtCoords(obj.get(), 1, nullptr);
     ASSERT_EQ(obj->tcIdx.Count(), 2);
     for (int k = 0; k < 3; k++) {
@@ -81,7 +58,7 @@ TEST(IProjMapping, ComputeTxtCoordsKeepsOtherCoordinatesAndFollowsTheFaceMask) {
     obj->tcoords.SetCount(4);
     for (int i = 0; i < 4; i++)
         obj->tcoords[i] = FPoint(float(i), -float(i));
-    FlatMapping m;
+    test::FakeProjMapping m(&Flat);
     bitptr faces(2); // face 1 left out by the mask
     m.ComputeTxtCoords(obj.get(), 1, &faces);
     ASSERT_EQ(obj->tcIdx.Count(), 2);
@@ -101,7 +78,7 @@ TEST(IProjMapping, ComputeTxtCoordsKeepsOtherCoordinatesAndFollowsTheFaceMask) {
 
 TEST(IProjMapping, WithoutAProjectionNothingChanges) {
     auto obj = TwoPartQuad();
-    FlatMapping m(false);
+    test::FakeProjMapping m;
     m.ComputeTxtCoords(obj.get(), 1, nullptr);
     m.ComputeTxtCoords(nullptr, 0, nullptr);
     EXPECT_TRUE(obj->tcIdx.EmptyQ());
@@ -109,8 +86,8 @@ TEST(IProjMapping, WithoutAProjectionNothingChanges) {
 }
 
 TEST(IProjMapping, APartHoldsOneCountedReference) {
-    int deletedBefore = FlatMapping::deleted;
-    auto* m = new FlatMapping;
+    int deletedBefore = test::FakeProjMapping::deleted;
+    auto* m = new test::FakeProjMapping;
     {
         ObjPart part;
         part.SetMapping(m);
@@ -121,7 +98,7 @@ TEST(IProjMapping, APartHoldsOneCountedReference) {
         part.SetMapping(nullptr);
         EXPECT_EQ(m->refs, 1);
     }
-    EXPECT_EQ(FlatMapping::deleted, deletedBefore + 1);
+    EXPECT_EQ(test::FakeProjMapping::deleted, deletedBefore + 1);
 }
 
 } // namespace
