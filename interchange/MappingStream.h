@@ -13,7 +13,8 @@
 //     per part: mapping index (-1: none), name index, new name
 //   name count, the old part names | mapping count, the mappings (a null data type for a mapping
 //   that cannot store itself).
-// Versions 2 (no flag word) and 3 are read.
+// Versions 2 (no flag word) and 3 are read. Strings are zero-terminated (WriteString mode 0): a name
+// is written up to its first zero byte.
 //
 // Mappings: the table holds one clone per distinct mapping (the same object, or one that Equals an
 // entry, shares the entry); a part without a texture counts as having no mapping. On import each
