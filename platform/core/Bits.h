@@ -67,6 +67,10 @@ private:
     int count_ = 0;
 };
 
+// The bit set that operations taking a set of ids (faces, vertices) by pointer receive; null
+// usually stands for "all of them".
+using bitptr = IBitSet;
+
 // Hands out bits of a 64-bit word. `alloc(n)` answers a mask of the n lowest free bits, now in use,
 // or 0 when fewer than n bits are free (then nothing changes). `free(mask)` gives bits back.
 class BitAllocator64 {

@@ -31,7 +31,9 @@ struct FragmentRecord {
 };
 
 struct Fragment {
-    explicit Fragment(strptr n) : name(n) {}
+    // The room a fragment's memory stream starts with.
+    static constexpr std::size_t kInitialBytes = 10240;
+    explicit Fragment(strptr n) : name(n), data(kInitialBytes) {}
     cstring name;
     MemBitStream data;
 };

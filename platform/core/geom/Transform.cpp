@@ -44,4 +44,18 @@ CTransform CTransform::operator*(const CTransform& b) const {
     return r;
 }
 
+CTransform& CTransform::WorldRotate(const CRotation& r) {
+    CTransform turn;
+    turn.rot = r;
+    return WorldTransform(turn);
+}
+
+CTransform CTransform::Inverse() const {
+    CTransform r;
+    r.scale = 1.0f / scale;
+    r.rot = rot.Inverse();
+    r.trans = r.rot.Apply(trans) * -r.scale;
+    return r;
+}
+
 } // namespace zel

@@ -319,15 +319,15 @@ bool UntexturedTripleQ(const DuTrans& o, const DuFace* f) {
 std::string DuTrans::InvariantMessage(bool full) const {
     std::string m = CheckMeshMessage(*this, CHECK_TOPOLOGY);
     if (!m.empty() || !full) return m;
-    auto perVert = [&](int count, const char* name) -> std::string {
+    auto perVert = [&](int count, const char* what) -> std::string {
         if (count != 0 && count < GetVIndSpan())
-            return std::string(name) + " has " + std::to_string(count) + " entries for " +
+            return std::string(what) + " has " + std::to_string(count) + " entries for " +
                    std::to_string(GetVIndSpan()) + " vertex ids";
         return {};
     };
-    auto perFace = [&](int count, const char* name) -> std::string {
+    auto perFace = [&](int count, const char* what) -> std::string {
         if (count != 0 && count < GetFIndSpan())
-            return std::string(name) + " has " + std::to_string(count) + " entries for " +
+            return std::string(what) + " has " + std::to_string(count) + " entries for " +
                    std::to_string(GetFIndSpan()) + " face ids";
         return {};
     };

@@ -115,6 +115,7 @@ public:
     virtual void SetTransform(const CTransform& t) { xform = t; }
 
     // ---- Data ----
+    cstring name;             // the object's name (empty when it has none)
     TAry<FVector> verts;      // positions by vertex id
     TAry<FPoint> tcoords;     // texture coordinates (by tcIdx, or by vertex id when tcIdx is empty)
     TAry<IVector> tcIdx;      // texture-coordinate index per corner, per face id

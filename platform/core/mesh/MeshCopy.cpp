@@ -93,6 +93,7 @@ DuTrans* DupTrans::DoCopy(DuTrans* src, QFlags<_PropMaskEnum, unsigned> leaveOut
     dst->required = src->required;
     dst->cacheFlags = src->cacheFlags;
     dst->sceneId = src->sceneId;
+    dst->name = src->name;
     dst->bbox = src->bbox;
     dst->bboxValid = src->bboxValid;
     dst->checkValue = src->checkValue;

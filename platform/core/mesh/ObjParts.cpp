@@ -26,7 +26,7 @@ ObjPart::~ObjPart() {
     mapping_ = nullptr;
 }
 
-void ObjPart::SetMapping(TxtMapping* m) {
+void ObjPart::SetMapping(IProjMapping* m) {
     mapping_ = m;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "platform/core/geom/Vector.h"
+#include "platform/core/mesh/IProjMapping.h"
 #include "platform/core/mesh/TxtInfo.h"
 
 #include <cstdint>
@@ -38,16 +39,8 @@ enum _PartMask : unsigned short {
 };
 using PartMask = QFlags<_PartMask, unsigned short>;
 
-// A texture mapping kept by a part (a camera mapping, for example): a counted object whose first
-// two virtual operations are AddRef and Release.
-class TxtMapping {
-public:
-    virtual int AddRef() = 0;
-    virtual int Release() = 0;
-
-protected:
-    virtual ~TxtMapping() = default;
-};
+// The part's mapping slot type by its former name.
+using TxtMapping = IProjMapping;
 
 class ObjPart {
 public:
@@ -61,9 +54,10 @@ public:
     // Puts a texture into a slot (null empties it); the part takes a reference.
     void SetTxt(TextureType type, TxtInfo* t);
     void SetTexture(TxtInfo* t) { SetTxt(TXT_TEXTURE, t); }
-    // The texture mapping, or null (borrowed); SetMapping takes a reference.
-    TxtMapping* GetMapping() const { return mapping_.get(); }
-    void SetMapping(TxtMapping* m);
+    // The texture mapping, or null (borrowed); SetMapping takes a reference and releases the one
+    // it held.
+    IProjMapping* GetMapping() const { return mapping_.get(); }
+    void SetMapping(IProjMapping* m);
 
     cstring name;
     uint64_t sceneId = 0; // the part's id in the scene format
@@ -75,7 +69,7 @@ public:
 
 private:
     refptr<TxtInfo> slots_[3]; // texture, light map, bump map
-    refptr<TxtMapping> mapping_;
+    refptr<IProjMapping> mapping_;
 };
 
 // Copies the properties of `mask` from `from` to `to` (texture slots and mapping by reference).

@@ -73,6 +73,39 @@ TEST(DataType, RoundTripsThroughTheFactory) {
     EXPECT_STREQ(GetWithFragmentsFactory().FindName(p), "TestPair"); // the first name of the class
 }
 
+// The framing of FORMAT.md in bytes, written by our own writer: presence word, class name, fragment
+// count, then per fragment its name, its length in bits and its bits (here 3 bits, not padded until
+// the stream's last byte).
+TEST(DataType, FramingInFrozenBytes) {
+    Pair p;
+    p.number = 0x04030201;
+    p.text = "ab";
+    p.extra = "x"; // 3 bits: 101
+    BitStream s;
+    WriteDataType(s, &p);
+    const std::vector<uint8_t> expected = {
+        0x01, 0x00, 0x00, 0x00,                                         // an object
+        0x08, 0x00, 0x00, 0x00, 'T', 'e', 's', 't', 'P', 'a', 'i', 'r', // its class name
+        0x03, 0x00, 0x00, 0x00,                                         // three fragments
+        0x06, 0x00, 0x00, 0x00, 'n', 'u', 'm', 'b', 'e', 'r',           // "number"
+        0x20, 0x00, 0x00, 0x00,                                         // 32 bits
+        0x01, 0x02, 0x03, 0x04,                                         // the word
+        0x04, 0x00, 0x00, 0x00, 't', 'e', 'x', 't',                     // "text"
+        0x30, 0x00, 0x00, 0x00,                                         // 48 bits
+        0x02, 0x00, 0x00, 0x00, 'a', 'b',                               // the string
+        0x01, 0x00, 0x00, 0x00, 'x',                                    // "x"
+        0x03, 0x00, 0x00, 0x00,                                         // 3 bits
+        0x05,                                                           // 101, then zero padding
+    };
+    EXPECT_EQ(std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetByteCount()), expected);
+    EXPECT_EQ(s.GetBitCount(), expected.size() * 8 - 5);
+
+    BitStream null;
+    WriteDataType(null, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(null.GetData(), null.GetData() + null.GetByteCount()),
+              (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
 TEST(DataType, NullAndUnknownFragments) {
     BitStream s;
     WriteDataType(s, nullptr);
