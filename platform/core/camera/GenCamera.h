@@ -24,10 +24,10 @@ class GenBackProjection;
 
 // What a camera's projection of a mesh gives (see GenCamera::ProjectMesh).
 struct GenProjection {
-    TAry<FVector> points;      // per vertex id: {x, y in the projected plane, depth}
-    TAry<IVector> corners;     // per face id: the point indices of corners 0, 1, 2 (-1: none)
-    bool withDepths = false;   // the depths are real: negative in front, smaller when nearer,
-                               // affine across the projected plane
+    TAry<FVector> points;              // per vertex id: {x, y in the projected plane, depth}
+    TAry<IVector> corners;             // per face id: the point indices of corners 0, 1, 2 (-1: none)
+    bool withDepths = false;           // the depths are real: negative in front, smaller when nearer,
+                                       // affine across the projected plane
     GenBackProjection* back = nullptr; // a new back-projection (count 0) or null; the cache takes it
 };
 

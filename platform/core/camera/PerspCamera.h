@@ -28,7 +28,7 @@ namespace zel {
 
 struct PerspCameraParams {
     TRect<int> viewport{0, 0, 64, 64}; // window pixels
-    FVector eye{0.0f, 0.0f, 10.0f};     // the eye, looking along -z
+    FVector eye{0.0f, 0.0f, 10.0f};    // the eye, looking along -z
     float focal = 64.0f;               // window pixels per unit of the projected plane
     FPoint centre{32.0f, 32.0f};       // window position of the view axis
     bool withDepths = true;            // real depths (-1/d); false: -1 and the depth flag clear
