@@ -149,7 +149,8 @@ void RenderPicker::Init(GenCamera* camera, const TRect<int>* clip) {
     }
     if (viewport_.EmptyQ()) return;
     int w = viewport_.Width(), h = viewport_.Height();
-    if (Width() != w || Height() != h || BytesPerPixel() != int(sizeof(Pixel))) Resize(w, h, int(sizeof(Pixel)));
+    if (Width() != w || Height() != h || BytesPerPixel() != int(sizeof(Pixel)))
+        Resize(w, h, int(sizeof(Pixel)));
     for (int y = 0; y < h; ++y) {
         Pixel* row = PixelRow(y);
         for (int x = 0; x < w; ++x)

@@ -37,10 +37,10 @@ struct DuFace;
 // Flags of Render.
 enum _RV_Enum : unsigned char {
     RV_NONE = 0,
-    RV_CULL = 1,        // cull back faces (objects without surface flag 0x80000 whose cache has depths)
-    RV_KEEP_DEPTHS = 2, // clear only the owners: draw only what is nearer than the last render
+    RV_CULL = 1,         // cull back faces (objects without surface flag 0x80000 whose cache has depths)
+    RV_KEEP_DEPTHS = 2,  // clear only the owners: draw only what is nearer than the last render
     RV_SKIP_INVALID = 4, // skip objects whose cache's depth flag is clear
-    RV_VALIDATE = 8,    // validate each cache first (Render over caches only)
+    RV_VALIDATE = 8,     // validate each cache first (Render over caches only)
 };
 using RVFlags = QFlags<_RV_Enum, unsigned char>;
 
@@ -53,9 +53,9 @@ inline constexpr int kPickFaceMask = 19;
 struct RenderPickInfo {
     DuTrans* object = nullptr;
     DuFace* face = nullptr;
-    FVector weights;         // barycentric weights for corners 0, 1, 2, summing to 1
-    FVector point;           // the surface point in the object's own space
-    int pixelCount = 0;      // pixels the face owns
+    FVector weights;            // barycentric weights for corners 0, 1, 2, summing to 1
+    FVector point;              // the surface point in the object's own space
+    int pixelCount = 0;         // pixels the face owns
     bool backProjected = false; // the point came from the cache's back-projection
     bool insideBehind = false;  // all raw weights <= 0 (and not all >= 0)
     bool insideFront = false;   // all raw weights >= 0

@@ -376,15 +376,15 @@ const Tri kBehind{0, {{4, 4, 8}, {4, 40, 8}, {40, 4, 8}}};
 // Smaller than a pixel: it owns its centroid pixel (11, 11), whose point lies outside it.
 const Tri kTiny{0, {{10.3f, 10.3f, 8}, {10.6f, 10.3f, 8}, {10.3f, 10.6f, 8}}};
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderPickResultTest,
-                         testing::Values(PickResultCase{"Front", kFront, false, {10, 12}, true, false},
-                                         PickResultCase{"FrontBackProjected", kFront, true, {10, 12}, true, false},
-                                         PickResultCase{"Behind", kBehind, false, {10, 12}, false, true},
-                                         PickResultCase{"BehindBackProjected", kBehind, true, {10, 12}, false, true},
-                                         PickResultCase{"OutsideTheTriangle", kTiny, false, {11, 11}, false, false},
-                                         PickResultCase{"OutsideBackProjected", kTiny, true, {11, 11}, false,
-                                                        false}),
-                         [](const testing::TestParamInfo<PickResultCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderPickResultTest,
+    testing::Values(PickResultCase{"Front", kFront, false, {10, 12}, true, false},
+                    PickResultCase{"FrontBackProjected", kFront, true, {10, 12}, true, false},
+                    PickResultCase{"Behind", kBehind, false, {10, 12}, false, true},
+                    PickResultCase{"BehindBackProjected", kBehind, true, {10, 12}, false, true},
+                    PickResultCase{"OutsideTheTriangle", kTiny, false, {11, 11}, false, false},
+                    PickResultCase{"OutsideBackProjected", kTiny, true, {11, 11}, false, false}),
+    [](const testing::TestParamInfo<PickResultCase>& i) { return std::string(i.param.name); });
 
 TEST(RenderPickerTest, BackProjectionFindsThePointOnASlantedFace) {
     // Corners at different distances: screen-space weights are not perspective-correct, the
