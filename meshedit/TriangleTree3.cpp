@@ -32,6 +32,12 @@ float& LoRef(TPBBox<float>& b, int axis) {
 float& HiRef(TPBBox<float>& b, int axis) {
     return axis == 0 ? b.maxx : b.maxy;
 }
+// The boxes of an inner node's lower and upper child.
+void HalveBox(const TPBBox<float>& box, const Node& node, TPBBox<float>& low, TPBBox<float>& high) {
+    low = high = box;
+    HiRef(low, node.axis) = node.split;
+    LoRef(high, node.axis) = node.split;
+}
 float Coord(const FPoint& p, int axis) {
     return axis == 0 ? p.x : p.y;
 }
@@ -280,9 +286,8 @@ void TriangleTree3::FoldNode(Node* node, TPBBox<float>& box) {
         FoldLeaf(node, box);
         return;
     }
-    TPBBox<float> low = box, high = box;
-    HiRef(low, node->axis) = node->split;
-    LoRef(high, node->axis) = node->split;
+    TPBBox<float> low, high;
+    HalveBox(box, *node, low, high);
     Node* kids = node->children;
     FoldNode(&kids[0], low);
     FoldNode(&kids[1], high);
@@ -335,9 +340,8 @@ void TriangleTree3::Render(VirtRenderer* r, Node* node, TPBBox<float>& box) {
         r->AddVertex(box.minx, node->split);
         r->AddVertex(box.maxx, node->split);
     }
-    TPBBox<float> low = box, high = box;
-    HiRef(low, node->axis) = node->split;
-    LoRef(high, node->axis) = node->split;
+    TPBBox<float> low, high;
+    HalveBox(box, *node, low, high);
     Render(r, &node->children[0], low);
     Render(r, &node->children[1], high);
 }
@@ -415,9 +419,8 @@ void TriangleTreeQuery3::Visit(TriangleTree3::Node* node, const TPBBox<float>& b
         }
         return;
     }
-    TPBBox<float> low = box, high = box;
-    HiRef(low, node->axis) = node->split;
-    LoRef(high, node->axis) = node->split;
+    TPBBox<float> low, high;
+    HalveBox(box, *node, low, high);
     Node* kids = node->children;
     Visit(&kids[0], low);
     Visit(&kids[1], high);

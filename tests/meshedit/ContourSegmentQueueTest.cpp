@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,15 @@ namespace {
 ContourSegment Seg(int i) {
     return {FPoint(float(i), 0.0f), FPoint(float(i), 1.0f)};
 }
+
+// One pop on a thread of its own, started at construction.
+struct OnePop {
+    explicit OnePop(ContourSegmentQueue& q) : thread([this, &q] { ok = q.Pop(got); }) {}
+    void Join() { thread.join(); }
+    ContourSegment got{};
+    bool ok = false;
+    std::thread thread;
+};
 
 // One step of a sequence: a number > 0 pushes that many segments, < 0 pops that many.
 struct FifoCase {
@@ -104,20 +112,13 @@ TEST(ContourSegmentQueueTest, ClearWhileSignalledFinishesTheNextPop) {
 
 TEST(ContourSegmentQueueTest, ClearWhileTheConsumerWaitsKeepsItWaiting) {
     ContourSegmentQueue q;
-    std::atomic<int> result{-1};
-    ContourSegment got{};
-    std::thread consumer([&] {
-        ContourSegment out;
-        bool ok = q.Pop(out);
-        got = out;
-        result = ok ? 1 : 0;
-    });
+    OnePop pop(q);
     q.Clear(); // the event is unsignalled: the consumer keeps waiting
     EXPECT_FALSE(q.ReadyQ());
     q.Push(Seg(7));
-    consumer.join();
-    EXPECT_EQ(result.load(), 1);
-    EXPECT_EQ(got.from.x, 7.0f);
+    pop.Join();
+    EXPECT_TRUE(pop.ok);
+    EXPECT_EQ(pop.got.from.x, 7.0f);
 }
 
 // The interleaving that lost segments when push signalled after it unlocked: the consumer takes the
@@ -140,18 +141,11 @@ TEST(ContourSegmentQueueTest, ConsumerDrainingBetweenUnlockAndReturnLosesNothing
     EXPECT_FALSE(q.ReadyQ()); // a late signal would leave it set on an empty, open queue
     q.SetPushHookForTest(nullptr);
 
-    std::atomic<int> result{-1};
-    ContourSegment got{};
-    std::thread consumer([&] {
-        ContourSegment out;
-        bool ok = q.Pop(out);
-        got = out;
-        result = ok ? 1 : 0;
-    });
+    OnePop pop(q);
     q.Push(Seg(2));
-    consumer.join();
-    EXPECT_EQ(result.load(), 1) << "the pop reported finished on an open queue";
-    EXPECT_EQ(got.from.x, 2.0f);
+    pop.Join();
+    EXPECT_TRUE(pop.ok) << "the pop reported finished on an open queue";
+    EXPECT_EQ(pop.got.from.x, 2.0f);
 }
 
 TEST(ContourSegmentQueueTest, ThreadedProducerAndConsumerKeepOrder) {
