@@ -105,8 +105,8 @@ struct EmbreeScene {
             v[3 * i + 1] = s.world[i].y;
             v[3 * i + 2] = s.world[i].z;
         }
-        auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                                   3 * sizeof(unsigned), s.indices.size() / 3));
+        auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), s.indices.size() / 3));
         std::copy(s.indices.begin(), s.indices.end(), idx);
         rtcCommitGeometry(g);
         rtcAttachGeometry(scene, g);
@@ -282,12 +282,15 @@ double Orient(FPoint o, FPoint a, FPoint b) {
     return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
 }
 bool SegmentCrossesTriangle(FPoint s, FPoint e, FPoint a, FPoint b, FPoint c) {
-    auto inside = [&](FPoint q) { return Orient(a, b, q) >= 0 && Orient(b, c, q) >= 0 && Orient(c, a, q) >= 0; };
+    auto inside = [&](FPoint q) {
+        return Orient(a, b, q) >= 0 && Orient(b, c, q) >= 0 && Orient(c, a, q) >= 0;
+    };
     if (inside(s) || inside(e)) return true;
     FPoint t[3] = {a, b, c};
     for (int k = 0; k < 3; ++k) {
         FPoint u = t[k], v = t[(k + 1) % 3];
-        if (((Orient(u, v, s) > 0) != (Orient(u, v, e) > 0)) && ((Orient(s, e, u) > 0) != (Orient(s, e, v) > 0)))
+        if (((Orient(u, v, s) > 0) != (Orient(u, v, e) > 0)) &&
+            ((Orient(s, e, u) > 0) != (Orient(s, e, v) > 0)))
             return true;
     }
     return false;
@@ -307,7 +310,8 @@ void CheckTrees(int triangles) {
             CollectCB cb;
             query.Query(a, b, &cb);
             std::vector<BValue> hits;
-            rtree.query(bgi::intersects(BSegment(BPoint(a.x, a.y), BPoint(b.x, b.y))), std::back_inserter(hits));
+            rtree.query(bgi::intersects(BSegment(BPoint(a.x, a.y), BPoint(b.x, b.y))),
+                        std::back_inserter(hits));
             std::vector<char> inTree(size_t(s.obj->GetFIndSpan()), 0), inR(inTree.size(), 0);
             for (DuFace* f : cb.faces)
                 inTree[size_t(f->id)] = 1;
@@ -323,8 +327,9 @@ void CheckTrees(int triangles) {
                 missedRTree += !inR[size_t(f->id)];
             }
         }
-    std::printf("%8d triangles: %d segments cross %d front faces; missed by TriangleTree3 %d, by the R-tree %d\n",
-                triangles, segments, crossed, missedTree, missedRTree);
+    std::printf(
+        "%8d triangles: %d segments cross %d front faces; missed by TriangleTree3 %d, by the R-tree %d\n",
+        triangles, segments, crossed, missedTree, missedRTree);
 }
 
 void BM_TriangleTreeStrokes(benchmark::State& state) {
@@ -356,7 +361,8 @@ void BM_RTreeStrokes(benchmark::State& state) {
         for (const auto& stroke : p.strokes)
             for (const auto& [a, b] : stroke) {
                 hits.clear();
-                rtree.query(bgi::intersects(BSegment(BPoint(a.x, a.y), BPoint(b.x, b.y))), std::back_inserter(hits));
+                rtree.query(bgi::intersects(BSegment(BPoint(a.x, a.y), BPoint(b.x, b.y))),
+                            std::back_inserter(hits));
                 offered += hits.size();
             }
         benchmark::DoNotOptimize(offered);
@@ -398,7 +404,8 @@ void BM_RTreeStrokesBuilt(benchmark::State& state) {
         for (const auto& stroke : p.strokes)
             for (const auto& [a, b] : stroke) {
                 hits.clear();
-                rtree.query(bgi::intersects(BSegment(BPoint(a.x, a.y), BPoint(b.x, b.y))), std::back_inserter(hits));
+                rtree.query(bgi::intersects(BSegment(BPoint(a.x, a.y), BPoint(b.x, b.y))),
+                            std::back_inserter(hits));
                 offered += hits.size();
             }
         benchmark::DoNotOptimize(offered);
