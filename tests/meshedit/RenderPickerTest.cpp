@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                    RV_SKIP_INVALID,
                    false,
                    true,
-                   {{10, 10, -1}}}));
+                   {{10, 10, -1}}}),
+    [](const testing::TestParamInfo<PickerCase>& i) { return std::string(i.param.name); });
 
 TEST(RenderPickerTest, SkippedCachesKeepTheirDrawingIndices) {
     Scene scene({{0, {{4, 4, 8}, {30, 4, 8}, {4, 30, 8}}}, {1, {{34, 34, 8}, {60, 34, 8}, {34, 60, 8}}}}, {});
