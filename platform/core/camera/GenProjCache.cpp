@@ -1,0 +1,37 @@
+#include "platform/core/camera/GenProjCache.h"
+
+#include "platform/core/mesh/DuTrans.h"
+
+namespace zel {
+
+void GenProjCache::Clear() {
+    object = nullptr;
+    back = nullptr;
+    valid = withDepths = false;
+    corners.Empty();
+    points.Empty();
+}
+
+bool GenProjCache::Validate(GenCamera* camera, DuTrans* obj) {
+    Clear();
+    if (!camera || !obj) return false;
+    GenProjection proj;
+    proj.points.Swap(points); // reuse the buffers
+    proj.corners.Swap(corners);
+    bool ok = camera->ProjectMesh(obj, proj);
+    refptr<GenBackProjection> newBack(proj.back); // takes the new object's first reference
+    points.Swap(proj.points);
+    corners.Swap(proj.corners);
+    if (!ok) {
+        points.Empty();
+        corners.Empty();
+        return false;
+    }
+    object = obj;
+    back = newBack;
+    valid = true;
+    withDepths = proj.withDepths;
+    return true;
+}
+
+} // namespace zel

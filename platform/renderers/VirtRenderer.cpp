@@ -1,0 +1,7 @@
+#include "platform/renderers/VirtRenderer.h"
+
+namespace zel {
+
+VirtRenderer::~VirtRenderer() = default;
+
+} // namespace zel
