@@ -13,7 +13,8 @@ bool KeepTextureCoordinates(const RawMesh& raw) {
     for (const RawMesh::Polygon& p : raw.polygons) {
         if (p.textured)
             any = true;
-        else if (std::size_t(p.part) < raw.parts.size() && !raw.parts[std::size_t(p.part)].diffuseTexture.empty())
+        else if (std::size_t(p.part) < raw.parts.size() &&
+                 !raw.parts[std::size_t(p.part)].diffuseTexture.empty())
             return false;
     }
     return any;
@@ -23,8 +24,8 @@ void CheckReferences(const RawMesh& raw, const std::string& name) {
     const std::size_t verts = raw.positions.size() / 3, texs = raw.texCoords.size() / 2;
     for (int64_t r : raw.posRefs)
         if (r < 0 || r >= int64_t(verts))
-            Fail(name, "a face names vertex " + std::to_string(r + 1) + "; the file has " + std::to_string(verts) +
-                           " vertices");
+            Fail(name, "a face names vertex " + std::to_string(r + 1) + "; the file has " +
+                           std::to_string(verts) + " vertices");
     for (int64_t r : raw.texRefs)
         if (r >= int64_t(texs))
             Fail(name, "a face names texture coordinate " + std::to_string(r + 1) + "; the file has " +
@@ -42,7 +43,8 @@ MeshFileData Assemble(RawMesh&& raw, const std::string& name) {
     std::vector<int32_t> vertexOf(verts, -1);
     auto vertex = [&](std::size_t v) {
         if (vertexOf[v] < 0)
-            vertexOf[v] = welded.Add({raw.positions[3 * v], raw.positions[3 * v + 1], raw.positions[3 * v + 2]});
+            vertexOf[v] =
+                welded.Add({raw.positions[3 * v], raw.positions[3 * v + 1], raw.positions[3 * v + 2]});
         return vertexOf[v];
     };
     const bool textured = KeepTextureCoordinates(raw);
@@ -57,7 +59,8 @@ MeshFileData Assemble(RawMesh&& raw, const std::string& name) {
     for (const RawMesh::Polygon& poly : raw.polygons) {
         // A fan from the first corner.
         for (int32_t k = 1; k + 1 < poly.count; ++k) {
-            const std::size_t at[3] = {poly.first, poly.first + std::size_t(k), poly.first + std::size_t(k) + 1};
+            const std::size_t at[3] = {poly.first, poly.first + std::size_t(k),
+                                       poly.first + std::size_t(k) + 1};
             int32_t c[3];
             for (int i = 0; i < 3; ++i)
                 c[i] = vertex(std::size_t(raw.posRefs[at[i]]));
@@ -71,7 +74,8 @@ MeshFileData Assemble(RawMesh&& raw, const std::string& name) {
             data.triangleParts.push_back(poly.part);
             if (textured)
                 for (int i = 0; i < 3; ++i)
-                    data.texTriangles.push_back(poly.textured ? texture(std::size_t(raw.texRefs[at[i]])) : -1);
+                    data.texTriangles.push_back(poly.textured ? texture(std::size_t(raw.texRefs[at[i]]))
+                                                              : -1);
         }
     }
     if (data.triangles.empty()) Fail(name, "the file contains no triangles");
@@ -80,7 +84,8 @@ MeshFileData Assemble(RawMesh&& raw, const std::string& name) {
     data.droppedShortFaces = raw.shortFaces;
     if (raw.shortFaces)
         AddWarning(cstring("Mesh file \"" + name + "\": " + std::to_string(raw.shortFaces) +
-                           (raw.shortFaces == 1 ? " face" : " faces") + " of fewer than three vertices left out"),
+                           (raw.shortFaces == 1 ? " face" : " faces") +
+                           " of fewer than three vertices left out"),
                    true);
     return data;
 }

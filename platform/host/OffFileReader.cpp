@@ -70,7 +70,8 @@ private:
         if (w.find("OFF") != std::string_view::npos) {
             if (w.substr(0, w.find("OFF")).find('n') != std::string_view::npos) {
                 int64_t dim = 0;
-                if (!ParseNumber(Word(), dim) || dim != 3) FailLine("only three-dimensional OFF files are read");
+                if (!ParseNumber(Word(), dim) || dim != 3)
+                    FailLine("only three-dimensional OFF files are read");
             }
             w = Word();
         }
@@ -83,8 +84,8 @@ private:
     void ReadVertices() {
         for (uint64_t v = 0; v < vertices_; ++v) {
             if (!Line())
-                Fail(name_, "the file ends after " + std::to_string(v) + " of its " + std::to_string(vertices_) +
-                                " vertices");
+                Fail(name_, "the file ends after " + std::to_string(v) + " of its " +
+                                std::to_string(vertices_) + " vertices");
             float p[3];
             for (float& c : p) {
                 const std::string_view w = NextWord(rest_);
@@ -107,7 +108,8 @@ private:
                                 " faces");
             const std::string what = "face " + std::to_string(f);
             int64_t n = 0;
-            if (!ParseNumber(NextWord(rest_), n) || n < 1) FailLine(what + ": the corner count is not a count");
+            if (!ParseNumber(NextWord(rest_), n) || n < 1)
+                FailLine(what + ": the corner count is not a count");
             const std::size_t first = raw_.posRefs.size();
             for (int64_t k = 0; k < n; ++k) {
                 const std::string_view w = NextWord(rest_);
