@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         zel::refptr<zel::DuMultiresGenerator> generator = zel::CreateMultiresGenerator();
         generator->Generate(object.get(), nullptr); // the whole history, back at full resolution
         int pos = object->GetPos();
-        while (pos > 0 && object->GetNumFaces() > target) pos = object->SetPos(pos - 1);
+        while (pos > 0 && object->GetNumFaces() > target)
+            pos = object->SetPos(pos - 1);
         zel::WriteMeshFile(argv[2], zel::ExtractMeshData(*object));
         std::printf("%d faces written\n", object->GetNumFaces());
     } catch (const zel::ErrorX& x) {
