@@ -268,6 +268,41 @@ TEST_F(RegistryFile, TypedValuesRoundTripAndFailedGetsLeaveTheVariable) {
     EXPECT_EQ(keepD, 2.5);
 }
 
+// One row per type as FORMAT.md gives it (type letter, storage class, data), and the schema version.
+TEST_F(RegistryFile, StoredRowsFollowTheDocumentedSchema) {
+    RegKey key("Software\\Maker");
+    key.SetString("S", "ab");
+    key.SetInt("I", -2);
+    key.SetUnsigned("U", 4294967295u);
+    key.SetBool("B", true);
+    key.SetFloat("F", 0.1f);
+    key.SetDouble("D", 0.25);
+    ReloadRegistry();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto query = [&](const char* sql) {
+        std::string out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const unsigned char* t = sqlite3_column_text(s, c);
+                out += std::string(c ? "|" : "") + (t ? reinterpret_cast<const char*>(t) : "NULL");
+            }
+            out += "\n";
+        }
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(query("SELECT version FROM schema_version"), "1\n");
+    EXPECT_EQ(query("SELECT id, parent, name, path FROM keys ORDER BY id"),
+              "1|NULL||\n2|1|Software|Software\n3|2|Maker|Software\\Maker\n");
+    EXPECT_EQ(query("SELECT name, type, typeof(data), quote(data) FROM reg_values ORDER BY name"),
+              "B|b|integer|1\nD|d|real|0.25\nF|f|real|1.00000001490116119384e-01\nI|i|integer|-2\n"
+              "S|s|blob|X'6162'\nU|u|integer|4294967295\n");
+    sqlite3_close(db);
+}
+
 // Two processes setting 300 values each into one key at the same time: all 600 are there after.
 TEST_F(RegistryFile, TwoProcessesWritingAtOnceKeepEachOthersValues) {
     constexpr int kPerProcess = 300;
