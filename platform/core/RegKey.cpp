@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/core/RegistryStore.h"
@@ -39,6 +41,29 @@ public:
         return *store_;
     }
     void Clear() { Replace(registry::MakeMemoryStore()); }
+    // Before a fork (under the lock): a child must never inherit an open database, so the file is
+    // closed here and opened again on the next use. Not inside a batch, which would be lost.
+    void CloseForFork() {
+        if (fileBacked_ && batchDepth_ == 0) Replace(nullptr);
+    }
+    // In the child of a fork. The lock is held by the forking thread, which has a new identity here:
+    // it is made anew and taken again for each RegBatch that thread holds. A database still open
+    // (the fork came inside a batch) is the parent's: never used or closed here; the child keeps
+    // its settings in memory.
+    void AfterForkInChild() {
+        new (&lock) std::recursive_mutex;
+        for (int i = 0; i < openBatches; ++i)
+            lock.lock();
+        if (fileBacked_) {
+            static_cast<void>(store_.release());
+            Replace(registry::MakeMemoryStore());
+            AddWarning(
+                "This process was forked inside a registry batch; its settings are kept in memory only",
+                true);
+        }
+    }
+
+    int openBatches = 0; // RegBatch objects alive (all on the thread that holds the lock)
     void Reload() { Replace(nullptr); }
 
     void SetBusyTimeout(int ms) {
@@ -62,6 +87,7 @@ private:
         store_ = std::move(store);
         openedBy_ = ::getpid();
         batchDepth_ = 0;
+        fileBacked_ = false;
     }
 
     void Open() {
@@ -69,17 +95,39 @@ private:
         std::unique_ptr<RegistryStore> store;
         if (env && *env) store = registry::OpenSqliteStore({std::string(env), busyTimeoutMs_});
         // Without a file, or when the file must be left alone: memory for the run.
+        bool fileBacked = store != nullptr;
         Replace(store ? std::move(store) : registry::MakeMemoryStore());
+        fileBacked_ = fileBacked;
     }
 
     std::unique_ptr<RegistryStore> store_;
     pid_t openedBy_ = 0;
     int batchDepth_ = 0;
+    bool fileBacked_ = false; // store_ is the settings database
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
 };
 
+Hive& TheHive();
+
+void BeforeFork() {
+    TheHive().lock.lock(); // no other thread is inside the hive while the process forks
+    TheHive().CloseForFork();
+}
+
+void AfterForkInParent() {
+    TheHive().lock.unlock();
+}
+
+void AfterForkInChild() {
+    TheHive().AfterForkInChild();
+}
+
 Hive& TheHive() {
-    static Hive* h = new Hive; // never destroyed: settings may be read during exit
+    // Never destroyed: settings may be read during exit.
+    static Hive* h = [] {
+        pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+        return new Hive;
+    }();
     return *h;
 }
 
@@ -223,6 +271,7 @@ std::vector<cstring> RegKey::GetValueNames() const {
 
 RegBatch::RegBatch() {
     TheHive().lock.lock(); // held until Commit
+    ++TheHive().openBatches;
     TheHive().BeginBatch();
 }
 
@@ -234,6 +283,7 @@ bool RegBatch::Commit() {
     if (!open_) return true;
     open_ = false;
     bool stored = TheHive().EndBatch();
+    --TheHive().openBatches;
     TheHive().lock.unlock();
     return stored;
 }

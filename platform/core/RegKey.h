@@ -24,7 +24,10 @@
 // registry file in the old text format is left as it is; its keys are imported once into a new
 // database beside it (FORMAT.md). An empty file becomes a new database. The file keeps its mode;
 // a symbolic link at the name is written through, never replaced.
-// Thread-safe (one lock around the hive). A process forked while the hive is open opens it anew.
+// Thread-safe (one lock around the hive). A fork waits for the lock and closes the database first
+// (it is opened again on the next use), so that the child never shares the parent's connection; a
+// child forked inside a RegBatch cannot be given the file: it keeps its settings in memory, with a
+// warning.
 
 #include <vector>
 

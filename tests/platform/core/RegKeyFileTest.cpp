@@ -342,20 +342,48 @@ TEST_F(RegistryFile, TwoProcessesWritingAtOnceKeepEachOthersValues) {
     EXPECT_EQ(count, 7);
 }
 
-// Reads see what another process has committed, without reopening (no stale whole-hive cache); a
-// child forked while the hive is open opens it anew and leaves the parent's connection alone.
+// Reads see what another program has committed while this process keeps the database open (no
+// stale whole-hive cache); a forked child writes through a connection of its own.
 TEST_F(RegistryFile, ReadsSeeAnotherProcesssCommits) {
     RegKey key("Software\\Maker");
     ASSERT_TRUE(key.SetInt("Count", 1)); // the hive is open in this process
-    pid_t child = Fork([&] { return RegKey("Software\\Maker").SetInt("Count", 2) ? 0 : 1; });
-    EXPECT_EQ(WaitExit(child), 0);
+    Sql(file_, "UPDATE reg_values SET data = 2 WHERE name = 'Count'");
     int count = 0;
     EXPECT_TRUE(key.GetInt("Count", count));
     EXPECT_EQ(count, 2);
-    EXPECT_TRUE(key.SetInt("Count", 3));
-    ReloadRegistry();
+    pid_t child = Fork([&] { return RegKey("Software\\Maker").SetInt("Count", 3) ? 0 : 1; });
+    EXPECT_EQ(WaitExit(child), 0);
     EXPECT_TRUE(key.GetInt("Count", count));
     EXPECT_EQ(count, 3);
+    EXPECT_TRUE(key.SetInt("Count", 4));
+    ReloadRegistry();
+    EXPECT_TRUE(key.GetInt("Count", count));
+    EXPECT_EQ(count, 4);
+}
+
+// A child forked inside a batch (the parent's connection is then still open) never touches that
+// connection: it keeps its settings in memory, with a warning; the parent's batch is stored.
+TEST_F(RegistryFile, ChildForkedInsideABatchKeepsItsSettingsInMemory) {
+    MakeDatabase();
+    RegKey key("Software\\Maker");
+    {
+        RegBatch batch;
+        ASSERT_TRUE(key.SetInt("Parent", 1));
+        pid_t child = Fork([&] {
+            bool set = RegKey("Software\\Maker").SetInt("Child", 2);
+            int count = 0;
+            bool fromFile = RegKey("Software\\Maker").GetInt("Count", count);
+            bool warned = AnyWarningHas("forked inside a registry batch");
+            return set && !fromFile && warned ? 0 : 1;
+        });
+        EXPECT_EQ(WaitExit(child), 0);
+        EXPECT_TRUE(batch.Commit());
+    }
+    int v = 0;
+    EXPECT_FALSE(key.GetInt("Child", v));
+    EXPECT_TRUE(key.GetInt("Parent", v));
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(IntegrityOf(file_), "ok");
 }
 
 // A process killed while it writes leaves a sound file with every value whose Set answered true;
