@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <csignal>
@@ -10,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -384,6 +388,35 @@ TEST_F(RegistryFile, ChildForkedInsideABatchKeepsItsSettingsInMemory) {
     EXPECT_TRUE(key.GetInt("Parent", v));
     EXPECT_EQ(v, 1);
     EXPECT_EQ(IntegrityOf(file_), "ok");
+}
+
+// Threads of one process share the hive: each sets and reads its own values (one of them in
+// batches) at the same time; every value is there after. Checked by ThreadSanitizer (scripts/tsan.sh).
+TEST_F(RegistryFile, ThreadsSettingAtOnceKeepEveryValue) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 50;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            RegKey key(("Software\\Thread " + std::to_string(t)).c_str());
+            for (int i = 0; i < kPerThread; ++i) {
+                std::optional<RegBatch> batch;
+                if (t == 0) batch.emplace();
+                int v = -1;
+                if (!key.SetInt(("v" + std::to_string(i)).c_str(), i) ||
+                    !key.GetInt(("v" + std::to_string(i)).c_str(), v) || v != i)
+                    ++failed;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failed, 0);
+    ReloadRegistry();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(RegKey(("Software\\Thread " + std::to_string(t)).c_str()).GetValueNames().size(),
+                  std::size_t(kPerThread));
+    EXPECT_TRUE(GetWarnings().empty()) << WarningsText();
 }
 
 // A process killed while it writes leaves a sound file with every value whose Set answered true;
