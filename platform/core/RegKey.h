@@ -1,5 +1,5 @@
 #pragma once
-// Registry keys under HKEY_CURRENT_USER, over the stand-in's in-memory hive.
+// Registry keys under HKEY_CURRENT_USER, over the stand-in's hive (in memory, or a settings database).
 //
 // A RegKey names a key path ("Software\\Maker\\App\\View", '\\' between names); the key need not
 // exist. Key and value names are compared without regard to ASCII case; the spelling first used is
@@ -9,15 +9,25 @@
 //   another's values (as on Windows, where all three are 32-bit words); float and double read each
 //   other's; strings read only strings.
 // - Set... creates the key (and its parents) and stores the value; it answers false only when the
-//   value could not be kept (see the file backing below); the in-memory value is set either way.
-// - DeleteKey removes the key with its whole subtree and answers whether it existed.
+//   value could not be kept (see the file backing below), with a warning saying why.
+// - DeleteKey removes the key with its whole subtree and answers whether it existed; the root is
+//   never deleted.
 //
-// File backing: when the environment variable ORV_REGISTRY_FILE names a file, the hive is loaded
-// from it on first use and written after each change: to a new temporary file beside it (created
-// exclusively), then renamed over it, so that the file is always whole. A file that cannot be read
-// as a registry file is left untouched: a warning says so and the hive stays in memory only. The
-// format is in FORMAT.md.
-// Thread-safe (one lock around the hive).
+// By default the hive lives in memory for the run. File backing: when the environment variable
+// ORV_REGISTRY_FILE names a file, the hive is a settings database (SQLite) in that file, opened on
+// first use. Every Set, DeleteValue and DeleteKey is one transaction, so several processes using one
+// file keep each other's changes, and reads see what other processes have committed. A change waits
+// for another writer up to a busy timeout (5 s); when the file stays locked beyond it, or is
+// read-only, the change is not stored: it answers false with a warning (nothing changes, not even in
+// memory). A path that is not a regular file, a file that is not a settings database (or one of a
+// newer schema) is never written: a warning names it and the hive stays in memory for the run. A
+// registry file in the old text format is left as it is; its keys are imported once into a new
+// database beside it (FORMAT.md). An empty file becomes a new database. The file keeps its mode;
+// a symbolic link at the name is written through, never replaced.
+// Thread-safe (one lock around the hive). A fork waits for the lock and closes the database first
+// (it is opened again on the next use), so that the child never shares the parent's connection; a
+// child forked inside a RegBatch cannot be given the file: it keeps its settings in memory, with a
+// warning.
 
 #include <vector>
 
@@ -76,15 +86,41 @@ private:
     cstring path_;
 };
 
+// A batch of changes: while one lives, the registry changes (of every RegKey) are one transaction of
+// the settings database, stored when the outermost batch ends (or at its Commit). Without file
+// backing a batch changes nothing. The batch holds the hive's lock: other threads' registry calls
+// wait until it ends, so keep it short; create and end it on one thread. A change inside a batch that
+// fails is undone alone (it answers false); the others are stored together.
+class RegBatch {
+public:
+    RegBatch();
+    ~RegBatch(); // commits; a failure is warned about
+    RegBatch(const RegBatch&) = delete;
+    RegBatch& operator=(const RegBatch&) = delete;
+
+    // Stores the changes made in the batch and ends it; false, with a warning, when they could not be
+    // stored (none of them is then kept). An inner batch answers true and leaves it to the outer one.
+    bool Commit();
+
+private:
+    bool open_ = true;
+};
+
 // Test and host hooks of the hive.
-// Empties the hive in memory (the backing file is not touched).
+// Empties the hive: without file backing, the memory; with it, the hive leaves the file alone (which
+// is not touched) and is an empty in-memory one until ReloadRegistry.
 void ClearRegistry();
-// Forgets the hive and the backing decision; the next use loads again from ORV_REGISTRY_FILE.
+// Forgets the hive and the backing decision (closing the database); the next use opens
+// ORV_REGISTRY_FILE again.
 void ReloadRegistry();
-// The whole hive as text in the file format (see FORMAT.md).
+// How long a change waits for another process's write, in milliseconds (5000 at start). Setting it
+// reloads the hive (as ReloadRegistry), so that it applies from the next use.
+void SetRegistryBusyTimeout(int milliseconds);
+int GetRegistryBusyTimeout();
+// The whole hive as registry text (see FORMAT.md).
 cstring DumpRegistry();
-// Reads registry-file text into a hive of its own and writes that back in the file format (the
-// live hive is not touched); false, with the reason, when the text is not a registry file.
+// Reads registry text into a hive of its own and writes that back as registry text (the live hive
+// is not touched); false, with the reason, when the text is not registry text.
 bool RewriteRegistryText(strptr text, cstring& rewritten, cstring& error);
 
 } // namespace zel

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/core/TestHooks.h"
@@ -145,94 +142,32 @@ TEST_F(RegKeyTest, RegistryTextMergesKeysThatDifferInCase) {
     EXPECT_EQ(rewritten, DumpRegistry());
 }
 
-class RegistryFile : public RegKeyTest {
-protected:
-    void SetUp() override {
-        RegKeyTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orv-reg-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        file_ = (dir_ / "registry.txt").string();
-        setenv("ORV_REGISTRY_FILE", file_.c_str(), 1);
-        ReloadRegistry();
+// Batches change nothing without file backing: the changes are made as they come.
+TEST_F(RegKeyTest, BatchWithoutAFileStoresAsItGoes) {
+    RegKey key("Software\\Maker\\Batch");
+    {
+        RegBatch batch;
+        EXPECT_TRUE(key.SetInt("A", 1));
+        int a = 0;
+        EXPECT_TRUE(key.GetInt("A", a));
+        EXPECT_EQ(a, 1);
+        RegBatch inner;
+        EXPECT_TRUE(key.SetInt("B", 2));
+        EXPECT_TRUE(inner.Commit());
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_TRUE(batch.Commit()); // ended already
     }
-    void TearDown() override {
-        RegKeyTest::TearDown();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string ReadFile() const {
-        std::ifstream f(file_, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    std::filesystem::path dir_;
-    std::string file_;
-};
-
-TEST_F(RegistryFile, ChangesAreWrittenAndLoadedOnFirstUse) {
-    RegKey key("Software\\Maker\\App");
-    EXPECT_TRUE(key.SetString("Path", "a\\b\tc\nd"));
-    EXPECT_TRUE(key.SetDouble("Ratio", 0.1));
-    EXPECT_TRUE(key.SetFloat("Scale", 1.0f / 3.0f));
-    EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").SetInt("Gone", 1));
-    EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").DeleteValue("Gone"));
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-        EXPECT_EQ(entry.path().filename(), "registry.txt"); // no temporary file left behind
-    EXPECT_EQ(ReadFile(), "ORV-REGISTRY\t1\nK\tSoftware\nK\tSoftware\\\\Maker\nK\tSoftware\\\\Maker\\\\App\n"
-                          "V\tPath\ts\ta\\\\b\\tc\\nd\nV\tRatio\td\t0.1\nV\tScale\tf\t0.33333334\n"
-                          "K\tSoftware\\\\Maker\\\\App\\\\Empty\n");
-
-    ReloadRegistry(); // as a new process would
-    cstring path;
-    double ratio = 0;
-    float scale = 0;
-    EXPECT_TRUE(key.GetString("Path", path));
-    EXPECT_EQ(path, "a\\b\tc\nd");
-    EXPECT_TRUE(key.GetDouble("Ratio", ratio));
-    EXPECT_EQ(ratio, 0.1);
-    EXPECT_TRUE(key.GetFloat("Scale", scale));
-    EXPECT_EQ(scale, 1.0f / 3.0f);
-    EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").ExistsQ());
+    EXPECT_EQ(key.GetValueNames(), (std::vector<cstring>{"A", "B"}));
     EXPECT_TRUE(GetWarnings().empty());
 }
 
-TEST_F(RegistryFile, DeleteKeyIsWritten) {
-    RegKey("Software\\A\\B").SetInt("x", 1);
-    RegKey("Software\\A").DeleteKey();
-    ReloadRegistry();
-    EXPECT_FALSE(RegKey("Software\\A").ExistsQ());
-    EXPECT_TRUE(RegKey("Software").ExistsQ());
+// Registry text that ends inside its last line (a file cut short) is refused, not taken as it is.
+TEST_F(RegKeyTest, RegistryTextCutShortIsRefused) {
+    cstring rewritten, error;
+    EXPECT_FALSE(RewriteRegistryText("ORV-REGISTRY\t1\nK\tA\nV\tx\ts\tcut", rewritten, error));
+    EXPECT_NE(error.Find("cut short"), -1) << error.c_str();
+    EXPECT_NE(error.Find("line 3"), -1) << error.c_str();
 }
-
-class RegistryBadFile : public RegistryFile, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(RegistryBadFile, IsWarnedAboutAndNeverOverwritten) {
-    {
-        std::ofstream f(file_, std::ios::binary);
-        f << GetParam();
-    }
-    ReloadRegistry();
-    int v = 5;
-    EXPECT_FALSE(RegKey("Software\\Maker").GetInt("Count", v));
-    EXPECT_EQ(v, 5);
-    ASSERT_EQ(GetWarnings().size(), 1u);
-    EXPECT_NE(GetWarnings()[0].text.Find("cannot be read"), -1);
-    EXPECT_TRUE(RegKey("Software\\Maker").SetInt("Count", 1)); // kept in memory
-    EXPECT_TRUE(RegKey("Software\\Maker").GetInt("Count", v));
-    EXPECT_EQ(v, 1);
-    EXPECT_EQ(ReadFile(), GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, RegistryBadFile,
-                         ::testing::Values("", "not a registry\n", "ORV-REGISTRY\t1\nV\tx\ti\t1\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\tabc\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\tq\t1\n",
-                                           "ORV-REGISTRY\t1\nK\tA\\q\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\t99999999999\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\tb\t2\n", "ORV-REGISTRY\t1\nZ\tA\n"));
 
 } // namespace
 } // namespace zel

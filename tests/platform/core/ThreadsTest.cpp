@@ -47,6 +47,80 @@ TEST(Thread, RefusesASecondStartWhileOneIsAlive) {
     EXPECT_TRUE(worker.Start([] {}));
 }
 
+// Eight threads call Start on one Thread at once (a barrier lines them up): exactly one start wins
+// and its function runs once; then eight threads wait at once and all return after the worker ended.
+// Run under ThreadSanitizer by scripts/tsan.sh (the suite is labelled tsan).
+TEST(Thread, ConcurrentStartsLetOneWinAndConcurrentWaitsAllReturn) {
+    constexpr int kCallers = 8;
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        Thread worker;
+        Completion release;
+        std::atomic<int> runs{0}, wins{0}, ready{0};
+        std::vector<std::thread> callers;
+        for (int i = 0; i < kCallers; ++i)
+            callers.emplace_back([&] {
+                ++ready;
+                while (ready < kCallers) {
+                }
+                if (worker.Start([&] {
+                        ++runs;
+                        release.Wait();
+                    }))
+                    ++wins;
+                EXPECT_TRUE(worker.StartedQ());
+            });
+        for (auto& c : callers)
+            c.join();
+        EXPECT_EQ(wins, 1);
+        EXPECT_FALSE(worker.Start([] {})); // still running
+
+        callers.clear();
+        ready = 0;
+        std::atomic<int> returned{0};
+        for (int i = 0; i < kCallers; ++i)
+            callers.emplace_back([&] {
+                ++ready;
+                worker.Wait();
+                ++returned;
+                EXPECT_FALSE(worker.StartedQ());
+            });
+        while (ready < kCallers) {
+        }
+        release.Set();
+        for (auto& c : callers)
+            c.join();
+        EXPECT_EQ(returned, kCallers);
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+// A worker that ended without being waited for is not running: the next Start joins it and runs.
+TEST(Thread, StartsAgainAfterAnEndedWorkerThatWasNotWaitedFor) {
+    Thread worker;
+    Completion done;
+    ASSERT_TRUE(worker.Start([&] { done.Set(); }));
+    done.Wait();
+    while (true) { // the worker marks itself ended just after its function returns
+        if (worker.Start([] {})) break;
+        std::this_thread::yield();
+    }
+    worker.Wait();
+    EXPECT_FALSE(worker.StartedQ());
+}
+
+// The worker may wait for itself (it returns at once) and read its own state.
+TEST(Thread, WorkerWaitingForItselfReturnsAtOnce) {
+    Thread worker;
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(worker.Start([&] {
+        worker.Wait();
+        started = worker.StartedQ();
+    }));
+    worker.Wait();
+    EXPECT_TRUE(started);
+}
+
 TEST(WinEvent, ManualResetStaysSignalledUntilReset) {
     HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(e, nullptr);
