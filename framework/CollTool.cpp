@@ -8,6 +8,7 @@
 #include "framework/Shell.h"
 #include "framework/ToolRunEvent.h"
 #include "framework/VirtPicker.h"
+#include "framework/VtFlagScope.h"
 #include "meshedit/BoundsInfo.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/EventDispatcher.h"
@@ -20,18 +21,6 @@
 namespace zel {
 
 namespace {
-
-// The running guard of Run: set for the start, cleared on every exit.
-class RunningScope {
-public:
-    explicit RunningScope(VirtTool& tool) : tool_(tool) { tool_.SetVtFlag(VT_RUNNING, true); }
-    ~RunningScope() { tool_.SetVtFlag(VT_RUNNING, false); }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-
-private:
-    VirtTool& tool_;
-};
 
 constexpr int kBoxCorners = 8;
 
@@ -85,7 +74,7 @@ void CollTool::OnDetachHost() {
 void CollTool::Run(SceneHost* host) {
     if (!host || AttachedQ() || GetVtFlags().AnyQ(VT_RUNNING)) return;
     if (host->BusyQ()) return;
-    RunningScope running(*this);
+    VtFlagScope running(*this, VT_RUNNING);
     host->PrepareChannels(OBJ_REPLACE);
     if (!CanRun(host)) return;
     ToolRunEvent event(host, this);

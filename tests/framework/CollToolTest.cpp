@@ -166,12 +166,7 @@ protected:
         std::sort(t.begin(), t.end());
         return t;
     }
-    int ToolRunEvents() {
-        int n = 0;
-        for (const RecordedEvent& e : GetEventDispatcher().GetRecorded())
-            n += e.iid == IID_ToolRunEvent ? 1 : 0;
-        return n;
-    }
+    int ToolRunEvents() { return test::ToolRunEventCount(); }
 
     test::RegistryScope registries_;
     host::HostExe* exe_ = nullptr;
