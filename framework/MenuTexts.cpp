@@ -3,7 +3,8 @@
 #include "framework/QMenu.h"
 #include "platform/core/Bits.h"
 #include "platform/core/ListSep.h"
-#include "platform/core/parse/TextHelpers.h"
+#include "platform/core/parse/AccelText.h"
+#include "platform/core/parse/WhiteChar.h"
 
 using zel::cstring;
 

@@ -2,8 +2,9 @@
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/RegKey.h"
+#include "platform/core/parse/Eval.h"
 #include "platform/core/parse/ParserBase.h"
-#include "platform/core/parse/TextHelpers.h"
+#include "platform/core/parse/QuotedString.h"
 
 namespace zel {
 

@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "platform/core/parse/AccelText.h"
+#include "platform/core/parse/Eval.h"
 #include "platform/core/parse/ParserBase.h"
-#include "platform/core/parse/TextHelpers.h"
+#include "platform/core/parse/QuotedString.h"
+#include "platform/core/parse/WhiteChar.h"
 
 namespace zel {
 namespace {
