@@ -7,6 +7,7 @@
 #include "framework/Shell.h"
 #include "framework/ToolRunEvent.h"
 #include "framework/TxtHost.h"
+#include "framework/VtFlagScope.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "undo/IUndoHost.h"
@@ -17,18 +18,6 @@
 using namespace zel;
 
 namespace {
-
-// The running guard of Run: set for the start, cleared on every exit.
-class RunningScope {
-public:
-    explicit RunningScope(VirtTool& tool) : tool_(tool) { tool_.SetVtFlag(VT_RUNNING, true); }
-    ~RunningScope() { tool_.SetVtFlag(VT_RUNNING, false); }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-
-private:
-    VirtTool& tool_;
-};
 
 // The wait cursor around the tool's start, lowered whatever leaves the scope.
 class WaitScope {
@@ -86,7 +75,7 @@ void ModTool::GatherScene(SceneHost* host, TAry<DuTrans*>& out) {
 void ModTool::Run(SceneHost* host) {
     if (GetVtFlags().AnyQ(VT_RUNNING)) return;
     if (host && host->BusyQ()) return;
-    RunningScope running(*this);
+    VtFlagScope running(*this, VT_RUNNING);
     if (AttachedQ() || !host) return;
     host->MakeChannelsAvailable(GetModChannels(), nullptr);
     if (!CanRun(host)) return;

@@ -7,6 +7,7 @@
 #include "framework/Shell.h"
 #include "framework/ToolFactory.h"
 #include "framework/ToolRunEvent.h"
+#include "framework/VtFlagScope.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
@@ -14,23 +15,6 @@
 #include "undo/IUndoHost.h"
 
 namespace zel {
-
-namespace {
-
-// Sets flags for the life of a scope and clears them on every exit, exceptions included.
-class FlagScope {
-public:
-    FlagScope(VirtTool& tool, _VTFlags flag) : tool_(tool), flag_(flag) { tool_.SetVtFlag(flag_, true); }
-    ~FlagScope() { tool_.SetVtFlag(flag_, false); }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    VirtTool& tool_;
-    _VTFlags flag_;
-};
-
-} // namespace
 
 void* VirtTool::operator new(std::size_t size) {
     return malloc_chk(size);
@@ -49,7 +33,7 @@ void VirtTool::Run(SceneHost* host) {
     if (host && host->BusyQ()) return;
     if (flags_.AnyQ(VT_ATTACHED)) return;
     // Cleared on every exit: a start that raises must not leave the tool unable to run again.
-    FlagScope running(*this, VT_RUNNING);
+    VtFlagScope running(*this, VT_RUNNING);
     if (CanRun(host)) {
         ToolRunEvent event(host, this);
         GetEventDispatcher().SendFrom(GetShell()->GetEventSource(), event);
@@ -60,10 +44,10 @@ void VirtTool::Run(SceneHost* host) {
 
 void VirtTool::SetHost(SceneHost* host) {
     if (flags_.AnyQ(VT_IN_SET_HOST)) return;
-    FlagScope inSetHost(*this, VT_IN_SET_HOST);
+    VtFlagScope inSetHost(*this, VT_IN_SET_HOST);
     if (host == host_) return;
     if (host_) {
-        FlagScope detaching(*this, VT_DETACHING);
+        VtFlagScope detaching(*this, VT_DETACHING);
         host_->OnToolDetached(this);
         OnDetachHost();
     }

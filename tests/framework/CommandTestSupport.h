@@ -9,7 +9,9 @@
 #include "framework/InputTool.h"
 #include "framework/InputToolHost.h"
 #include "framework/ToolFactory.h"
+#include "framework/ToolRunEvent.h"
 #include "framework/VirtTool.h"
+#include "platform/core/EventDispatcher.h"
 #include "platform/core/RefCounted.h"
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
@@ -42,6 +44,14 @@ inline std::vector<std::string> WarningTexts() {
 
 inline std::string Str(const cstring& s) {
     return s.str();
+}
+
+// The number of tool-run events the event dispatcher recorded.
+inline int ToolRunEventCount() {
+    int n = 0;
+    for (const RecordedEvent& e : GetEventDispatcher().GetRecorded())
+        n += e.iid == IID_ToolRunEvent ? 1 : 0;
+    return n;
 }
 
 class CommandTest : public testing::Test {

@@ -189,12 +189,7 @@ protected:
     T* Tool(int id) {
         return dynamic_cast<T*>(clone_->Find(id)->GetOrCreate());
     }
-    int ToolRunEvents() {
-        int n = 0;
-        for (const RecordedEvent& e : GetEventDispatcher().GetRecorded())
-            n += e.iid == IID_ToolRunEvent ? 1 : 0;
-        return n;
-    }
+    int ToolRunEvents() { return test::ToolRunEventCount(); }
 
     test::RegistryScope registries_;
     host::HostExe* exe_ = nullptr;

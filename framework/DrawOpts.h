@@ -1,0 +1,40 @@
+#pragma once
+// DrawOpts: what the host hands to everything that draws into a view for one drawing pass (the
+// renderer, the view, the pass flags). DrawTransOpts: the same options prepared for drawing one
+// object (Init), as SceneHost::DrawTrans takes them.
+//
+// Plain values: the pointers are borrowed from the host for the length of the pass and may be null
+// (a headless host draws without a renderer). Nothing here throws.
+
+#include <cstdint>
+
+#include "platform/core/geom/Transform.h"
+
+namespace zel {
+
+class DuTrans;
+class SceneView;
+class VirtRenderer;
+
+struct DrawOpts {
+    VirtRenderer* renderer = nullptr; // what to draw with; may be null
+    SceneView* view = nullptr;        // the view being drawn; may be null
+    uint32_t flags = 0;               // the host's pass flags; passed on unchanged
+};
+
+class DrawTransOpts : public DrawOpts {
+public:
+    DrawTransOpts() = default;
+    // The pass options of `opts`, with no object yet.
+    explicit DrawTransOpts(const DrawOpts& opts) : DrawOpts(opts) {}
+
+    // Prepares the options for drawing `obj` (null clears them): the object, its transform and
+    // whether it is selected.
+    void Init(DuTrans* obj);
+
+    DuTrans* obj = nullptr;
+    CTransform xform;
+    bool selected = false;
+};
+
+} // namespace zel
