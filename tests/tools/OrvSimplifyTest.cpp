@@ -14,7 +14,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostExe.h"
 #include "platform/host/MeshFileReader.h"
-#include "tests/tools/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tools/SimplifyRun.h"
 
 namespace orvtools {
@@ -113,7 +113,7 @@ TEST_F(SimplifyRunTest, RefusesAnObjectThatHasAHistory) {
 }
 
 // The program, run as a user runs it.
-class ProgramTest : public zel::test::TempFolder {
+class ProgramTest : public zel::test::TempFolderTest {
 protected:
     struct Outcome {
         int status;
@@ -121,7 +121,7 @@ protected:
     };
 
     Outcome Run(const std::string& args) {
-        fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        fs::path out = folder_.Dir() / "stdout", err = folder_.Dir() / "stderr";
         std::string cmd = "'" + std::string(ORVSIMPLIFY_PATH) + "' " + args + " >'" + out.string() + "' 2>'" +
                           err.string() + "'";
         int raw = std::system(cmd.c_str());
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
         off << m.positions[3 * v] << " " << m.positions[3 * v + 1] << " " << m.positions[3 * v + 2] << "\n";
     for (std::size_t f = 0; f < m.FaceCount(); ++f)
         off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
-    Outcome o = Run("--levels 50,10 '" + Write("torus.off", off.str()) + "'");
+    Outcome o = Run("--levels 50,10 '" + folder_.Write("torus.off", off.str()) + "'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("level"), std::string::npos) << o.out;
@@ -172,8 +172,8 @@ TEST_P(ProgramArgsTest, ExitsWithStatusAndMessage) {
     const ProgramCase& k = GetParam();
     std::string args = k.args;
     std::size_t at = args.find("DIR");
-    if (at != std::string::npos) args.replace(at, 3, dir_.string());
-    if (k.file) Write(k.file, "this is not a mesh\n");
+    if (at != std::string::npos) args.replace(at, 3, folder_.Dir().string());
+    if (k.file) folder_.Write(k.file, "this is not a mesh\n");
     Outcome o = Run(args);
     EXPECT_EQ(o.status, k.status) << o.out << o.err;
     EXPECT_NE((k.status == 0 ? o.out : o.err).find(k.text), std::string::npos) << o.out << o.err;

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/parse/TextFile.h"
 #include "platform/win/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace zel {
 namespace {
@@ -79,35 +79,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WildCase{"data.*", "data", true}, WildCase{"data.*", "database", false},
                       WildCase{"**?", "x", true}, WildCase{"?", "", false}));
 
-class TempFolder : public ::testing::Test {
+// Files made in a folder of the test's own.
+class FilesInFolder : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orv-files-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string In(const char* name) const { return (dir_ / name).string(); }
-    void Touch(const char* name, const char* text = "x") const { std::ofstream(In(name)) << text; }
-    std::filesystem::path dir_;
+    std::string In(const char* name) const { return folder_.In(name); }
+    void Touch(const char* name, const char* text = "x") const { folder_.Write(name, text); }
 };
 
-TEST_F(TempFolder, FileIteratorListsMatchesSortedWithFolders) {
+TEST_F(FilesInFolder, FileIteratorListsMatchesSortedWithFolders) {
     Touch("b.txt");
     Touch("A.TXT");
     Touch("c.dat");
     std::filesystem::create_directory(In("sub.txt"));
     std::vector<std::string> seen;
-    for (FileIterator it(cstring(dir_.string().c_str()) << "/*.txt"); it; ++it)
+    for (FileIterator it(cstring(folder_.Dir().string().c_str()) << "/*.txt"); it; ++it)
         seen.push_back(std::string(it.GetFileName().c_str()) + (it.DirectoryQ() ? "/" : ""));
     EXPECT_EQ(seen, (std::vector<std::string>{"A.TXT", "b.txt", "sub.txt/"}));
-    FileIterator none(cstring(dir_.string().c_str()) << "/missing/*.*");
+    FileIterator none(cstring(folder_.Dir().string().c_str()) << "/missing/*.*");
     EXPECT_FALSE(none.More());
-    FileIterator one(cstring(dir_.string().c_str()) << "\\c.dat");
+    FileIterator one(cstring(folder_.Dir().string().c_str()) << "\\c.dat");
     ASSERT_TRUE(one.More());
-    EXPECT_EQ(one.GetPath(), cstring(dir_.string().c_str()) << "/c.dat");
+    EXPECT_EQ(one.GetPath(), cstring(folder_.Dir().string().c_str()) << "/c.dat");
     EXPECT_TRUE(FileExistsQ(In("c.dat")));
     EXPECT_TRUE(FileExistsQ(In("sub.txt")));
     EXPECT_FALSE(FileExistsQ(In("nothing")));
@@ -117,7 +109,7 @@ TEST_F(TempFolder, FileIteratorListsMatchesSortedWithFolders) {
 
 // The whole-text writer replaces its target through a temporary: a link left where the temporary
 // goes is removed, not written through, and nothing is left beside the target.
-TEST_F(TempFolder, StringToFileNeverWritesThroughALeftoverLink) {
+TEST_F(FilesInFolder, StringToFileNeverWritesThroughALeftoverLink) {
     Touch("victim.txt", "keep");
     std::filesystem::create_symlink(In("victim.txt"), In("out.txt.tmp~"));
     Touch("out.txt", "old");
@@ -130,13 +122,13 @@ TEST_F(TempFolder, StringToFileNeverWritesThroughALeftoverLink) {
     EXPECT_EQ(read("out.txt"), "newer text");
     EXPECT_EQ(read("victim.txt"), "keep");
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(folder_.Dir()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.txt", "victim.txt"}));
 }
 
-TEST_F(TempFolder, CopyAndCreateDirectoryReportFailures) {
+TEST_F(FilesInFolder, CopyAndCreateDirectoryReportFailures) {
     Touch("model.obj", "v 0 0 0\n");
     EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), TRUE);
     EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), FALSE);

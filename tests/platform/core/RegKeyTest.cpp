@@ -10,6 +10,7 @@
 
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/TempFolder.h"
 
 namespace zel {
 namespace {
@@ -149,18 +150,9 @@ class RegistryFile : public RegKeyTest {
 protected:
     void SetUp() override {
         RegKeyTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orv-reg-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        file_ = (dir_ / "registry.txt").string();
+        file_ = folder_.In("registry.txt");
         setenv("ORV_REGISTRY_FILE", file_.c_str(), 1);
         ReloadRegistry();
-    }
-    void TearDown() override {
-        RegKeyTest::TearDown();
-        std::filesystem::remove_all(dir_);
     }
     std::string ReadFile() const {
         std::ifstream f(file_, std::ios::binary);
@@ -168,7 +160,7 @@ protected:
         ss << f.rdbuf();
         return ss.str();
     }
-    std::filesystem::path dir_;
+    test::TempFolder folder_;
     std::string file_;
 };
 
@@ -179,7 +171,7 @@ TEST_F(RegistryFile, ChangesAreWrittenAndLoadedOnFirstUse) {
     EXPECT_TRUE(key.SetFloat("Scale", 1.0f / 3.0f));
     EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").SetInt("Gone", 1));
     EXPECT_TRUE(RegKey("Software\\Maker\\App\\Empty").DeleteValue("Gone"));
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Dir()))
         EXPECT_EQ(entry.path().filename(), "registry.txt"); // no temporary file left behind
     EXPECT_EQ(ReadFile(), "ORV-REGISTRY\t1\nK\tSoftware\nK\tSoftware\\\\Maker\nK\tSoftware\\\\Maker\\\\App\n"
                           "V\tPath\ts\ta\\\\b\\tc\\nd\nV\tRatio\td\t0.1\nV\tScale\tf\t0.33333334\n"

@@ -7,14 +7,14 @@
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
-#include "tests/tools/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-using MeshFileTest = test::TempFolder;
+using MeshFileTest = test::TempFolderTest;
 
 struct GoodFile {
     const char* name;
@@ -33,7 +33,7 @@ class GoodFileTest : public MeshFileTest, public testing::WithParamInterface<Goo
 
 TEST_P(GoodFileTest, ReadsIndexedTriangles) {
     const GoodFile& k = GetParam();
-    MeshFileData d = ReadMeshFile(Write(k.name, k.text));
+    MeshFileData d = ReadMeshFile(folder_.Write(k.name, k.text));
     EXPECT_EQ(d.VertexCount(), k.vertices);
     EXPECT_EQ(d.TriangleCount(), k.triangles);
     EXPECT_EQ(d.TexCoordCount(), k.texCoords);
@@ -100,7 +100,7 @@ class BadFileTest : public MeshFileTest, public testing::WithParamInterface<BadF
 
 TEST_P(BadFileTest, RaisesErrorXNamingTheFile) {
     const BadFile& k = GetParam();
-    std::string path = k.text ? Write(k.name, k.text) : (dir_ / k.name).string();
+    std::string path = k.text ? folder_.Write(k.name, k.text) : folder_.In(k.name);
     try {
         ReadMeshFile(path);
         FAIL() << "read without error";
@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
             ""}));
 
 TEST_F(MeshFileTest, RefusesWhatIsNotAFile) {
-    EXPECT_THROW(ReadMeshFile(dir_.string()), ErrorX);
-    fs::create_directories(dir_ / "folder.obj");
+    EXPECT_THROW(ReadMeshFile(folder_.Dir().string()), ErrorX);
+    fs::create_directories(folder_.Dir() / "folder.obj");
     try {
-        ReadMeshFile((dir_ / "folder.obj").string());
+        ReadMeshFile(folder_.In("folder.obj"));
         FAIL();
     } catch (const ErrorX& x) {
         EXPECT_NE(std::string(x.what()).find("not a regular file"), std::string::npos) << x.what();
@@ -159,9 +159,9 @@ TEST_F(MeshFileTest, KeepsPositionsAndTextureCornersApart) {
     // Two triangles share an edge in space but not in texture space (a seam): the positions weld,
     // the texture corners do not.
     MeshFileData d = ReadMeshFile(
-        Write("seam.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
-                          "vt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.5 0.6\nvt 0.6 0.6\n"
-                          "f 1/1 2/2 3/3\nf 2/5 4/7 3/6\n"));
+        folder_.Write("seam.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                  "vt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.5 0.6\nvt 0.6 0.6\n"
+                                  "f 1/1 2/2 3/3\nf 2/5 4/7 3/6\n"));
     ASSERT_EQ(d.TriangleCount(), 2u);
     EXPECT_EQ(d.VertexCount(), 4u);
     EXPECT_EQ(d.TexCoordCount(), 6u);
@@ -176,9 +176,10 @@ TEST_F(MeshFileTest, KeepsPositionsAndTextureCornersApart) {
 }
 
 TEST_F(MeshFileTest, LoadsAnObjectWithPositionsAndTextureCorners) {
-    std::unique_ptr<DuTrans> object = LoadMeshFile(Write("tex.obj", "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
-                                                                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                                                                    "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
+    std::unique_ptr<DuTrans> object =
+        LoadMeshFile(folder_.Write("tex.obj", "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
+                                              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                              "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
     ASSERT_EQ(object->GetNumFaces(), 2);
     ASSERT_EQ(object->GetNumVerts(), 4);
     EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
@@ -207,7 +208,7 @@ TEST_F(MeshFileTest, LoadsAnObjectWithPositionsAndTextureCorners) {
 
 TEST_F(MeshFileTest, LoadFailureNamesTheFile) {
     try {
-        LoadMeshFile((dir_ / "gone.ply").string());
+        LoadMeshFile(folder_.In("gone.ply"));
         FAIL();
     } catch (const ErrorX& x) {
         EXPECT_NE(std::string(x.what()).find("gone.ply\": no such file"), std::string::npos) << x.what();

@@ -1,10 +1,11 @@
 // The stand-ins the command framework calls: module handles and their text resources, accelerator
 // tables, whole-text files and the mouse-handler base.
 
+#include "platform/win/Modules.h"
 #include "platform/core/parse/TextFile.h"
 #include "platform/renderers/MouseHandler.h"
 #include "platform/win/Accel.h"
-#include "platform/win/Modules.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace zel {
 namespace {
@@ -61,9 +61,10 @@ TEST(AcceleratorTables, CopyCountsAndEntries) {
     EXPECT_EQ(CopyAcceleratorTableA(table, nullptr, 0), 0);
 }
 
-TEST(TextFiles, WritesBytesAndReportsFailure) {
-    auto dir = std::filesystem::temp_directory_path() / ("orv-textfile-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+using TextFiles = test::TempFolderTest;
+
+TEST_F(TextFiles, WritesBytesAndReportsFailure) {
+    const std::filesystem::path& dir = folder_.Dir();
     auto path = dir / "a.txt";
     std::string text("line\r\nnext\0zero", 15);
     EXPECT_TRUE(StringToFile(path.c_str(), strptr(text.data(), text.size())));
@@ -74,7 +75,6 @@ TEST(TextFiles, WritesBytesAndReportsFailure) {
     EXPECT_FALSE(StringToFile((dir / "missing" / "a.txt").c_str(), "x"));
     EXPECT_FALSE(StringToFile("", "x"));
     EXPECT_FALSE(StringToFile(nullptr, "x"));
-    std::filesystem::remove_all(dir);
 }
 
 struct RecordingHost final : VirtMouseHandlerHost {
