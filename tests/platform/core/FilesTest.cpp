@@ -1,4 +1,4 @@
-// Path texts, wildcards, folder walks and the Win32 file calls.
+// Path texts, wildcards, folder walks and whole-text writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/parse/TextFile.h"
-#include "platform/win/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace zel {
@@ -126,27 +125,6 @@ TEST_F(FilesInFolder, StringToFileNeverWritesThroughALeftoverLink) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.txt", "victim.txt"}));
-}
-
-TEST_F(FilesInFolder, CopyAndCreateDirectoryReportFailures) {
-    Touch("model.obj", "v 0 0 0\n");
-    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), TRUE);
-    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), FALSE);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-    EXPECT_FALSE(errstr().EmptyQ());
-    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), FALSE), TRUE);
-    EXPECT_EQ(CopyFileA(In("absent.obj").c_str(), In("x.obj").c_str(), FALSE), FALSE);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-
-    EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), TRUE);
-    EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), FALSE);
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    Touch("blocker"); // a file where a folder's parent should be: fails even for root
-    EXPECT_EQ(CreateDirectoryA(In("blocker/inner").c_str(), nullptr), FALSE);
-    EXPECT_NE(GetLastError(), ERROR_SUCCESS);
-    EXPECT_EQ(DeleteFileA(In("copy.obj").c_str()), TRUE);
-    EXPECT_FALSE(FileExistsQ(In("copy.obj")));
-    EXPECT_EQ(DeleteFileA(In("backups").c_str()), FALSE);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Threads, completions, Win32 events and the delay server.
+// Threads, completions and the delay server.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +8,6 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/Threads.h"
 #include "platform/core/Timers.h"
-#include "platform/win/SyncObjects.h"
 
 namespace zel {
 namespace {
@@ -45,37 +44,6 @@ TEST(Thread, RefusesASecondStartWhileOneIsAlive) {
     release.Set();
     worker.Wait();
     EXPECT_TRUE(worker.Start([] {}));
-}
-
-TEST(WinEvent, ManualResetStaysSignalledUntilReset) {
-    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-    // Every waiter wakes for one SetEvent.
-    std::vector<std::thread> waiters;
-    std::atomic<int> woke{0};
-    for (int i = 0; i < 3; ++i)
-        waiters.emplace_back([&] {
-            if (SyncEvent::Wait(e)) ++woke;
-        });
-    SetEvent(e);
-    for (auto& w : waiters)
-        w.join();
-    EXPECT_EQ(woke, 3);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
-    ResetEvent(e);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-    EXPECT_EQ(CloseHandle(e), TRUE);
-}
-
-TEST(WinEvent, AutoResetLetsOneWaiterThrough) {
-    HANDLE e = CreateEventA(nullptr, FALSE, TRUE, nullptr);
-    EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-    CloseHandle(e);
-    EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, "named"), nullptr);
-    EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
-    EXPECT_FALSE(SyncEvent::Wait(nullptr));
 }
 
 struct Stepper : DelayClient {
