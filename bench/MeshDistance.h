@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvbench {
 

@@ -1,7 +1,7 @@
 // Building a mesh of one million triangles from indexed triangles and walking the fan of every
 // vertex: this library's mesh model beside OpenMesh's TriMesh on the same triangles, in one run.
 
-#include "MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include "platform/core/mesh/DuShrink.h"
 #include "platform/core/mesh/DuTrans.h"

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench/MeshDistance.h"
-#include "bench/MeshGen.h"
 #include "bench/peers/Simplifier.h"
 #include "platform/core/ErrorX.h"
 #include "platform/host/MeshFileReader.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvbench {
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/file/HXMHistory.h"
 #include "simplify/MultiresGenerator.h"
 #include "simplify/QuadricMethod.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace {
 

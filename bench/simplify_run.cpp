@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "simplify/MultiresGenerator.h"
+#include "tools/meshgen/MeshGen.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
 #include "framework/HostRegistries.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
@@ -17,6 +16,7 @@
 #include "tools/SimplifyOptions.h"
 #include "tools/SimplifyRun.h"
 #include "tools/TerminalExe.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvbench {
 

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/MeshGen.h"
 #include "framework/HostRegistries.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
@@ -16,6 +15,7 @@
 #include "platform/host/MeshFileReader.h"
 #include "tests/support/TempFolder.h"
 #include "tools/SimplifyRun.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvtools {
 namespace {

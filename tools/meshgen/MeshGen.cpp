@@ -1,4 +1,4 @@
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include <algorithm>
 #include <cassert>

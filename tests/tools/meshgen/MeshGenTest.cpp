@@ -1,5 +1,5 @@
 // The generated shapes: sizes, closedness, orientation; and the welding and compaction helpers.
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include <gtest/gtest.h>
 
