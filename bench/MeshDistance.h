@@ -16,6 +16,8 @@
 
 namespace orvbench {
 
+using meshgen::TriMesh;
+
 struct DistanceOptions {
     std::size_t samplesPerSurface = 200000; // area samples on each surface (the vertices come on top)
     uint64_t seed = 1;                      // seed of the sample placement

@@ -29,6 +29,14 @@
 namespace orvbench {
 namespace {
 
+using meshgen::CompactVertices;
+using meshgen::LargestExtent;
+using meshgen::MakeBumpySphere;
+using meshgen::MakeTerrain;
+using meshgen::MakeTorus;
+using meshgen::MakeTorusWithFaces;
+using meshgen::WeldVertices;
+
 struct Contestant {
     std::string name;
     std::function<std::unique_ptr<Simplifier>()> make;

@@ -21,7 +21,7 @@
 namespace {
 
 std::unique_ptr<zel::DuTrans> BuiltInMesh() {
-    orvbench::TriMesh torus = orvbench::MakeDefaultMesh();
+    meshgen::TriMesh torus = meshgen::MakeDefaultMesh();
     zel::MeshFileData data;
     data.positions = std::move(torus.positions);
     data.triangles.assign(torus.indices.begin(), torus.indices.end());

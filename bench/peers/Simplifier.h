@@ -16,6 +16,8 @@
 
 namespace orvbench {
 
+using meshgen::TriMesh;
+
 class Simplifier {
 public:
     virtual ~Simplifier() = default;

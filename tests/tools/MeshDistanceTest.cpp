@@ -10,6 +10,9 @@
 namespace orvbench {
 namespace {
 
+using meshgen::MakeBumpySphere;
+using meshgen::MakeTorus;
+
 struct PointCase {
     const char* what;
     double p[3];

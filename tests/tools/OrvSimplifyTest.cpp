@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<zel::DuTrans> Object(const orvbench::TriMesh& m) {
+std::unique_ptr<zel::DuTrans> Object(const meshgen::TriMesh& m) {
     zel::MeshFileData data;
     data.positions = m.positions;
     data.triangles.assign(m.indices.begin(), m.indices.end());
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(SimplifyRunTest, LevelsMatchTheHistory) {
-    auto object = Object(orvbench::MakeTorus(24, 16));
+    auto object = Object(meshgen::MakeTorus(24, 16));
     SimplifyOptions options;
     options.levels = {10, 50, 100, 25};
     SimplifyReport r = SimplifyIntoHistory(*object, options);
@@ -75,7 +75,7 @@ TEST_F(SimplifyRunTest, LevelsMatchTheHistory) {
 }
 
 TEST_F(SimplifyRunTest, ProgressRisesToOneThroughTheHost) {
-    auto object = Object(orvbench::MakeTorus(40, 30));
+    auto object = Object(meshgen::MakeTorus(40, 30));
     SimplifyIntoHistory(*object, SimplifyOptions{});
     std::vector<float> values;
     for (const std::string& call : exe_.ProgressCalls()) {
@@ -89,7 +89,7 @@ TEST_F(SimplifyRunTest, ProgressRisesToOneThroughTheHost) {
 }
 
 TEST_F(SimplifyRunTest, TargetStopsTheRemoval) {
-    auto object = Object(orvbench::MakeTorus(24, 16));
+    auto object = Object(meshgen::MakeTorus(24, 16));
     SimplifyOptions options;
     options.targetFaces = 400;
     options.levels = {60, 10};
@@ -105,7 +105,7 @@ TEST_F(SimplifyRunTest, TargetStopsTheRemoval) {
 }
 
 TEST_F(SimplifyRunTest, RefusesAnObjectThatHasAHistory) {
-    auto object = Object(orvbench::MakeTorus(12, 8));
+    auto object = Object(meshgen::MakeTorus(12, 8));
     SimplifyIntoHistory(*object, SimplifyOptions{});
     ASSERT_TRUE(object->HasHistoryQ());
     EXPECT_THROW(SimplifyIntoHistory(*object, SimplifyOptions{}), zel::ErrorX);
@@ -138,7 +138,7 @@ protected:
 };
 
 TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
-    orvbench::TriMesh m = orvbench::MakeTorus(8, 6);
+    meshgen::TriMesh m = meshgen::MakeTorus(8, 6);
     std::ostringstream off;
     off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
     for (std::size_t v = 0; v < m.VertexCount(); ++v)
