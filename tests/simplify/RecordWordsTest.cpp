@@ -48,7 +48,7 @@ TEST(HistoryWriter, LaysOutOneRecordWordByWord) {
     w.oldTexIndices = {7};
     w.WriteUpdate(HXM_SPLIT_PAIR | HXM_LOST_VERTS | HXM_TEX_SINGLE, 3, b, a);
     const std::vector<HXMWord> expect = {HXM_FLOPS | HXM_SPLIT_PAIR | HXM_LOST_VERTS |
-                                             HXM_TEX_SINGLE, // flops add flag 1
+                                             HXM_TEX_SINGLE, // flops add HXM_FLOPS
                                          3,                  // lost vertices
                                          HXMCornerWord(b),
                                          HXMCornerWord(a), // kept's split, removed's

@@ -11,7 +11,7 @@ TEST_P(GuidRoundTrip, ParsePrintGivesTheTextBack) {
     GUID g;
     ASSERT_TRUE(ParseGuid(GetParam(), g));
     EXPECT_TRUE(IsGuid(GetParam()));
-    EXPECT_EQ(PrintGuid(g, 1), GetParam());
+    EXPECT_EQ(PrintGuid(g, kGuidBraces), GetParam());
     GUID again;
     ASSERT_TRUE(ParseGuid(PrintGuid(g, 0), again));
     EXPECT_EQ(again, g);
