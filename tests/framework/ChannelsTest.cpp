@@ -12,6 +12,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/CaseNames.h"
 
 namespace zel {
 namespace {
@@ -76,6 +77,10 @@ struct ConstantCase {
     int bit;
 };
 
+void PrintTo(const ConstantCase& c, std::ostream* os) {
+    *os << "bit " << c.bit;
+}
+
 class ObjChannelConstantTest : public ::testing::TestWithParam<ConstantCase> {};
 
 TEST_P(ObjChannelConstantTest, IsItsBitAndCarriesItsNameAfterInitialize) {
@@ -100,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConstantCase{OBJ_COLORS, 18}, ConstantCase{OBJ_OBJ_PARTS, 19},
                       ConstantCase{OBJ_KST3_ID_PART, 20}, ConstantCase{OBJ_KST3_ID_TEXTURE, 21},
                       ConstantCase{OBJ_KST3_ID_OBJECT, 22}, ConstantCase{OBJ_OBJECT_EXTENTS, 23},
-                      ConstantCase{OBJ_COMPRESSION_OPTIONS, 24}, ConstantCase{OBJ_IMAGE_NAME, 25}));
+                      ConstantCase{OBJ_COMPRESSION_OPTIONS, 24}, ConstantCase{OBJ_IMAGE_NAME, 25}),
+    zel::test::PrintedName());
 
 TEST(ObjChannelCombinations, AreTheUnionsOfTheirChannels) {
     ObjMask predefined = OBJ_NONE;
@@ -235,6 +241,10 @@ struct PrintCase {
     uint64_t mask;
     std::string expected;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 std::string PredefinedList() {
     std::string s = "{";

@@ -6,6 +6,7 @@
 #include "platform/host/HostDllMgr.h"
 #include "platform/win/Accel.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HostFakes.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@ struct AccelCase {
     std::vector<ACCEL> added;
     std::vector<uint16_t> wantKeys;
 };
+
+void PrintTo(const AccelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CmdNamesAccel : public CmdNamesTest, public testing::WithParamInterface<AccelCase> {};
 
@@ -73,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {'0', '1', '2', '3'}},
         // FVIRTKEY is not a modifier.
         AccelCase{"VirtKeyIsNoModifier", {{V, 'X', 40001}, {0, 'Y', 40001}}, {'Y', 'X'}}),
-    [](const testing::TestParamInfo<AccelCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(CmdNamesTest, NullAcceleratorTableLogsOnceAndAddsNothing) {
     EnableLog(true);

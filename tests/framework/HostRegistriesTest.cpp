@@ -86,6 +86,10 @@ struct RemovalCase {
     bool expectEvent;
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class SceneHostRemovalTest : public HostRegistryTest, public ::testing::WithParamInterface<RemovalCase> {};
 
 TEST_P(SceneHostRemovalTest, RepicksTheActiveHost) {
@@ -253,6 +257,10 @@ struct KeyCase {
     const char* suffix;
     const char* expected;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AppRegistryKeyTest : public HostRegistryTest, public ::testing::WithParamInterface<KeyCase> {};
 

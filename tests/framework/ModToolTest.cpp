@@ -21,6 +21,7 @@
 #include "platform/host/HostScene.h"
 #include "platform/renderers/AnimHost.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/SmallMeshes.h"
 #include "tests/support/StubHistory.h"
@@ -379,6 +380,10 @@ struct NoticeCase {
     bool regathers;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ModToolNotices : public ModToolTest, public testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(ModToolNotices, RegathersOnlyWhatItListensTo) {
@@ -402,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"ReplaceListened", OBJ_REPLACE.Value(), OBJ_REPLACE.Value(), true},
         NoticeCase{"BothJudgedByReplace", OBJ_SELECT.Value(), (OBJ_SELECT | OBJ_REPLACE).Value(), false},
         NoticeCase{"OtherChannel", (OBJ_SELECT | OBJ_REPLACE).Value(), OBJ_GEOMETRY.Value(), false}),
-    [](const testing::TestParamInfo<NoticeCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 struct GiveUpCase {
     const char* name;
@@ -411,6 +416,10 @@ struct GiveUpCase {
     uint64_t asked;
     bool stops;
 };
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModToolGiveUp : public ModToolTest, public testing::WithParamInterface<GiveUpCase> {};
 
@@ -444,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                                OBJ_TEXTURE_SELECT.Value(), OBJ_TEXTURE_SELECT.Value(), false},
                     GiveUpCase{"TextureSelectWithoutTextureData", OBJ_TRANSFORM.Value(), 0,
                                OBJ_TEXTURE_SELECT.Value(), false}),
-    [](const testing::TestParamInfo<GiveUpCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 // An ErrorX from the work cancels the run: the first object's change is taken back, a warning
 // says why, and nothing is filed; the wait cursor is down again.

@@ -1,6 +1,7 @@
 #include "framework/ResourceH.h"
 
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ struct ReadCase {
     std::vector<std::pair<const char*, int>> symbols; // expected values (-1: absent)
     std::vector<std::string> warnings;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResourceHRead : public zel::test::CommandTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -93,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {{"A", 1}},
                  {"Error in resource.h: Unterminated comment"}}),
-    [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ResourceHFile, NextValuesAreTakenOutOfTheSymbols) {
     ResourceH r;
@@ -173,6 +178,10 @@ struct RenumberCase {
     std::string report;
 };
 
+void PrintTo(const RenumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ResourceHRenumber : public zel::test::CommandTest, public testing::WithParamInterface<RenumberCase> {};
 
 TEST_P(ResourceHRenumber, ValuesReportAndCount) {
@@ -228,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             {{"A", 1000}},
             ""}),
-    [](const testing::TestParamInfo<RenumberCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ResourceHFile, RenumberedFileHasNoSharedValues) {
     ResourceH r;

@@ -12,6 +12,7 @@
 #include "simplify/GenMultiresWithProgress.h"
 #include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/QuadricMethod.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,10 @@ struct MeshCase {
     std::function<std::unique_ptr<DuTrans>()> make;
 };
 
+void PrintTo(const MeshCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OneCollapseAtATime : public ::testing::TestWithParam<MeshCase> {};
 
 // k collapses, then Finish: the mesh holds every convention, and the history brings back the
@@ -79,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Meshes, OneCollapseAtATime,
                                            MeshCase{"Torus", [] { return testmesh::Torus(6, 4); }},
                                            MeshCase{"Textured", [] { return testmesh::TexturedGrid(4, 3); }},
                                            MeshCase{"Book", [] { return testmesh::Book(2, 2); }}),
-                         [](const ::testing::TestParamInfo<MeshCase>& i) { return i.param.name; });
+                         zel::test::CaseName());
 
 TEST(MultiresFinish, SurvivorsTakeTheLowestIdsThenTheLastRemovedFaces) {
     auto obj = testmesh::Grid(5, 4);

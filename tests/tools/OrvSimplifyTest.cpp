@@ -13,6 +13,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostExe.h"
 #include "platform/host/MeshFileReader.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 #include "tools/SimplifyRun.h"
 #include "tools/meshgen/MeshGen.h"
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"missing file", "'DIR/nothing.obj'", nullptr, 1, "no such file"},
         ProgramCase{"folder", "'DIR'", nullptr, 1, "not a regular file"},
         ProgramCase{"unreadable content", "'DIR/notamesh.obj'", "notamesh.obj", 1, "Cannot read mesh file"},
-        ProgramCase{"wrong type", "'DIR/x.stl'", "x.stl", 1, "unknown file type"}));
+        ProgramCase{"wrong type", "'DIR/x.stl'", "x.stl", 1, "unknown file type"}),
+    [](const ::testing::TestParamInfo<ProgramCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 } // namespace
 } // namespace orvtools

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/ErrorX.h"
+#include "tests/support/CaseNames.h"
 #include "tools/ProgressBar.h"
 
 namespace orvtools {
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                              })},
                     GoodCase{"lone dash", {"-", "--no-progress"}, With([](auto& o) {
                                  o.meshFile = "-", o.progress = false;
-                             })}));
+                             })}),
+    [](const ::testing::TestParamInfo<GoodCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 struct BadCase {
     const char* what;
@@ -105,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"trailing junk", {"--target", "12x"}, "invalid value \"12x\""},
                     BadCase{"distance out of range", {"--spatial-dist", "2"}, "--spatial-dist must lie"},
                     BadCase{"two files", {"a.obj", "b.obj"}, "only one mesh file"},
-                    BadCase{"empty file name", {""}, "file name is empty"}));
+                    BadCase{"empty file name", {""}, "file name is empty"}),
+    [](const ::testing::TestParamInfo<BadCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
@@ -118,6 +121,10 @@ struct BarCase {
     double fraction;
     const char* text;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << "fraction " << (c.fraction < 0 ? "minus " : "") << std::abs(c.fraction);
+}
 
 class ProgressBarRenderTest : public testing::TestWithParam<BarCase> {};
 
@@ -132,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressBarRenderTest,
                                          BarCase{1.0, "[##########] 100%"},
                                          BarCase{-2.0, "[..........]   0%"},
                                          BarCase{7.0, "[##########] 100%"},
-                                         BarCase{std::nan(""), "[..........]   0%"}));
+                                         BarCase{std::nan(""), "[..........]   0%"}),
+                         zel::test::PrintedName());
 
 TEST(ProgressBarTest, WritesOnlyWhatChanges) {
     std::ostringstream out;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/mesh/VirtHistory.h"
+#include "tests/support/CaseNames.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/ChannelUndo.h"
 #include "undo/TxtInfoUndo.h"
@@ -163,6 +164,10 @@ struct ChannelCase {
     temp_refptr<ObjUndo> (*make)(SceneHost*, aryptr<DuTrans*>, ObjMask) = nullptr;
 };
 
+void PrintTo(const ChannelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::ostream& operator<<(std::ostream& os, const ChannelCase& c) {
     return os << c.name;
 }
@@ -294,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"PartTextures", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState},
                       ChannelCase{"Materials", OBJ_MATERIALS, Recolour, MaterialState},
                       ChannelCase{"PartNames", OBJ_PARTS_NAMES, RenamePart, PartNameState}),
-    [](const ::testing::TestParamInfo<ChannelCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 // ---- rules of single records
 
@@ -373,6 +378,10 @@ struct TxtRecordCase {
     std::string (*state)(TxtInfo*);
 };
 
+void PrintTo(const TxtRecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::ostream& operator<<(std::ostream& os, const TxtRecordCase& c) {
     return os << c.name;
 }
@@ -443,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TxtRecordCase{"NameAndFromResources", &CreateImageNameUndo, RenameFromResources,
                                     NameState},
                       TxtRecordCase{"TextureParams", &CreateTxtParamsUndo, Requality, ParamsState}),
-    [](const ::testing::TestParamInfo<TxtRecordCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
     DuTrans* o = AddQuad();

@@ -10,6 +10,7 @@
 #include "platform/core/Guid.h"
 #include "platform/core/Timers.h"
 #include "platform/renderers/AnimHost.h"
+#include "tests/support/CaseNames.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/TxtCoordsUndo.h"
 #include "undo/UndoRegistry.h"
@@ -187,6 +188,10 @@ struct ImmediateCase {
     Coords afterUndoA;                             // what a holds after the undo
 };
 
+void PrintTo(const ImmediateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TxtCoordImmediate : public TxtCoordUndoTest, public testing::WithParamInterface<ImmediateCase> {
 public:
     // Made public for the case table.
@@ -232,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "NoAnimation",
                         [](TxtCoordUndoTest& fx) { static_cast<TxtCoordImmediate&>(fx).rec->NoAnimation(); },
                         kOrigA}),
-    [](const testing::TestParamInfo<ImmediateCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 TEST_F(TxtCoordUndoTest, EmptySavedCoordinatesUndoAtOnce) {
     a->tcoords.Free();
@@ -277,6 +282,10 @@ struct StopCase {
     bool stops;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TxtCoordListener : public TxtCoordUndoTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(TxtCoordListener, StopsWithExactValuesWhenAskedOrReplaced) {
@@ -310,9 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Notices, TxtCoordListener,
                                          StopCase{"ReplaceRequest", true, OBJ_REPLACE, true},
                                          StopCase{"CoordsRequest", true, OBJ_TEXTURE_COORDS, true},
                                          StopCase{"GeometryRequest", true, OBJ_GEOMETRY, false}),
-                         [](const testing::TestParamInfo<StopCase>& pi) {
-                             return std::string(pi.param.name);
-                         });
+                         zel::test::CaseName());
 
 TEST_F(TxtCoordUndoTest, StopOnAnIdleRecordOnlyDisconnects) {
     FileChange();

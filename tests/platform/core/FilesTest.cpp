@@ -9,6 +9,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/parse/TextFile.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 
 namespace zel {
@@ -22,6 +23,10 @@ struct PathCase {
     const char* ext;    // GetFileExt
     const char* noExt;  // StripExt
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << "path \"" << c.path << "\"";
+}
 
 class PathParts : public ::testing::TestWithParam<PathCase> {};
 
@@ -46,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/root.cfg", "/", "root.cfg", "root", ".cfg", "/root"},
                       PathCase{"dir.d/.hidden", "dir.d", ".hidden", ".hidden", "", "dir.d/.hidden"},
                       PathCase{"dir.d/noext", "dir.d", "noext", "noext", "", "dir.d/noext"},
-                      PathCase{"", "", "", "", "", ""}));
+                      PathCase{"", "", "", "", "", ""}),
+    zel::test::PrintedName());
 
 TEST(Paths, DirFileJoinAddsOneSeparator) {
     EXPECT_EQ(DirFileJoin("a/b", "c.txt"), "a/b/c.txt");
@@ -60,6 +66,10 @@ struct WildCase {
     const char* name;
     bool match;
 };
+
+void PrintTo(const WildCase& c, std::ostream* os) {
+    *os << "\"" << c.pattern << "\" on \"" << c.name << "\"";
+}
 
 class Wildcards : public ::testing::TestWithParam<WildCase> {};
 
@@ -76,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WildCase{"model_v?.obj", "model_v10.obj", false}, WildCase{"*", "", true},
                       WildCase{"a*b*c", "aXXbYYc", true}, WildCase{"a*b*c", "aXXbYY", false},
                       WildCase{"data.*", "data", true}, WildCase{"data.*", "database", false},
-                      WildCase{"**?", "x", true}, WildCase{"?", "", false}));
+                      WildCase{"**?", "x", true}, WildCase{"?", "", false}),
+    zel::test::PrintedName());
 
 // Files made in a folder of the test's own.
 class FilesInFolder : public test::TempFolderTest {

@@ -10,6 +10,7 @@
 
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 
 namespace zel {
@@ -199,12 +200,21 @@ TEST_F(RegistryFile, DeleteKeyIsWritten) {
     EXPECT_TRUE(RegKey("Software").ExistsQ());
 }
 
-class RegistryBadFile : public RegistryFile, public ::testing::WithParamInterface<const char*> {};
+struct BadFile {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegistryBadFile : public RegistryFile, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(RegistryBadFile, IsWarnedAboutAndNeverOverwritten) {
     {
         std::ofstream f(file_, std::ios::binary);
-        f << GetParam();
+        f << GetParam().text;
     }
     ReloadRegistry();
     int v = 5;
@@ -215,16 +225,20 @@ TEST_P(RegistryBadFile, IsWarnedAboutAndNeverOverwritten) {
     EXPECT_TRUE(RegKey("Software\\Maker").SetInt("Count", 1)); // kept in memory
     EXPECT_TRUE(RegKey("Software\\Maker").GetInt("Count", v));
     EXPECT_EQ(v, 1);
-    EXPECT_EQ(ReadFile(), GetParam());
+    EXPECT_EQ(ReadFile(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RegistryBadFile,
-                         ::testing::Values("", "not a registry\n", "ORV-REGISTRY\t1\nV\tx\ti\t1\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\tabc\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\tq\t1\n",
-                                           "ORV-REGISTRY\t1\nK\tA\\q\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\t99999999999\n",
-                                           "ORV-REGISTRY\t1\nK\tA\nV\tx\tb\t2\n", "ORV-REGISTRY\t1\nZ\tA\n"));
+                         ::testing::Values(BadFile{"Empty", ""}, BadFile{"NoHeader", "not a registry\n"},
+                                           BadFile{"ValueBeforeKey", "ORV-REGISTRY\t1\nV\tx\ti\t1\n"},
+                                           BadFile{"IntNotANumber", "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\tabc\n"},
+                                           BadFile{"UnknownType", "ORV-REGISTRY\t1\nK\tA\nV\tx\tq\t1\n"},
+                                           BadFile{"BadEscape", "ORV-REGISTRY\t1\nK\tA\\q\n"},
+                                           BadFile{"IntOutOfRange",
+                                                   "ORV-REGISTRY\t1\nK\tA\nV\tx\ti\t99999999999\n"},
+                                           BadFile{"BoolNotZeroOrOne", "ORV-REGISTRY\t1\nK\tA\nV\tx\tb\t2\n"},
+                                           BadFile{"UnknownLineKind", "ORV-REGISTRY\t1\nZ\tA\n"}),
+                         zel::test::CaseName());
 
 } // namespace
 } // namespace zel

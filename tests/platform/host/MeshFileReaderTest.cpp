@@ -7,6 +7,7 @@
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 
 namespace zel {
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
             "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
             "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n",
-            4, 2, 0, 0}));
+            4, 2, 0, 0}),
+    zel::test::CaseName());
 
 struct BadFile {
     const char* name;
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
             "short.ply",
             "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
             "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n\x01\x02",
-            ""}));
+            ""}),
+    zel::test::CaseName());
 
 TEST_F(MeshFileTest, RefusesWhatIsNotAFile) {
     EXPECT_THROW(ReadMeshFile(folder_.Dir().string()), ErrorX);

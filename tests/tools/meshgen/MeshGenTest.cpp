@@ -1,5 +1,6 @@
 // The generated shapes: sizes, closedness, orientation; and the welding and compaction helpers.
 #include "tools/meshgen/MeshGen.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Terrain", [] { return MakeTerrain(30, 20); }, 1200, 31 * 21, 2 * (30 + 20), 0},
         ShapeCase{"OneCell", [] { return MakeTerrain(1, 1); }, 2, 4, 4, 0},
         ShapeCase{"FlatGrid", [] { return MakeGrid(4, 3); }, 24, 5 * 4, 2 * (4 + 3), 0}),
-    [](const testing::TestParamInfo<ShapeCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 TEST(ShapeTest, TorusWithFacesIsNearTheRequest) {
     for (std::size_t want : {18u, 1000u, 100000u}) {
