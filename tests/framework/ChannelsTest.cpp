@@ -13,6 +13,7 @@
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -64,11 +65,7 @@ void InitObjChannelsSubsystem() {
 // A fresh object registry named as the subsystem names it, and a clean warning list.
 class ObjRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetForTest(); }
-    void TearDown() override {
-        SetWarningSink(nullptr);
-        ResetForTest();
-    }
+    test::ScopedTestReset reset_;
     ChannelsMT<ObjMask> reg{OBJ_PREDEFINED};
 };
 
@@ -191,7 +188,7 @@ TEST_F(ObjRegistryTest, WarningSinkMayPrintMasksWhileTheLockIsHeld) {
         reg.Alloc(n.c_str());
     std::string seen;
     // The warning arrives with the registry's lock held; the lock is re-entrant.
-    SetWarningSink([&](const WarningRecord&) {
+    test::ScopedWarnings warnings([&](const WarningRecord&) {
         cstring s;
         reg.Print(s, ObjMask(Bit(26)));
         seen = s.str();
@@ -312,7 +309,7 @@ TEST(ViewChannels, AllPrintsAsAListOf32Entries) {
 }
 
 TEST(ViewChannels, AllocationNeverYieldsABitAbove31) {
-    ResetForTest();
+    test::ScopedTestReset reset;
     ChannelsMT<ViewMask> reg(VIEW_PREDEFINED);
     std::vector<std::string> names;
     for (int i = 11; i < 40; ++i)
@@ -331,7 +328,6 @@ TEST(ViewChannels, AllocationNeverYieldsABitAbove31) {
     std::vector<WarningRecord> w = GetWarnings();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].text, "Ran out of channels while allocating mask V32");
-    ResetForTest();
 }
 
 TEST(ChannelsLock, ConcurrentAllocationsHandOutDistinctBitsAndOneBitPerName) {

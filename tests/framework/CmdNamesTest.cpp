@@ -8,6 +8,7 @@
 #include "tests/framework/CommandTestSupport.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/HostFakes.h"
+#include "tests/support/TestSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     zel::test::CaseName());
 
 TEST_F(CmdNamesTest, NullAcceleratorTableLogsOnceAndAddsNothing) {
-    EnableLog(true);
+    test::ScopedLog log;
     names()->AddAccelTable(nullptr);
     EXPECT_EQ(Str(GetLogText()), "CmdNames::AddAccelTable: no accelerator table present\r\n");
     EXPECT_EQ(names()->Find(0), nullptr);
@@ -290,7 +291,7 @@ TEST_F(CmdNamesModules, StripModulePrefixByGuidAliasAndUnknownModule) {
     cstring d("Plain");
     EXPECT_EQ(StripModulePrefix(3, d), kNullGuid);
     EXPECT_EQ(Str(d), "Plain");
-    EnableLog(true);
+    test::ScopedLog log;
     cstring e("Other::Cut");
     EXPECT_EQ(StripModulePrefix(8, e), kNullGuid);
     EXPECT_EQ(Str(GetLogText()), "No such module #8\r\n");

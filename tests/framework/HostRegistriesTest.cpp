@@ -22,6 +22,7 @@
 #include "platform/host/HostView.h"
 #include "tests/support/HostFakes.h"
 #include "tests/support/RegistryScope.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(HostRegistryTest, StatusTextReachesEachClientOnceInOrder) {
 TEST_F(HostRegistryTest, StatusTextIsLoggedOnlyWhenNewAndLogEnabled) {
     SetStatusText("quiet");
     EXPECT_EQ(GetLogText(), "");
-    EnableLog(true);
+    test::ScopedLog log;
     SetStatusText("Step 1");
     SetStatusText("Step 1");
     SetStatusText("Step 2");

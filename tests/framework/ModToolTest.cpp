@@ -25,6 +25,7 @@
 #include "tests/support/RegistryScope.h"
 #include "tests/support/SmallMeshes.h"
 #include "tests/support/StubHistory.h"
+#include "tests/support/TestSwitches.h"
 #include "undo/IUndoHost.h"
 #include "undo/ObjUndo.h"
 #include "undo/ReplaceObjs.h"
@@ -316,14 +317,13 @@ TEST_F(ModToolTest, AnotherToolAskingForAChannelStopsItWithKeep) {
 
     // Undoing both steps gives the state before either tool ran. The second record holds only
     // texture coordinates and glides: step the clock through its second.
-    SetTestClock(20);
+    test::ScopedTestClock clock(20);
     ASSERT_TRUE(undoHost_->Undo());
-    SetTestClock(21);
+    clock.Set(21);
     GetGlobalAnimHost()->Step();
     EXPECT_EQ(GetGlobalAnimHost()->ClientCount(), 0);
     ASSERT_TRUE(undoHost_->Undo());
     EXPECT_EQ(State(), before);
-    ClearTestClock();
 }
 
 TEST_F(ModToolTest, CancelRestoresEverythingAndLeavesNoRecord) {

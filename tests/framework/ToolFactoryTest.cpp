@@ -12,6 +12,7 @@
 #include "platform/host/HostScene.h"
 #include "tests/framework/CommandTestSupport.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 #include "undo/IUndoHost.h"
 
 #include <gtest/gtest.h>
@@ -330,7 +331,7 @@ TEST_F(ToolRun, StopFromInsideSetHostOnlyWarns) {
 }
 
 TEST_F(ToolRun, DestroyingAnAttachedToolIsLogged) {
-    EnableLog(true);
+    test::ScopedLog log;
     {
         VirtToolFactory f = Factory(7);
         f.GetOrCreate()->Run(&scene_);

@@ -11,6 +11,7 @@
 #include "platform/core/Timers.h"
 #include "platform/renderers/AnimHost.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/TxtCoordsUndo.h"
 #include "undo/UndoRegistry.h"
@@ -54,9 +55,10 @@ Coords ChangedB() {
 
 class TxtCoordUndoTest : public ChannelScene {
 protected:
+    test::ScopedTestClock clock_{10.0};
+
     void SetUp() override {
         ChannelScene::SetUp();
-        SetTestClock(10.0);
         a = AddQuad();
         b = AddQuad();
         SetCoords(a, kOrigA);
@@ -67,7 +69,6 @@ protected:
         EXPECT_EQ(GetGlobalAnimHost()->ClientCount(), 0);
         EXPECT_TRUE(scene.Listeners().empty());
         rec = nullptr;
-        ClearTestClock();
         ChannelScene::TearDown();
     }
 
@@ -89,7 +90,7 @@ protected:
         scene.ClearRecords();
     }
     void StepAt(double t) {
-        SetTestClock(t);
+        clock_.Set(t);
         GetGlobalAnimHost()->Step();
     }
     void ExpectCoords(const Coords& wantA, const Coords& wantB) {

@@ -8,6 +8,7 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/Threads.h"
 #include "platform/core/Timers.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -60,8 +61,7 @@ struct Stepper : DelayClient {
 
 class DelayServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTestClock(10.0); }
-    void TearDown() override { ClearTestClock(); }
+    test::ScopedTestClock clock_{10.0};
 };
 
 TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
@@ -70,13 +70,13 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
     a.Schedule(); // 0.1 s
     b.Schedule(0.25);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 0);
-    AdvanceTestClock(0.125);
+    clock_.Advance(0.125);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 1);
-    AdvanceTestClock(0.125);
+    clock_.Advance(0.125);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 2);
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2}));
     a.stopOther = &b; // a deschedules b before b's turn
-    AdvanceTestClock(1.0);
+    clock_.Advance(1.0);
     GetGlobalDelayServer().RunDue();
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1}));
     EXPECT_FALSE(b.ScheduledQ());
@@ -85,7 +85,7 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
         Stepper gone(&log, 3);
         gone.Schedule(0);
     } // destroyed: descheduled
-    AdvanceTestClock(1.0);
+    clock_.Advance(1.0);
     GetGlobalDelayServer().RunDue();
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1, 1}));
     a.Deschedule();
