@@ -8,6 +8,7 @@
 
 #include "platform/core/mesh/VirtHistory.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/StubHistory.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/ChannelUndo.h"
 #include "undo/TxtInfoUndo.h"
@@ -477,21 +478,6 @@ TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
     EXPECT_FALSE(rec->AddIt(true, 1));
     EXPECT_EQ(undoHost->GetNumUndos(), 0);
 }
-
-// A history that hides nothing: enough for the records that only ask whether there is one.
-class StubHistory final : public VirtHistory {
-public:
-    uint32_t GetHistoryType() const override { return 0x74657374; }
-    int GetPos() const override { return 0; }
-    int GetMaxPos() const override { return 0; }
-    DuEFace* Insert() override { return nullptr; }
-    void Remove() override {}
-    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-    int GetHiddenFaces() const override { return 0; }
-    DuFace* GetFirstHiddenFace() const override { return nullptr; }
-    int GetHiddenVerts() const override { return 0; }
-    DuVert* GetFirstHiddenVert() const override { return nullptr; }
-};
 
 TEST_F(ChannelRulesTest, NormalsBehindHistoryKeepOnlyTheSettings) {
     DuTrans* o = AddQuad();
