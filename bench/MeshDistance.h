@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvbench {
+
+using meshgen::TriMesh;
 
 struct DistanceOptions {
     std::size_t samplesPerSurface = 200000; // area samples on each surface (the vertices come on top)

@@ -1,7 +1,7 @@
 // Building a mesh of one million triangles from indexed triangles and walking the fan of every
 // vertex: this library's mesh model beside OpenMesh's TriMesh on the same triangles, in one run.
 
-#include "MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include "platform/core/mesh/DuShrink.h"
 #include "platform/core/mesh/DuTrans.h"
@@ -18,23 +18,23 @@ namespace {
 
 using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
-const orvbench::TriMesh& Torus(std::size_t faces) {
+const meshgen::TriMesh& Torus(std::size_t faces) {
     static std::size_t made = 0;
-    static orvbench::TriMesh mesh;
+    static meshgen::TriMesh mesh;
     if (made != faces) {
-        mesh = orvbench::MakeTorusWithFaces(faces);
+        mesh = meshgen::MakeTorusWithFaces(faces);
         made = faces;
     }
     return mesh;
 }
 
-void Build(zel::DuTrans& o, const orvbench::TriMesh& m) {
+void Build(zel::DuTrans& o, const meshgen::TriMesh& m) {
     o.BuildFromTriangles(zel::aryptr<const zel::FVector>(
                              reinterpret_cast<const zel::FVector*>(m.positions.data()), int(m.VertexCount())),
                          zel::aryptr<const uint32_t>(m.indices.data(), int(m.indices.size())));
 }
 
-void Build(OMesh& o, const orvbench::TriMesh& m) {
+void Build(OMesh& o, const meshgen::TriMesh& m) {
     o.clear();
     o.reserve(m.VertexCount(), 3 * m.FaceCount(), m.FaceCount());
     std::vector<OMesh::VertexHandle> vh(m.VertexCount());
@@ -52,7 +52,7 @@ void Report(benchmark::State& state, std::size_t faces) {
 }
 
 void BM_BuildOrvlib(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     for (auto _ : state) {
         zel::DuTrans o;
         Build(o, m);
@@ -63,7 +63,7 @@ void BM_BuildOrvlib(benchmark::State& state) {
 
 // Records and linking only: no copy of the positions.
 void BM_LinkOrvlib(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     for (auto _ : state) {
         zel::DuTriang t;
         zel::BuildTriang(t, m.indices.data(), int(m.FaceCount()), int(m.VertexCount()));
@@ -73,7 +73,7 @@ void BM_LinkOrvlib(benchmark::State& state) {
 }
 
 void BM_BuildOpenMesh(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     for (auto _ : state) {
         OMesh o;
         Build(o, m);
@@ -83,7 +83,7 @@ void BM_BuildOpenMesh(benchmark::State& state) {
 }
 
 void BM_WalkFansOrvlib(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     zel::DuTrans o;
     Build(o, m);
     zel::TAry<zel::DuEFace*> entry;
@@ -103,7 +103,7 @@ void BM_WalkFansOrvlib(benchmark::State& state) {
 }
 
 void BM_WalkFansOpenMesh(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     OMesh o;
     Build(o, m);
     for (auto _ : state) {
@@ -120,7 +120,7 @@ void BM_WalkFansOpenMesh(benchmark::State& state) {
 
 // A working copy of the whole object (records, links, arrays).
 void BM_CopyOrvlib(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     zel::DuTrans o;
     Build(o, m);
     zel::DupTrans dup;
@@ -134,7 +134,7 @@ void BM_CopyOrvlib(benchmark::State& state) {
 
 // Dropping every other face and compacting ids, arrays and links.
 void BM_ShrinkOrvlib(benchmark::State& state) {
-    const orvbench::TriMesh& m = Torus(std::size_t(state.range(0)));
+    const meshgen::TriMesh& m = Torus(std::size_t(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         zel::DuTrans o;

@@ -59,7 +59,7 @@ Scene& GetScene(int triangles) {
     if (slot) return *slot;
     slot = std::make_unique<Scene>();
     Scene& s = *slot;
-    orvbench::TriMesh m = orvbench::MakeTorusWithFaces(size_t(triangles));
+    meshgen::TriMesh m = meshgen::MakeTorusWithFaces(size_t(triangles));
     s.obj = std::make_unique<DuTrans>();
     s.obj->BuildFromTriangles(
         aryptr<const FVector>(reinterpret_cast<const FVector*>(m.positions.data()), int(m.VertexCount())),

@@ -21,13 +21,21 @@
 #include <vector>
 
 #include "bench/MeshDistance.h"
-#include "bench/MeshGen.h"
 #include "bench/peers/Simplifier.h"
 #include "platform/core/ErrorX.h"
 #include "platform/host/MeshFileReader.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvbench {
 namespace {
+
+using meshgen::CompactVertices;
+using meshgen::LargestExtent;
+using meshgen::MakeBumpySphere;
+using meshgen::MakeTerrain;
+using meshgen::MakeTorus;
+using meshgen::MakeTorusWithFaces;
+using meshgen::WeldVertices;
 
 struct Contestant {
     std::string name;

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/file/HXMHistory.h"
 #include "simplify/MultiresGenerator.h"
 #include "simplify/QuadricMethod.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ uint64_t CornerValue(const zel::DuEFace* e) {
     return (uint64_t(uint32_t(zel::FaceOf(e)->id)) << 2) | uint64_t(zel::CornerOf(e));
 }
 
-std::unique_ptr<zel::DuTrans> Build(const orvbench::TriMesh& mesh) {
+std::unique_ptr<zel::DuTrans> Build(const meshgen::TriMesh& mesh) {
     auto object = std::make_unique<zel::DuTrans>();
     std::vector<zel::FVector> positions(mesh.VertexCount());
     for (std::size_t v = 0; v < positions.size(); ++v)
@@ -135,7 +135,7 @@ void Simplify(zel::DuTrans* o, int target, bool generic, bool writeHistory) {
     g->Generate(o, nullptr);
 }
 
-Sums Run(const orvbench::TriMesh& mesh, int percent, bool generic) {
+Sums Run(const meshgen::TriMesh& mesh, int percent, bool generic) {
     int target = int(mesh.FaceCount() * std::size_t(percent) / 100);
     Digest rec, levels, plain;
     {
@@ -161,15 +161,15 @@ Sums Run(const orvbench::TriMesh& mesh, int percent, bool generic) {
 
 int main(int argc, char** argv) {
     bool large = argc > 1 && std::strcmp(argv[1], "--large") == 0;
-    std::vector<orvbench::TriMesh> meshes;
-    meshes.push_back(orvbench::MakeTorus(60, 40));
-    meshes.push_back(orvbench::MakeTorusWithFaces(20000));
-    meshes.push_back(orvbench::MakeBumpySphere(5));
-    meshes.push_back(orvbench::MakeTerrain(120, 80));
-    meshes.push_back(orvbench::MakeDefaultMesh());
-    if (large) meshes.push_back(orvbench::MakeTerrain(1000, 500));
+    std::vector<meshgen::TriMesh> meshes;
+    meshes.push_back(meshgen::MakeTorus(60, 40));
+    meshes.push_back(meshgen::MakeTorusWithFaces(20000));
+    meshes.push_back(meshgen::MakeBumpySphere(5));
+    meshes.push_back(meshgen::MakeTerrain(120, 80));
+    meshes.push_back(meshgen::MakeDefaultMesh());
+    if (large) meshes.push_back(meshgen::MakeTerrain(1000, 500));
     int status = 0;
-    for (orvbench::TriMesh& m : meshes)
+    for (meshgen::TriMesh& m : meshes)
         for (int percent : {50, 10, 1}) {
             Sums s = Run(m, percent, false);
             bool same = Run(m, percent, true) == s;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "simplify/MultiresGenerator.h"
+#include "tools/meshgen/MeshGen.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "history") == 0) history = true;
         if (std::strcmp(argv[i], "repeat") == 0 && i + 1 < argc) repeat = std::atoi(argv[++i]);
     }
-    orvbench::TriMesh mesh = which == "terrain"  ? orvbench::MakeTerrain(1000, 500)
-                             : which == "sphere" ? orvbench::MakeBumpySphere(7)
-                                                 : orvbench::MakeDefaultMesh();
+    meshgen::TriMesh mesh = which == "terrain"  ? meshgen::MakeTerrain(1000, 500)
+                            : which == "sphere" ? meshgen::MakeBumpySphere(7)
+                                                : meshgen::MakeDefaultMesh();
     std::vector<zel::FVector> positions(mesh.VertexCount());
     for (std::size_t v = 0; v < positions.size(); ++v)
         positions[v] =

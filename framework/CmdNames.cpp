@@ -68,9 +68,9 @@ public:
         cstring key;
         if (IsGuid(name)) {
             ParseGuid(name, rec->cmd_guid);
-            key = PrintGuid(rec->cmd_guid, 1);
+            key = PrintGuid(rec->cmd_guid, kGuidBraces);
         } else {
-            key = MangleKey(id >> 16, name);
+            key = MangleKey(CmdModuleNumber(id), name);
             rec->name = name;
         }
         keys_.Add(key, rec);
@@ -110,7 +110,7 @@ public:
     }
 
     int GetLocalID(CmdInfo* info) override {
-        if (unsigned(info->id) < 0x10000u) return info->id;
+        if (PlainCmdIDQ(info->id)) return info->id;
         if (int* local = localIds_.Find(info->id)) return *local;
         int local = AllocToolID();
         localIds_.Add(info->id, local);
@@ -142,7 +142,7 @@ public:
     }
 
     CmdInfo* FindByGUID(const GUID& guid) override {
-        CmdInfo** r = keys_.Find(PrintGuid(guid, 1));
+        CmdInfo** r = keys_.Find(PrintGuid(guid, kGuidBraces));
         return r ? *r : nullptr;
     }
 
@@ -202,7 +202,7 @@ private:
             return rec->id;
         }
         ids_.Add(id, *found);
-        if (unsigned(id) < 0x10000u) localIds_.Add((*found)->id, id);
+        if (PlainCmdIDQ(id)) localIds_.Add((*found)->id, id);
         (*found)->accels = rec->accels;
         return (*found)->id;
     }
@@ -240,7 +240,7 @@ int GetNonExistentToolID() {
     // The factory is registered again when the global registry was destroyed meanwhile, so the id
     // always names a tool that shows disabled.
     if (g_nonExistentId == -1 || !GetToolFactory(g_nonExistentId)) {
-        int id = g_nonExistentId == -1 ? AllocToolID() : (g_nonExistentId & 0xFFFF);
+        int id = g_nonExistentId == -1 ? AllocToolID() : CmdLocalID(g_nonExistentId);
         CtorInfo ctor;
         ctor.construct = &ConstructNonExistent;
         ctor.destroy = &DestroyNonExistent;
@@ -263,8 +263,8 @@ cstring GetCmdName(int id) {
         if (!rec->display_name.EmptyQ()) return rec->display_name;
         if (!rec->name.EmptyQ()) return rec->name;
     }
-    int moduleNumber = id >> 16;
-    int local = id & 0xFFFF;
+    int moduleNumber = CmdModuleNumber(id);
+    int local = CmdLocalID(id);
     IOrvDllMgr* mgr = GetDllMgr();
     OrvModule* module = mgr ? mgr->GetModule(moduleNumber) : nullptr;
     cstring text;

@@ -2,8 +2,9 @@
 // The command registry: one record (CmdInfo) per command id with its name, user-interface texts
 // and accelerators, shared by the host, the tool modules and the tool framework.
 //
-// Command ids: below 0x10000 a plain id (the host's own commands, menu and accelerator ids); a
-// module's command carries the module number in its high 16 bits and its local id in the low 16.
+// Command ids: a plain id (module number 0: the host's own commands, menu and accelerator ids); a
+// module's command carries the module number in its high bits and its local id in the low 16 (see
+// MakeCmdID below).
 // A command may stand for a command of another module, named by that module's GUID and the
 // command's name; Resolve binds such ids to the real command, or to the placeholder tool
 // (GetNonExistentToolID) while the module is not loaded.
@@ -15,6 +16,23 @@
 #include "platform/core/Guid.h"
 #include "platform/core/TAry.h"
 #include "platform/win/Accel.h"
+
+// The layout of a command id: module number << kCmdModuleShift | local id (0 to kCmdLocalMask). A
+// plain id (module number 0) is its own local id.
+inline constexpr int kCmdModuleShift = 16;
+inline constexpr int kCmdLocalMask = 0xFFFF;
+inline int MakeCmdID(int moduleNumber, int local) {
+    return int((unsigned(moduleNumber) << kCmdModuleShift) | unsigned(local));
+}
+inline int CmdModuleNumber(int id) {
+    return id >> kCmdModuleShift;
+}
+inline int CmdLocalID(int id) {
+    return id & kCmdLocalMask;
+}
+inline bool PlainCmdIDQ(int id) {
+    return unsigned(id) <= unsigned(kCmdLocalMask);
+}
 
 // One accelerator of a command: key (virtual-key or character code) and modifier flags (the
 // accelerator table's flag byte widened: FVIRTKEY 1, FSHIFT 4, FCONTROL 8, FALT 16).

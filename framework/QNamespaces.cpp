@@ -73,7 +73,7 @@ void QNamespaces::AddGUID(strptr alias, const GUID& guid) {
 
 cstring QNamespaces::GetAlias(const GUID& guid) const {
     if (Node* n = FindNode(guid)) return n->alias;
-    return PrintGuid(guid, 1);
+    return PrintGuid(guid, kGuidBraces);
 }
 
 } // namespace zel

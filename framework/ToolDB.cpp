@@ -299,7 +299,7 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, const cstring& catego
         named = true;
         p.Next();
         CmdInfo* known = GetCmdNames()->Find(module_, name);
-        local = known ? (known->id & 0xFFFF) : AllocToolID();
+        local = known ? CmdLocalID(known->id) : AllocToolID();
     } else {
         Namespace::Var v;
         scope.ReadVar(p, v);
@@ -311,13 +311,13 @@ void ToolDB::ReadCommand(TokenParser& p, Namespace& scope, const cstring& catego
             int n = RoundToInt(p, v.number);
             if (n == -1)
                 local = AllocToolID();
-            else if (n < 0 || n > 0xFFFF)
+            else if (n < 0 || n > kCmdLocalMask)
                 p.ErrorAt("Command ID out of range (0 to 65535)");
             else
                 local = n;
         }
     }
-    int id = int((unsigned(module_) << 16) | unsigned(local));
+    int id = MakeCmdID(module_, local);
 
     if (p.IsOp("=")) {
         p.Next();

@@ -110,7 +110,7 @@ struct FactoriesAtExit {
 VirtToolFactory::VirtToolFactory(HINSTANCE module, int id, const ToolFactoryFlags& flags,
                                  const CtorInfo& ctor)
     : ctor_(ctor), flags_(flags), id_(id), module_(module) {
-    if ((unsigned(id) & 0xFFFF0000u) == 0) id_ = (ModuleNumber(module) << 16) | id;
+    if (PlainCmdIDQ(id)) id_ = MakeCmdID(ModuleNumber(module), id);
 }
 
 VirtToolFactory::VirtToolFactory(HINSTANCE module, const char* name, const ToolFactoryFlags& flags,
@@ -121,7 +121,7 @@ VirtToolFactory::VirtToolFactory(HINSTANCE module, const char* name, const ToolF
     if (CmdInfo* rec = names->Find(number, strptr(name))) {
         id_ = rec->id;
     } else {
-        id_ = (number << 16) | AllocToolID();
+        id_ = MakeCmdID(number, AllocToolID());
         names->AddCommand(id_, cstring(name));
     }
 }

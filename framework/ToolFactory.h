@@ -33,9 +33,9 @@ using ToolFactoryFlags = QFlags<_ToolFactoryFlags, unsigned int>;
 class VirtToolFactory {
 public:
     VirtToolFactory() = default;
-    // `id` of at most 0xFFFF becomes module number << 16 | id, the module number being the DLL
-    // manager's for `module` (0 without a DLL manager); any other id is kept. `ctor` must have a
-    // construct function and the tool's size.
+    // `id` of at most kCmdLocalMask becomes MakeCmdID(module number, id) (CmdNames.h), the module number
+    // being the DLL manager's for `module` (0 without a DLL manager); any other id is kept. `ctor` must have
+    // a construct function and the tool's size.
     VirtToolFactory(HINSTANCE module, int id, const ToolFactoryFlags& flags, const CtorInfo& ctor);
     // The id of the command of that name in this module; when the registry has none, a new local
     // id (AllocToolID) is taken and the command is added under that name.

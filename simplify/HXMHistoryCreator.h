@@ -33,10 +33,10 @@ public:
     void Init(DuTrans* object, VirtHistory* history);
     // Stores the flops for the next record (last first, each corner turned back by one).
     void WriteFlops(aryptr<DuEFace*> flops);
-    // Stores the current normals of the faces without flag value 2 and replaces them with the unit
-    // normal of their corners' coordinates; answers 0x2000, or 0 when no face qualifies.
+    // Stores the current normals of the faces without FACE_REMOVED and replaces them with the unit
+    // normal of their corners' coordinates; answers HXM_NORMALS, or 0 when no face qualifies.
     int GenerateFNormUpdate(aryptr<const FVector> coords, aryptr<FVector> faceNormals, aryptr<DuFace*> faces);
-    // Appends one record (flag 1 is added when flops are waiting).
+    // Appends one record (HXM_FLOPS is added when flops are waiting).
     void WriteUpdate(int flags, int count, DuEFace* first, DuEFace* second);
     // Hands every record to the history, the last written first.
     void WriteRecords();

@@ -88,7 +88,8 @@ void MultiresGeneratorImpl::RemoveFacesWith(DuVert* K) {
 }
 
 // R's corners from `start` to `end` take the texture index of K's corner in the same patch.
-// Answers 0x1000 (one old index kept), 0x800 (the list of old indices) or 0 (nothing changed).
+// Answers HXM_TEX_SINGLE (one old index kept), HXM_TEX_LIST (the list of old indices) or 0 (nothing
+// changed).
 int MultiresGeneratorImpl::TexUpdate(DuVert* K, DuEFace* start, DuEFace* end) {
     TAry<int>& olds = writer_.oldTexIndices;
     olds.Empty();

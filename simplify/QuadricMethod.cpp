@@ -45,8 +45,8 @@ DuQuadricMethod::DuQuadricMethod()
 DuQuadricMethod::~DuQuadricMethod() = default;
 
 double DuQuadricMethod::NextJitter() {
-    if (next_ >= 200) {
-        random_->Refill(buffer_, 200);
+    if (next_ >= kJitterBatch) {
+        random_->Refill(buffer_, kJitterBatch);
         next_ = 0;
     }
     return buffer_[next_++];

@@ -69,9 +69,11 @@ private:
     // `coords` are the generator's normalised coordinates.
     bool PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> coords, double& err);
 
+    // The jitter comes from the generator in batches of kJitterBatch numbers.
+    static constexpr int kJitterBatch = 200;
     std::unique_ptr<KnuthRandom> random_;
-    double buffer_[200];
-    int next_ = 200;
+    double buffer_[kJitterBatch];
+    int next_ = kJitterBatch;
     double distLimit2_ = 0.0;
     std::unique_ptr<WithSpacialInfo> spatial_;
     TAry<float>* vertWeights_ = nullptr;

@@ -134,13 +134,11 @@ void VertexRemoveInfoKeeper::RemoveAll(DuVert* v) {
 
 void VertexRemoveInfoKeeper::RemoveSpot(DuEFace* start) {
     if (!start) return;
-    DuEFace* e = start;
-    do {
+    WalkFan(start, [&](DuEFace* e) {
         DuFace* f = FaceOf(e);
         RemoveAll(f->v[CornerOf(e)]);
         RemoveAll(f->v[Prev3(CornerOf(e))]);
-        e = FanNext(e);
-    } while (e && e != start);
+    });
     RemoveAll(FanVert(start));
 }
 

@@ -27,10 +27,11 @@ enum _TxtListEnum : unsigned int {
 using TxtListFlags = QFlags<_TxtListEnum, unsigned int>;
 
 // Empties `out` (and `kinds` when given), then lists, objects in list order and parts in order, per
-// part its texture (flag 1), light map (flag 2) and bump map (flag 8), each when its kind is wanted,
-// its slot is filled and, with flag 4, its selection byte is set. Every later repetition of a
-// texture is then removed, so each texture stands once at its first occurrence. `kinds` (may be
-// null) receives the kind flag of each listed entry and loses the same positions.
+// part its texture (TXTLIST_TEXTURE), light map (TXTLIST_LIGHTMAP) and bump map (TXTLIST_BUMPMAP),
+// each when its kind is wanted, its slot is filled and, with TXTLIST_SELECTED, its selection byte is
+// set. Every later repetition of a texture is then removed, so each texture stands once at its
+// first occurrence. `kinds` (may be null) receives the kind flag of each listed entry and loses the
+// same positions.
 void GetUniqueTextureList(aryptr<DuTrans*> objs, PtrTAry<TxtInfo>& out, TxtListFlags flags,
                           TAry<TxtListFlags>* kinds);
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
 #include "framework/HostRegistries.h"
 #include "framework/OrvLibVersion.h"
 #include "platform/core/ErrorX.h"
@@ -27,6 +26,7 @@
 #include "tools/SimplifyOptions.h"
 #include "tools/SimplifyRun.h"
 #include "tools/TerminalExe.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ double SecondsSince(Clock::time_point t0) {
 }
 
 std::unique_ptr<zel::DuTrans> BuiltInMesh() {
-    orvbench::TriMesh torus = orvbench::MakeDefaultMesh();
+    meshgen::TriMesh torus = meshgen::MakeDefaultMesh();
     zel::MeshFileData data;
     data.positions = std::move(torus.positions);
     data.triangles.assign(torus.indices.begin(), torus.indices.end());

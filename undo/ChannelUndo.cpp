@@ -162,8 +162,9 @@ void NormalsUndo::AddMemUsage(double& used, double& allocated, double& blocks) {
 
 namespace {
 
-constexpr uint32_t kBit19 = 0x80000;
-constexpr uint32_t kBit17 = 0x20000;
+// The two surface flags the record keeps (value fields bit19 and bit17).
+constexpr uint32_t kNeverCulledBit = 1u << 19; // the object is never back-face culled
+constexpr uint32_t kSecondKeptBit = 1u << 17;  // the other kept surface property (the core's meaning)
 
 void PutBit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
@@ -172,13 +173,13 @@ void PutBit(uint32_t& word, uint32_t bit, bool on) {
 } // namespace
 
 void SurfacePropsUndo::Get(DuTrans* obj, SurfacePropsValue* v) {
-    v->bit19 = (obj->surfFlags & kBit19) ? 1 : 0;
-    v->bit17 = (obj->surfFlags & kBit17) ? 1 : 0;
+    v->bit19 = (obj->surfFlags & kNeverCulledBit) ? 1 : 0;
+    v->bit17 = (obj->surfFlags & kSecondKeptBit) ? 1 : 0;
 }
 
 void SurfacePropsUndo::Set(DuTrans* obj, const SurfacePropsValue* v) {
-    PutBit(obj->surfFlags, kBit19, v->bit19 != 0);
-    PutBit(obj->surfFlags, kBit17, v->bit17 != 0);
+    PutBit(obj->surfFlags, kNeverCulledBit, v->bit19 != 0);
+    PutBit(obj->surfFlags, kSecondKeptBit, v->bit17 != 0);
 }
 
 void SurfacePropsUndo::Swap(DuTrans* obj, SurfacePropsValue* v, bool) {
@@ -190,8 +191,8 @@ void SurfacePropsUndo::Swap(DuTrans* obj, SurfacePropsValue* v, bool) {
 }
 
 bool SurfacePropsUndo::Differs(DuTrans* obj, const SurfacePropsValue* v) {
-    bool on19 = (obj->surfFlags & kBit19) != 0;
-    bool on17 = (obj->surfFlags & kBit17) != 0;
+    bool on19 = (obj->surfFlags & kNeverCulledBit) != 0;
+    bool on17 = (obj->surfFlags & kSecondKeptBit) != 0;
     return on19 != (v->bit19 != 0) || on17 != (v->bit17 != 0);
 }
 

@@ -3,13 +3,13 @@
 // platform/core/mesh/ObjParts.h) and object channels.
 //
 // Six rows tie part bits to channels; together the six channels are OBJ_PART_DATA:
-//   0x0001 texture, 0x0002 light map, 0x0400 bump map  -> OBJ_TEXTURE_POINTERS
-//   0x0004 texture mapping                             -> OBJ_TEXTURE_MAPPING
-//   0x0008 scene-format part id                        -> OBJ_KST3_ID_PART
-//   0x0010 name                                        -> OBJ_PARTS_NAMES
-//   0x03E0 ambient, diffuse, specular, shininess,
-//          transparency                                -> OBJ_MATERIALS
-//   0x0800 the part list itself (parts added, removed) -> OBJ_OBJ_PARTS
+//   PART_TEXTURE, PART_LIGHTMAP, PART_BUMPMAP              -> OBJ_TEXTURE_POINTERS
+//   PART_MAPPING (the texture mapping)                     -> OBJ_TEXTURE_MAPPING
+//   PART_SCENE_ID (the scene-format part id)               -> OBJ_KST3_ID_PART
+//   PART_NAME                                              -> OBJ_PARTS_NAMES
+//   PART_MATERIALS (ambient, diffuse, specular, shininess,
+//                   transparency)                          -> OBJ_MATERIALS
+//   PART_LIST (the part list itself: parts added, removed) -> OBJ_OBJ_PARTS
 // All other bits are ignored in both directions. A part mask converted to channels and back gives
 // the union of the complete rows it touches.
 

@@ -7,7 +7,7 @@ namespace zel {
 namespace {
 
 // Every property and the list bit: what a change of the part count changes.
-constexpr PartMask kEverything{static_cast<unsigned short>(0x0FFF)};
+constexpr PartMask kEverything{static_cast<unsigned short>(PART_ALL_PROPS | PART_LIST)};
 
 // Whether the exchange must move the whole list: asked for, or forced by a part count that no
 // longer matches the saved list.

@@ -29,6 +29,9 @@
 namespace zel {
 namespace {
 
+// Purge spares this many of the most recent steps in effect (steps 0..pos - 1 are in effect).
+constexpr int kPurgeSparedSteps = 5;
+
 struct UndoStep {
     RefTAry<IUndoInfo> attached; // committed together with the step
     refptr<IUndoInfo> main;      // never null in a step
@@ -378,8 +381,8 @@ void UndoHost::Purge(int bytes) {
     double used = 0, allocated = 0, blocks = 0;
     IBitSet marked(steps.Count());
     int removed = 0;
-    // Spares the 5 most recent steps in effect and every step taken back.
-    for (int i = 0; i <= pos - 6; ++i) {
+    // Spares the kPurgeSparedSteps most recent steps in effect and every step taken back.
+    for (int i = 0; i < pos - kPurgeSparedSteps; ++i) {
         if (steps[i].tokenId != 0) continue;
         marked.Set(i);
         ++removed;

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvbench {
+
+using meshgen::TriMesh;
 
 class Simplifier {
 public:

@@ -1,6 +1,7 @@
 #include "platform/core/BitStream.h"
 
 #include <cstring>
+#include <limits>
 
 #include "platform/core/ErrorX.h"
 #include "platform/core/Memory.h"
@@ -142,7 +143,8 @@ float BitStream::GetFloat() {
 }
 
 void BitStream::PutString(strptr text) {
-    if (text.size() > 0x7FFFFFFFu) throw ErrorX("Bit stream: text too long to write");
+    if (text.size() > std::size_t(std::numeric_limits<int32_t>::max()))
+        throw ErrorX("Bit stream: text too long to write");
     PutBits(uint32_t(text.size()), 32);
     PutBytes(text.data(), text.size());
 }

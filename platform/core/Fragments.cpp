@@ -1,5 +1,6 @@
 #include "platform/core/Fragments.h"
 
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -90,7 +91,7 @@ void WriteDataType(BitStream& stream, WithFragments* object) {
     for (int i = 0; i < fragments.Count(); ++i) {
         Fragment& f = fragments[i];
         std::size_t bits = f.data.GetBitCount();
-        if (bits > 0xFFFFFFFFu) throw ErrorX("Data type fragment too long");
+        if (bits > std::numeric_limits<uint32_t>::max()) throw ErrorX("Data type fragment too long");
         stream.PutString(f.name);
         stream.Put32(uint32_t(bits));
         f.data.SetBitPos(0);

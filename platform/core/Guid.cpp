@@ -67,7 +67,7 @@ cstring PrintGuid(const GUID& g, int flags) {
         for (int i = n - 1; i >= 0; --i)
             buf[k++] = digits[(v >> (4 * i)) & 15];
     };
-    bool braces = flags & 1;
+    bool braces = (flags & kGuidBraces) != 0;
     if (braces) buf[k++] = '{';
     put(g.Data1, 8);
     buf[k++] = '-';

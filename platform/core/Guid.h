@@ -54,8 +54,10 @@ inline constexpr GUID kNullGuid = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 bool ParseGuid(strptr text, GUID& out);
 // Whether `text` is exactly one GUID text (as ParseGuid accepts it).
 bool IsGuid(strptr text);
-// Prints a GUID in upper-case hex; flags bit 1 puts the braces around it.
-cstring PrintGuid(const GUID& g, int flags = 1);
+// The flag of PrintGuid that puts the braces around the text.
+inline constexpr int kGuidBraces = 1;
+// Prints a GUID in upper-case hex; kGuidBraces in `flags` puts the braces around it.
+cstring PrintGuid(const GUID& g, int flags = kGuidBraces);
 // A 32-bit hash of a GUID (for hash maps).
 inline uint32_t HashGuid(const GUID& g) {
     uint32_t w[4];

@@ -2,8 +2,8 @@
 // Warnings for the user: problems that do not stop an operation.
 //
 // AddWarning queues a warning: `forUser` true for warnings meant for the user, false for the few
-// that the Parts send otherwise (tool database errors outside a command body, errors caught while
-// a tool starts). The stand-in keeps every warning in a list that tests (and the host) read and
+// that the library sends otherwise (tool database errors outside a command body, errors caught
+// while a tool starts). The stand-in keeps every warning in a list that tests (and the host) read and
 // clear; an optional sink sees each warning as it arrives. Thread-safe.
 
 #include <functional>

@@ -1,5 +1,7 @@
 #include "platform/file/HXMRecord.h"
 
+#include <limits>
+
 namespace zel {
 
 namespace {
@@ -31,7 +33,7 @@ bool HXMParseRecord(const HXMWord* w, int len, HXMRecordLayout& out) {
         if (out.flags & HXM_LOST_VERTS) {
             if (pos >= len) return false;
             int64_t c = int64_t(w[pos++]);
-            if (c < 0 || c > 0x7fffffff) return false;
+            if (c < 0 || c > std::numeric_limits<int32_t>::max()) return false;
             out.lostCount = int(c);
         }
         if (out.flags & HXM_SPLIT_PAIR) {

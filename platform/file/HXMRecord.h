@@ -65,13 +65,13 @@ inline DuFace* HXMWordFace(HXMWord w) {
 // absent. Filled by HXMParseRecord.
 struct HXMRecordLayout {
     uint32_t flags = 0;
-    int lostCount = 0; // further removed vertices (flag 2)
+    int lostCount = 0; // further removed vertices (HXM_LOST_VERTS)
     int split = -1;    // offset of the kept vertex's split reference; the removed one's follows
     int faceCount = 0; // faces removed with the vertex (2 for a two-face record)
     int triples = -1;  // offset of the 3 x faceCount corner references
     int flopCount = 0;
     int flops = -1;   // offset of the flop corner references
-    int texCount = 0; // old texture indices (1 for flag 0x1000)
+    int texCount = 0; // old texture indices (1 for HXM_TEX_SINGLE)
     int tex = -1;
     int normalCount = 0; // faces of the normal update
     int normals = -1;    // offset of the (face, x, y, z) quadruples

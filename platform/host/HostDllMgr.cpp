@@ -11,8 +11,7 @@ HostDllMgr::~HostDllMgr() {
 
 HostModule* HostDllMgr::AddModule(int number, const GUID& guid, const std::string& fileName,
                                   const std::string& resourceH) {
-    // Module numbers go into the high 16 bits of positive command ids.
-    if (number < 1 || number > 0x7FFF) throw ErrorX("Module number out of range (1 to 32767)");
+    if (number < 1 || number > kMaxModuleNumber) throw ErrorX("Module number out of range (1 to 32767)");
     if (modules_.count(number)) throw ErrorX("Module number already in use");
     if (FindModuleByGUID(guid, true)) throw ErrorX("Module GUID already in use");
     HINSTANCE instance = RegisterModule(fileName);

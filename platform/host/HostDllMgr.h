@@ -49,8 +49,11 @@ public:
     HostDllMgr(const HostDllMgr&) = delete;
     HostDllMgr& operator=(const HostDllMgr&) = delete;
 
-    // Registers a module. Raises ErrorX when the number is outside 1..0x7FFF or taken, or the GUID
-    // is taken. The module lives until RemoveModule or the manager's end.
+    // The largest module number: module numbers go into the high bits of positive command ids.
+    static constexpr int kMaxModuleNumber = 0x7FFF;
+
+    // Registers a module. Raises ErrorX when the number is outside 1..kMaxModuleNumber or taken, or
+    // the GUID is taken. The module lives until RemoveModule or the manager's end.
     HostModule* AddModule(int number, const GUID& guid, const std::string& fileName,
                           const std::string& resourceH = std::string());
     // Forgets the module (and gives back its handle); unknown numbers are ignored.

@@ -4,11 +4,13 @@
 
 namespace {
 std::atomic<bool> g_down[256];
+// The high bit of GetAsyncKeyState's answer: the key is down.
+constexpr SHORT kKeyDown = SHORT(int16_t(0x8000));
 } // namespace
 
 SHORT GetAsyncKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
-    return g_down[virtualKey].load() ? SHORT(int16_t(0x8000)) : SHORT(0);
+    return g_down[virtualKey].load() ? kKeyDown : SHORT(0);
 }
 
 namespace zel {

@@ -129,9 +129,9 @@ HMENU GetSubMenu(HMENU menu, int position) {
 }
 
 UINT GetMenuItemID(HMENU menu, int position) {
-    if (!Live(menu) || position < 0 || std::size_t(position) >= menu->items.size()) return 0xFFFFFFFFu;
+    if (!Live(menu) || position < 0 || std::size_t(position) >= menu->items.size()) return kNoMenuItem;
     const Item& it = menu->items[std::size_t(position)];
-    return it.submenu ? 0xFFFFFFFFu : it.id;
+    return it.submenu ? kNoMenuItem : it.id;
 }
 
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info) {
@@ -207,7 +207,7 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, LP
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text) {
-    return InsertMenuA(menu, 0xFFFFFFFFu, flags | MF_BYPOSITION, idOrSubmenu, text);
+    return InsertMenuA(menu, kNoMenuItem, flags | MF_BYPOSITION, idOrSubmenu, text);
 }
 
 namespace {

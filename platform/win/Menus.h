@@ -47,11 +47,13 @@ BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 int GetMenuItemCount(HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
-// The item's command id; 0xFFFFFFFF for a popup item or a bad position.
+// What GetMenuItemID answers for a popup item or a bad position; as an insertion position: the end.
+inline constexpr UINT kNoMenuItem = 0xFFFFFFFFu;
+// The item's command id; kNoMenuItem for a popup item or a bad position.
 UINT GetMenuItemID(HMENU menu, int position);
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info);
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info);
-// Inserts before `item` (by position: 0xFFFFFFFF or past the end appends).
+// Inserts before `item` (by position: kNoMenuItem or past the end appends).
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info);
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text);
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text);

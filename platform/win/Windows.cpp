@@ -40,6 +40,10 @@ constexpr std::size_t kTraceLimit = 4096;
 // Text metrics and dialog base units at start and after ResetWinForTest.
 constexpr int kCharWidth = 7, kLineHeight = 16;
 constexpr int kBaseX = 8, kBaseY = 16;
+// Registered window classes get atoms from here up, as string atoms do.
+constexpr ATOM kFirstClassAtom = 0xC000;
+// Resource numbers (MAKEINTRESOURCE) fit in 16 bits; larger values are text pointers.
+constexpr uintptr_t kMaxResourceNumber = 0xFFFF;
 
 std::string Fold(const char* s) {
     std::string out(s ? s : "");
@@ -57,7 +61,7 @@ struct WinState {
     std::deque<zel::WinMessage> trace;
     int charWidth = kCharWidth, lineHeight = kLineHeight;
     int baseX = kBaseX, baseY = kBaseY;
-    ATOM nextAtom = 0xC000;
+    ATOM nextAtom = kFirstClassAtom;
 
     WinState() { classes["listbox"] = WinClass{"LISTBOX", CS_DBLCLKS, &ListBoxProc}; }
 };
@@ -456,7 +460,7 @@ LONG GetDialogBaseUnits() {
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (id == 0 || id >= 0x10000)
+    if (id == 0 || id > kMaxResourceNumber)
         return nullptr; // only resource numbers (IDC_ARROW and friends): the token is the number
     return reinterpret_cast<HCURSOR>(id);
 }

@@ -16,6 +16,7 @@
 #include "platform/host/HostExe.h"
 #include "platform/host/HostScene.h"
 #include "tests/support/HostFakes.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -73,7 +74,7 @@ TEST(ExeInitChain, RunsLinksInReverseOrderOfPushing) {
 }
 
 TEST(HostRegistryLink, EmptiesItsRegistriesAndLeavesTheRest) {
-    ResetForTest();
+    test::ScopedTestReset reset;
     host::HostScene a, b;
     host::HostConfig config("Acme", "Modeler");
     host::HostExe exe;
@@ -125,7 +126,6 @@ TEST(HostRegistryLink, EmptiesItsRegistriesAndLeavesTheRest) {
     HostRegistryCleanupLink().func();
     EXPECT_NE(GetResourceMgr(), nullptr) << "made again after the clean-up";
     HostRegistryCleanupLink().func();
-    ResetForTest();
 }
 
 class ClipboardTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ChannelChangeListener.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HostFakes.h"
 
 namespace zel {
@@ -31,6 +32,10 @@ struct GiveUpCase {
     bool stops;
 };
 
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << "mod " << c.mod.Value() << " asked " << c.asked.Value();
+}
+
 class ChannelGiveUpTest : public ::testing::TestWithParam<GiveUpCase> {};
 
 TEST_P(ChannelGiveUpTest, StopsKeepingWhenItChangesAnAskedChannel) {
@@ -50,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GiveUpCase{OBJ_GEOMETRY | OBJ_SELECT, OBJ_SELECT | OBJ_TRANSFORM, true},
                       GiveUpCase{OBJ_GEOMETRY, OBJ_SELECT, false}, GiveUpCase{OBJ_NONE, OBJ_ALL, false},
                       GiveUpCase{ObjMask(uint64_t(1) << 40), ObjMask(uint64_t(1) << 40), true},
-                      GiveUpCase{OBJ_SELECT, OBJ_NONE, false}));
+                      GiveUpCase{OBJ_SELECT, OBJ_NONE, false}),
+    zel::test::PrintedName());
 
 } // namespace
 } // namespace zel

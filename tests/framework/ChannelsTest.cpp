@@ -12,6 +12,8 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -63,11 +65,7 @@ void InitObjChannelsSubsystem() {
 // A fresh object registry named as the subsystem names it, and a clean warning list.
 class ObjRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetForTest(); }
-    void TearDown() override {
-        SetWarningSink(nullptr);
-        ResetForTest();
-    }
+    test::ScopedTestReset reset_;
     ChannelsMT<ObjMask> reg{OBJ_PREDEFINED};
 };
 
@@ -75,6 +73,10 @@ struct ConstantCase {
     ObjMask mask;
     int bit;
 };
+
+void PrintTo(const ConstantCase& c, std::ostream* os) {
+    *os << "bit " << c.bit;
+}
 
 class ObjChannelConstantTest : public ::testing::TestWithParam<ConstantCase> {};
 
@@ -100,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConstantCase{OBJ_COLORS, 18}, ConstantCase{OBJ_OBJ_PARTS, 19},
                       ConstantCase{OBJ_KST3_ID_PART, 20}, ConstantCase{OBJ_KST3_ID_TEXTURE, 21},
                       ConstantCase{OBJ_KST3_ID_OBJECT, 22}, ConstantCase{OBJ_OBJECT_EXTENTS, 23},
-                      ConstantCase{OBJ_COMPRESSION_OPTIONS, 24}, ConstantCase{OBJ_IMAGE_NAME, 25}));
+                      ConstantCase{OBJ_COMPRESSION_OPTIONS, 24}, ConstantCase{OBJ_IMAGE_NAME, 25}),
+    zel::test::PrintedName());
 
 TEST(ObjChannelCombinations, AreTheUnionsOfTheirChannels) {
     ObjMask predefined = OBJ_NONE;
@@ -185,7 +188,7 @@ TEST_F(ObjRegistryTest, WarningSinkMayPrintMasksWhileTheLockIsHeld) {
         reg.Alloc(n.c_str());
     std::string seen;
     // The warning arrives with the registry's lock held; the lock is re-entrant.
-    SetWarningSink([&](const WarningRecord&) {
+    test::ScopedWarnings warnings([&](const WarningRecord&) {
         cstring s;
         reg.Print(s, ObjMask(Bit(26)));
         seen = s.str();
@@ -235,6 +238,10 @@ struct PrintCase {
     uint64_t mask;
     std::string expected;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 std::string PredefinedList() {
     std::string s = "{";
@@ -302,7 +309,7 @@ TEST(ViewChannels, AllPrintsAsAListOf32Entries) {
 }
 
 TEST(ViewChannels, AllocationNeverYieldsABitAbove31) {
-    ResetForTest();
+    test::ScopedTestReset reset;
     ChannelsMT<ViewMask> reg(VIEW_PREDEFINED);
     std::vector<std::string> names;
     for (int i = 11; i < 40; ++i)
@@ -321,7 +328,6 @@ TEST(ViewChannels, AllocationNeverYieldsABitAbove31) {
     std::vector<WarningRecord> w = GetWarnings();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].text, "Ran out of channels while allocating mask V32");
-    ResetForTest();
 }
 
 TEST(ChannelsLock, ConcurrentAllocationsHandOutDistinctBitsAndOneBitPerName) {

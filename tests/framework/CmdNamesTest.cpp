@@ -6,7 +6,9 @@
 #include "platform/host/HostDllMgr.h"
 #include "platform/win/Accel.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HostFakes.h"
+#include "tests/support/TestSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,10 @@ struct AccelCase {
     std::vector<ACCEL> added;
     std::vector<uint16_t> wantKeys;
 };
+
+void PrintTo(const AccelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CmdNamesAccel : public CmdNamesTest, public testing::WithParamInterface<AccelCase> {};
 
@@ -73,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {'0', '1', '2', '3'}},
         // FVIRTKEY is not a modifier.
         AccelCase{"VirtKeyIsNoModifier", {{V, 'X', 40001}, {0, 'Y', 40001}}, {'Y', 'X'}}),
-    [](const testing::TestParamInfo<AccelCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(CmdNamesTest, NullAcceleratorTableLogsOnceAndAddsNothing) {
-    EnableLog(true);
+    test::ScopedLog log;
     names()->AddAccelTable(nullptr);
     EXPECT_EQ(Str(GetLogText()), "CmdNames::AddAccelTable: no accelerator table present\r\n");
     EXPECT_EQ(names()->Find(0), nullptr);
@@ -285,7 +291,7 @@ TEST_F(CmdNamesModules, StripModulePrefixByGuidAliasAndUnknownModule) {
     cstring d("Plain");
     EXPECT_EQ(StripModulePrefix(3, d), kNullGuid);
     EXPECT_EQ(Str(d), "Plain");
-    EnableLog(true);
+    test::ScopedLog log;
     cstring e("Other::Cut");
     EXPECT_EQ(StripModulePrefix(8, e), kNullGuid);
     EXPECT_EQ(Str(GetLogText()), "No such module #8\r\n");

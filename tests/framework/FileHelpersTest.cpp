@@ -15,24 +15,18 @@
 #include "platform/core/Files.h"
 #include "platform/core/TestHooks.h"
 #include "tests/framework/CommandTestSupport.h"
-#include "tests/tools/TempFolder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileHelpersTest : public test::TempFolder {
+class FileHelpersTest : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        TempFolder::SetUp();
-        ResetForTest();
-    }
-    void TearDown() override {
-        ResetForTest();
-        TempFolder::TearDown();
-    }
-    cstring Dir() const { return cstring(dir_.string()); }
+    test::ScopedTestReset reset_;
+    cstring Dir() const { return cstring(folder_.Dir().string()); }
     std::string Read(const fs::path& p) const {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -49,8 +43,8 @@ class GetFilenamesTest : public FileHelpersTest, public testing::WithParamInterf
 
 TEST_P(GetFilenamesTest, ListsTheMatchesOfEachPatternInTurn) {
     for (const char* f : {"b.obj", "a.obj", "c.ply", "d.txt"})
-        Write(f, "x");
-    fs::create_directory(dir_ / "folder.obj"); // a folder is never listed
+        folder_.Write(f, "x");
+    fs::create_directory(folder_.Dir() / "folder.obj"); // a folder is never listed
     TAry<cstring> names;
     names.Add(cstring("kept"));
     GetFilenames(Dir(), GetParam().patterns, names);
@@ -74,49 +68,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileHelpersTest, GetFilenamesInAMissingFolderAddsNothing) {
     TAry<cstring> names;
-    GetFilenames(cstring((dir_ / "missing").string()), "*.*", names);
+    GetFilenames(cstring((folder_.Dir() / "missing").string()), "*.*", names);
     EXPECT_TRUE(names.EmptyQ());
 }
 
 TEST_F(FileHelpersTest, BackUpFileNumbersTheCopiesAndNeverOverwrites) {
-    std::string file = Write("model.obj", "one");
+    std::string file = folder_.Write("model.obj", "one");
     BackUpFile(file);
-    EXPECT_EQ(Read(dir_ / "backups" / "model_v0.obj"), "one");
-    Write("model.obj", "two");
+    EXPECT_EQ(Read(folder_.Dir() / "backups" / "model_v0.obj"), "one");
+    folder_.Write("model.obj", "two");
     BackUpFile(file);
-    EXPECT_EQ(Read(dir_ / "backups" / "model_v0.obj"), "one");
-    EXPECT_EQ(Read(dir_ / "backups" / "model_v1.obj"), "two");
+    EXPECT_EQ(Read(folder_.Dir() / "backups" / "model_v0.obj"), "one");
+    EXPECT_EQ(Read(folder_.Dir() / "backups" / "model_v1.obj"), "two");
     EXPECT_TRUE(test::WarningTexts().empty());
 }
 
 TEST_F(FileHelpersTest, AnEarlierV0IsKept) {
-    fs::create_directory(dir_ / "backups");
-    Write("backups/data_v0.txt", "old");
-    std::string file = Write("data.txt", "new");
+    fs::create_directory(folder_.Dir() / "backups");
+    folder_.Write("backups/data_v0.txt", "old");
+    std::string file = folder_.Write("data.txt", "new");
     BackUpFile(file);
-    EXPECT_EQ(Read(dir_ / "backups" / "data_v0.txt"), "old");
-    EXPECT_EQ(Read(dir_ / "backups" / "data_v1.txt"), "new");
+    EXPECT_EQ(Read(folder_.Dir() / "backups" / "data_v0.txt"), "old");
+    EXPECT_EQ(Read(folder_.Dir() / "backups" / "data_v1.txt"), "new");
 }
 
 TEST_F(FileHelpersTest, ANameWithoutExtension) {
-    std::string file = Write("README", "r");
+    std::string file = folder_.Write("README", "r");
     BackUpFile(file);
-    EXPECT_EQ(Read(dir_ / "backups" / "README_v0"), "r");
+    EXPECT_EQ(Read(folder_.Dir() / "backups" / "README_v0"), "r");
 }
 
 TEST_F(FileHelpersTest, BackupsBlockedByAFileGoBesideTheFile) {
-    Write("backups", "not a folder");
-    std::string file = Write("model.obj", "one");
+    folder_.Write("backups", "not a folder");
+    std::string file = folder_.Write("model.obj", "one");
     BackUpFile(file);
-    EXPECT_EQ(Read(dir_ / "model_v0.obj"), "one");
-    EXPECT_EQ(Read(dir_ / "backups"), "not a folder");
+    EXPECT_EQ(Read(folder_.Dir() / "model_v0.obj"), "one");
+    EXPECT_EQ(Read(folder_.Dir() / "backups"), "not a folder");
     EXPECT_TRUE(test::WarningTexts().empty());
 }
 
 TEST_F(FileHelpersTest, AFailedCopyWarnsWithTheSystemErrorText) {
-    std::string missing = (dir_ / "gone.obj").string();
+    std::string missing = (folder_.Dir() / "gone.obj").string();
     BackUpFile(missing);
-    std::string target = (dir_ / "backups" / "gone_v0.obj").string();
+    std::string target = (folder_.Dir() / "backups" / "gone_v0.obj").string();
     // The text of the stand-in's last error: the standard library's message of ENOENT.
     std::string want = "Cannot back up file " + missing + " to " + target + ": " + errstr().str();
     EXPECT_EQ(test::Warnings(), (std::vector<std::pair<std::string, bool>>{{want, true}}));

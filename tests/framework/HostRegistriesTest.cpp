@@ -22,6 +22,7 @@
 #include "platform/host/HostView.h"
 #include "tests/support/HostFakes.h"
 #include "tests/support/RegistryScope.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -85,6 +86,10 @@ struct RemovalCase {
     int expectedActive; // index into the sorted set before removal, -1 for none
     bool expectEvent;
 };
+
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SceneHostRemovalTest : public HostRegistryTest, public ::testing::WithParamInterface<RemovalCase> {};
 
@@ -227,7 +232,7 @@ TEST_F(HostRegistryTest, StatusTextReachesEachClientOnceInOrder) {
 TEST_F(HostRegistryTest, StatusTextIsLoggedOnlyWhenNewAndLogEnabled) {
     SetStatusText("quiet");
     EXPECT_EQ(GetLogText(), "");
-    EnableLog(true);
+    test::ScopedLog log;
     SetStatusText("Step 1");
     SetStatusText("Step 1");
     SetStatusText("Step 2");
@@ -253,6 +258,10 @@ struct KeyCase {
     const char* suffix;
     const char* expected;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AppRegistryKeyTest : public HostRegistryTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -22,9 +22,11 @@
 #include "platform/host/HostScene.h"
 #include "platform/renderers/AnimHost.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RegistryScope.h"
 #include "tests/support/SmallMeshes.h"
 #include "tests/support/StubHistory.h"
+#include "tests/support/TestSwitches.h"
 #include "undo/IUndoHost.h"
 #include "undo/ObjUndo.h"
 #include "undo/ReplaceObjs.h"
@@ -303,14 +305,13 @@ TEST_F(ModToolTest, AnotherToolAskingForAChannelStopsItWithKeep) {
 
     // Undoing both steps gives the state before either tool ran. The second record holds only
     // texture coordinates and glides: step the clock through its second.
-    SetTestClock(20);
+    test::ScopedTestClock clock(20);
     ASSERT_TRUE(undoHost_->Undo());
-    SetTestClock(21);
+    clock.Set(21);
     GetGlobalAnimHost()->Step();
     EXPECT_EQ(GetGlobalAnimHost()->ClientCount(), 0);
     ASSERT_TRUE(undoHost_->Undo());
     EXPECT_EQ(State(), before);
-    ClearTestClock();
 }
 
 TEST_F(ModToolTest, CancelRestoresEverythingAndLeavesNoRecord) {
@@ -367,6 +368,10 @@ struct NoticeCase {
     bool regathers;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ModToolNotices : public ModToolTest, public testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(ModToolNotices, RegathersOnlyWhatItListensTo) {
@@ -390,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"ReplaceListened", OBJ_REPLACE.Value(), OBJ_REPLACE.Value(), true},
         NoticeCase{"BothJudgedByReplace", OBJ_SELECT.Value(), (OBJ_SELECT | OBJ_REPLACE).Value(), false},
         NoticeCase{"OtherChannel", (OBJ_SELECT | OBJ_REPLACE).Value(), OBJ_GEOMETRY.Value(), false}),
-    [](const testing::TestParamInfo<NoticeCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 struct GiveUpCase {
     const char* name;
@@ -399,6 +404,10 @@ struct GiveUpCase {
     uint64_t asked;
     bool stops;
 };
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModToolGiveUp : public ModToolTest, public testing::WithParamInterface<GiveUpCase> {};
 
@@ -432,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                                OBJ_TEXTURE_SELECT.Value(), OBJ_TEXTURE_SELECT.Value(), false},
                     GiveUpCase{"TextureSelectWithoutTextureData", OBJ_TRANSFORM.Value(), 0,
                                OBJ_TEXTURE_SELECT.Value(), false}),
-    [](const testing::TestParamInfo<GiveUpCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 // An ErrorX from the work cancels the run: the first object's change is taken back, a warning
 // says why, and nothing is filed; the wait cursor is down again.

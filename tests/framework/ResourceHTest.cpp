@@ -1,6 +1,8 @@
 #include "framework/ResourceH.h"
 
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +32,7 @@ std::string DefineLine(const std::string& name, int value) {
 
 class ResourceHFile : public zel::test::CommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orv-resh-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        CommandTest::TearDown();
-    }
-    std::filesystem::path dir_;
+    zel::test::TempFolder folder_;
 };
 
 struct ReadCase {
@@ -51,6 +42,10 @@ struct ReadCase {
     std::vector<std::pair<const char*, int>> symbols; // expected values (-1: absent)
     std::vector<std::string> warnings;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResourceHRead : public zel::test::CommandTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -103,14 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {{"A", 1}},
                  {"Error in resource.h: Unterminated comment"}}),
-    [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ResourceHFile, NextValuesAreTakenOutOfTheSymbols) {
     ResourceH r;
     ASSERT_TRUE(r.Read(zel::cstring("#define _APS_NEXT_COMMAND_VALUE 32772\n#define ID_A 7\n")));
     EXPECT_EQ(r.GetID("_APS_NEXT_COMMAND_VALUE"), -1);
     EXPECT_EQ(r.GetID("ID_A"), 7);
-    auto path = dir_ / "resource.h";
+    auto path = folder_.Dir() / "resource.h";
     ASSERT_TRUE(r.Write(path.c_str()));
     EXPECT_NE(ReadFile(path).find(DefineLine("_APS_NEXT_COMMAND_VALUE", 32772)), std::string::npos);
 }
@@ -128,7 +123,7 @@ TEST_F(ResourceHFile, WriteGivesTheEditorLayoutByteForByte) {
         "#define IDS_B 200\n#define A_VERY_LONG_SYMBOL_NAME_THAT_TAKES_MORE_THAN_FIFTY_TWO_CHARS 3\n"
         "#define ID_A 101\n#define _APS_NEXT_RESOURCE_VALUE 102\n"
         "#define _APS_NEXT_SYMED_VALUE 201\n")));
-    auto path = dir_ / "resource.h";
+    auto path = folder_.Dir() / "resource.h";
     ASSERT_TRUE(r.Write(path.c_str()));
     std::string text = ReadFile(path);
     std::string want = "//{{NO_DEPENDENCIES}}\r\n" + std::string(ResourceH::kEditorComment) + "\r\n" +
@@ -152,7 +147,7 @@ TEST_F(ResourceHFile, WriteGivesTheEditorLayoutByteForByte) {
 TEST_F(ResourceHFile, EmptyFileHasHeaderAndEmptyNextBlock) {
     ResourceH r;
     ASSERT_TRUE(r.Read(zel::cstring("// nothing\n")));
-    auto path = dir_ / "resource.h";
+    auto path = folder_.Dir() / "resource.h";
     ASSERT_TRUE(r.Write(path.c_str()));
     EXPECT_EQ(ReadFile(path), "//{{NO_DEPENDENCIES}}\r\n" + std::string(ResourceH::kEditorComment) +
                                   "\r\n\r\n// Next default values for new objects\r\n// \r\n"
@@ -163,14 +158,14 @@ TEST_F(ResourceHFile, EmptyFileHasHeaderAndEmptyNextBlock) {
 TEST_F(ResourceHFile, FailedWriteIsReportedAndKeepsTheOldFile) {
     ResourceH r;
     ASSERT_TRUE(r.Read(zel::cstring("#define ID_A 1\n")));
-    EXPECT_FALSE(r.Write((dir_ / "no-such-folder" / "resource.h").c_str()));
+    EXPECT_FALSE(r.Write((folder_.Dir() / "no-such-folder" / "resource.h").c_str()));
     // A folder in the way of the file: nothing can be written there.
-    std::filesystem::create_directories(dir_ / "blocked");
-    EXPECT_FALSE(r.Write((dir_ / "blocked").c_str()));
+    std::filesystem::create_directories(folder_.Dir() / "blocked");
+    EXPECT_FALSE(r.Write((folder_.Dir() / "blocked").c_str()));
     // An existing file survives a failed replacement.
-    auto path = dir_ / "resource.h";
+    auto path = folder_.Dir() / "resource.h";
     { std::ofstream(path) << "old"; }
-    std::filesystem::create_directories(dir_ / "resource.h.tmp~" / "x");
+    std::filesystem::create_directories(folder_.Dir() / "resource.h.tmp~" / "x");
     EXPECT_FALSE(r.Write(path.c_str()));
     EXPECT_EQ(ReadFile(path), "old");
 }
@@ -182,6 +177,10 @@ struct RenumberCase {
     std::vector<std::pair<const char*, int>> values; // after renumbering
     std::string report;
 };
+
+void PrintTo(const RenumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResourceHRenumber : public zel::test::CommandTest, public testing::WithParamInterface<RenumberCase> {};
 
@@ -238,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             {{"A", 1000}},
             ""}),
-    [](const testing::TestParamInfo<RenumberCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ResourceHFile, RenumberedFileHasNoSharedValues) {
     ResourceH r;
@@ -252,7 +251,7 @@ TEST_F(ResourceHFile, RenumberedFileHasNoSharedValues) {
     auto& inv = r.GetInvMap();
     for (int v : {100, 101, 102, 103})
         EXPECT_NE(inv.Find(v), nullptr) << v;
-    auto path = dir_ / "resource.h";
+    auto path = folder_.Dir() / "resource.h";
     ASSERT_TRUE(r.Write(path.c_str()));
     std::string text = ReadFile(path);
     EXPECT_LT(text.find(DefineLine("D", 101)), text.find(DefineLine("B", 102)));

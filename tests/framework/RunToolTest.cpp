@@ -7,6 +7,7 @@
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HostFakes.h"
 #include "undo/IUndoInfo.h"
 
@@ -103,6 +104,10 @@ struct RefusalCase {
     std::vector<std::string> warnings;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RunToolRefusals : public RunToolTest, public testing::WithParamInterface<RefusalCase> {};
 
 // Every path that runs nothing: the result, the warning (only with RUN_WARN), no tool attached.
@@ -150,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 false,
                                 {"Cannot execute \"0 12345\", because it doesn't exist."}}),
-    [](const testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(RunToolTest, GlobalInputToolAnswersWithoutHost) {
     // Without a host only the global input-tool host answers.
@@ -233,6 +238,10 @@ struct UICase {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const UICase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UpdateUICases : public RunToolTest, public testing::WithParamInterface<UICase> {};
 
 TEST_P(UpdateUICases, StateForEveryKindOfCommand) {
@@ -257,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         UICase{"HostToolCannotRun", true, kPlain, false, true, true, {"Enable 0", "SetCheck 1"}},
         UICase{"HostInputToolNotCurrent", true, kInput, true, true, true, {"Enable 1", "SetCheck 0"}},
         UICase{"HostMissing", true, kMissing, true, true, false, {}}),
-    [](const testing::TestParamInfo<UICase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(RunToolTest, InputToolIsCheckedOnlyInTheViewWhoseToolItIs) {
     view_.SetInputTool(input_);

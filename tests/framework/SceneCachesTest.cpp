@@ -13,6 +13,7 @@
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostScene.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SmallMeshes.h"
 #include "undo/UndoRegistry.h"
 
@@ -152,6 +153,11 @@ struct ListCase {
     const char* selTxt; // GetSelTxt, or null
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << (c.selectedObjs ? "selected objects" : "all objects")
+        << (c.withTxtObj ? " with texture object" : "");
+}
+
 class TxtHostListTest : public TxtHostTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(TxtHostListTest, CountsTheListOfTheCurrentType) {
@@ -166,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, TxtHostListTest,
                          ::testing::Values(ListCase{false, false, 3, 2, nullptr}, // tU tS tUX; tS tUX
                                            ListCase{false, true, 4, 3, nullptr},  // and tX
                                            ListCase{true, false, 1, 1, "tS"},     // tS alone
-                                           ListCase{true, true, 2, 2, nullptr})); // tS tX, not tUX
+                                           ListCase{true, true, 2, 2, nullptr}),
+                         zel::test::PrintedName()); // tS tX, not tUX
 
 TEST_F(TxtHostTest, UsageQueries) {
     txtHost->SetTextureType(TXT_TEXTURE);

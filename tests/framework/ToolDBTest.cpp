@@ -6,6 +6,7 @@
 #include "platform/core/parse/TokenParser.h"
 #include "platform/host/HostDllMgr.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,10 @@ struct ErrorCase {
     int readAfter; // local id of a command after the error that must exist (-1: none)
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ToolDBErrors : public ToolDBTest, public testing::WithParamInterface<ErrorCase> {};
 
 // Every error text, inside a body (warning with line and command, reading goes on) and outside
@@ -265,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{P "Command name given twice (Line 1, Command {AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE})", true},
              {P "Command name not defined (Line 1, Command )", true}},
             -1}),
-    [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ToolDBTest, EveryTruncatedTextEndsWithWarningsOnly) {
     std::string full = "Other = \"" OTHER "\";\n"

@@ -11,6 +11,8 @@
 #include "platform/host/HostExe.h"
 #include "platform/host/HostScene.h"
 #include "tests/framework/CommandTestSupport.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 #include "undo/IUndoHost.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,10 @@ struct IdCase {
     int want;
 };
 
+void PrintTo(const IdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ToolFactoryIds : public ToolTest, public testing::WithParamInterface<IdCase> {};
 
 TEST_P(ToolFactoryIds, LocalIdsGetTheModuleNumber) {
@@ -69,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolFactoryIds,
                                          IdCase{"FullIdKept", true, (5 << 16) | 7, (5 << 16) | 7},
                                          IdCase{"HighestLocal", true, 0xFFFF, (3 << 16) | 0xFFFF},
                                          IdCase{"NoDllMgr", false, 7, 7}),
-                         [](const testing::TestParamInfo<IdCase>& i) { return std::string(i.param.name); });
+                         zel::test::CaseName());
 
 TEST_F(ToolTest, AllocToolIdCountsUpFrom45000) {
     int a = AllocToolID();
@@ -324,7 +330,7 @@ TEST_F(ToolRun, StopFromInsideSetHostOnlyWarns) {
 }
 
 TEST_F(ToolRun, DestroyingAnAttachedToolIsLogged) {
-    EnableLog(true);
+    test::ScopedLog log;
     {
         VirtToolFactory f = Factory(7);
         f.GetOrCreate()->Run(&scene_);

@@ -5,6 +5,7 @@
 #include "platform/core/mesh/DuFace.h"
 #include "platform/core/mesh/MeshTopology.h"
 #include "simplify/VertexRemoveInfoKeeper.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,10 @@ struct HeapCase {
     std::vector<Pair> pops; // worked out by hand from the sift rules
 };
 
+void PrintTo(const HeapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeapOrder : public ::testing::TestWithParam<HeapCase> {};
 
 TEST_P(HeapOrder, PopsInPenaltyOrderWithStrictTies) {
@@ -89,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Two kept vertices for one removed vertex are two records.
         HeapCase{"TwoKeptVertices", {{0, 1, 2.0}, {0, 2, 1.0}}, {{0, 2}, {0, 1}}},
         HeapCase{"NaNSinks", {{0, 1, std::nan("")}, {2, 3, 1e300}}, {{2, 3}, {0, 1}}}),
-    [](const ::testing::TestParamInfo<HeapCase>& i) { return i.param.name; });
+    zel::test::CaseName());
 
 TEST(CandidateHeap, NaNBecomesDblMax) {
     Verts v(2);

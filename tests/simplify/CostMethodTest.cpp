@@ -9,6 +9,7 @@
 #include "simplify/NormalFlipHeuristic.h"
 #include "simplify/Quadric.h"
 #include "simplify/QuadricMethod.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ struct PlaneCase {
     double x, y, z;
 };
 
+void PrintTo(const PlaneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class QuadricPlane : public ::testing::TestWithParam<PlaneCase> {};
 
 TEST_P(QuadricPlane, ValueIsTheSquaredDistanceFromThePlane) {
@@ -56,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaneCase{"Diagonal", kInvSqrt3, kInvSqrt3, kInvSqrt3, -kInvSqrt3, 1, 1, 1},
                       PlaneCase{"DiagonalOrigin", kInvSqrt3, kInvSqrt3, kInvSqrt3, -kInvSqrt3, 0, 0, 0},
                       PlaneCase{"VerticalX", 1, 0, 0, 0.25, -1, 3, 7}),
-    [](const ::testing::TestParamInfo<PlaneCase>& i) { return i.param.name; });
+    zel::test::CaseName());
 
 // The quadric method prepared on an object with the given weights.
 struct Prepared {
@@ -126,6 +131,10 @@ struct EdgeCase {
     bool costs; // moving the middle vertex across the line costs
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ConstraintPlanes : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(ConstraintPlanes, HoldTheLineAndScaleWithTheirWeight) {
@@ -151,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ConstraintPlanes,
                                            EdgeCase{"Crease", CreaseGrid, 0.6, 0.01, true},
                                            EdgeCase{"CreaseWithoutWeight", CreaseGrid, 0.6, 0.0, false},
                                            EdgeCase{"SeamAndCrease", SeamCreaseGrid, 0.6, 0.01, true}),
-                         [](const ::testing::TestParamInfo<EdgeCase>& i) { return i.param.name; });
+                         zel::test::CaseName());
 
 TEST(QuadricMethod, ASeamThatIsAlsoACreaseGetsBothPlanes) {
     const int middle = 12;
@@ -247,6 +256,10 @@ struct VetoCase {
     bool goodAtKept; // the overload with an explicit position (no face limit)
 };
 
+void PrintTo(const VetoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FlipVeto : public ::testing::TestWithParam<VetoCase> {};
 
 TEST_P(FlipVeto, RefusesTurnedAndDegenerateFaces) {
@@ -274,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 16 + 2 faces in the two fans are allowed, 17 + 2 are not.
                       VetoCase{"EighteenFaces", [] { return Wheel(16); }, 0, 1, true, true},
                       VetoCase{"NineteenFaces", [] { return Wheel(17); }, 0, 1, false, true}),
-    [](const ::testing::TestParamInfo<VetoCase>& i) { return i.param.name; });
+    zel::test::CaseName());
 
 // ---- Edge-based proposals ----
 

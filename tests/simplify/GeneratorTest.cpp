@@ -13,6 +13,8 @@
 #include "simplify/GenMultiresWithProgress.h"
 #include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/QuadricMethod.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,10 @@ struct MeshCase {
     std::function<std::unique_ptr<DuTrans>()> make;
 };
 
+void PrintTo(const MeshCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OneCollapseAtATime : public ::testing::TestWithParam<MeshCase> {};
 
 // k collapses, then Finish: the mesh holds every convention, and the history brings back the
@@ -81,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Meshes, OneCollapseAtATime,
                                            MeshCase{"Torus", [] { return testmesh::Torus(6, 4); }},
                                            MeshCase{"Textured", [] { return testmesh::TexturedGrid(4, 3); }},
                                            MeshCase{"Book", [] { return testmesh::Book(2, 2); }}),
-                         [](const ::testing::TestParamInfo<MeshCase>& i) { return i.param.name; });
+                         zel::test::CaseName());
 
 TEST(MultiresFinish, SurvivorsTakeTheLowestIdsThenTheLastRemovedFaces) {
     auto obj = testmesh::Grid(5, 4);
@@ -230,20 +236,19 @@ TEST(MultiresGenerate, NumFacesAboveTheFaceCountStillCollapsesOnce) {
 }
 
 TEST(MultiresGenerate, AStoppingSinkEndsTheRunButFinishStillWrites) {
-    SetTestClock(10.0);
+    test::ScopedTestClock clock(10.0);
     auto obj = testmesh::Torus(30, 20);
     auto g = NewGenerator();
     Reports r;
     r.stopAfter = 1; // the report after 256 collapses answers false
     g->Generate(obj.get(), &r);
-    ClearTestClock();
     ASSERT_TRUE(obj->HasHistoryQ());
     EXPECT_EQ(obj->GetHistory()->GetMaxPos(), 256);
     EXPECT_EQ(r.seen.back().second, 1.0f);
 }
 
 TEST(MultiresGenerate, ListProgressRunsOverSharesAndSkipsObjectsWithHistory) {
-    SetTestClock(5.0); // no time passes: reports only every 256 collapses and at each end
+    test::ScopedTestClock clock(5.0); // no time passes: reports only every 256 collapses and at each end
     auto a = testmesh::Torus(30, 20);
     auto b = testmesh::Grid(4, 4);
     auto c = testmesh::Torus(30, 20);
@@ -257,7 +262,6 @@ TEST(MultiresGenerate, ListProgressRunsOverSharesAndSkipsObjectsWithHistory) {
     auto g = NewGenerator();
     Reports r;
     g->Generate(list, 3, &r);
-    ClearTestClock();
     EXPECT_EQ(b->GetHistory(), bHistory);
     const float share = float(1.0 / (3.0 + 1.1754944e-38));
     float lastA = -1, lastC = -1;
@@ -279,7 +283,7 @@ TEST(MultiresGenerate, ListProgressRunsOverSharesAndSkipsObjectsWithHistory) {
 }
 
 TEST(MultiresGenerate, ProgressAlsoComesEveryHalfSecond) {
-    SetTestClock(0.0);
+    test::ScopedTestClock clock(0.0);
     auto obj = testmesh::Grid(6, 6);
     auto g = NewGenerator();
     Reports r;
@@ -292,7 +296,6 @@ TEST(MultiresGenerate, ProgressAlsoComesEveryHalfSecond) {
     } slow;
     g->SetMethod(&slow);
     g->Generate(obj.get(), &r);
-    ClearTestClock();
     const int collapses = obj->GetHistory()->GetMaxPos();
     EXPECT_EQ(int(r.seen.size()), collapses + 1); // one per collapse, then the final one
 }
@@ -333,10 +336,9 @@ TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
     FakeExe exe;
     IOrvExe* before = GetOrvExe();
     SetOrvExe(&exe);
-    SetTestClock(100.0); // the clock stands still: only the first report reaches the host
+    test::ScopedTestClock clock(100.0); // the clock stands still: only the first report reaches the host
     DuTrans* list[3] = {a.get(), b.get(), c.get()};
     GenMultiresWithProgress(aryptr<DuTrans*>(list, 3));
-    ClearTestClock();
     SetOrvExe(before);
     EXPECT_TRUE(a->HasHistoryQ());
     EXPECT_EQ(b->GetHistory(), bHistory);
@@ -378,14 +380,14 @@ TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOf
     FakeExe exe;
     IOrvExe* before = GetOrvExe();
     SetOrvExe(&exe);
-    SetTestClock(10.0);
+    test::ScopedTestClock clock(10.0);
     {
         MultiresListProgress r(0.25f);
         r.offset = 0.5f;
         EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
-        AdvanceTestClock(0.04);
+        clock.Advance(0.04);
         EXPECT_TRUE(r.EdgeReport(nullptr, 0.6f)); // dropped
-        AdvanceTestClock(0.02);
+        clock.Advance(0.02);
         EXPECT_TRUE(r.EdgeReport(nullptr, 1.0f));
         EXPECT_EQ(exe.values, (std::vector<float>{0.5f + 0.5f * 0.25f, 0.5f + 1.0f * 0.25f}));
     }
@@ -393,11 +395,10 @@ TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOf
     SetOrvExe(nullptr); // no host executable: nothing is reported
     {
         MultiresListProgress r(1.0f);
-        AdvanceTestClock(1.0);
+        clock.Advance(1.0);
         EXPECT_TRUE(r.EdgeReport(nullptr, 0.5f));
     }
     EXPECT_EQ(exe.values.size(), 2u);
-    ClearTestClock();
     SetOrvExe(before);
 }
 
@@ -424,14 +425,14 @@ TEST(MultiresRemoval, RemovePairOnDeadVerticesLogsOneLineEach) {
     const std::vector<DuVert*> v = testmesh::VertsById(*obj);
     g->RemovePair(v[5], v[6], nullptr, 0); // an interior edge
     EXPECT_TRUE(v[5]->flags & VERT_REMOVED);
-    EnableLog(true);
-    ClearLog();
-    g->RemovePair(v[5], v[9], nullptr, 0);
-    g->RemovePair(v[10], v[5], nullptr, 0);
-    const int before = g->NumRemainingFaces();
-    EnableLog(false);
-    EXPECT_EQ(std::string(GetLogText().c_str()), "Cannot use dead 5\r\nCannot use dead 5\r\n");
-    ClearLog();
+    int before = 0;
+    {
+        test::ScopedLog log;
+        g->RemovePair(v[5], v[9], nullptr, 0);
+        g->RemovePair(v[10], v[5], nullptr, 0);
+        before = g->NumRemainingFaces();
+        EXPECT_EQ(std::string(GetLogText().c_str()), "Cannot use dead 5\r\nCannot use dead 5\r\n");
+    }
     g->RemovePair(v[5], v[5], nullptr, 0); // logging off: nothing
     EXPECT_EQ(std::string(GetLogText().c_str()), "");
     EXPECT_EQ(g->NumRemainingFaces(), before);

@@ -5,6 +5,8 @@
 #include "TestMeshes.h"
 
 #include "platform/core/mesh/MeshCheck.h"
+#include "simplify/MultiresGenerator.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,10 @@ struct Family {
     std::function<std::unique_ptr<DuTrans>()> make;
     int numFaces; // the run's target
 };
+
+void PrintTo(const Family& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The faces as triples of positions, each turned to start at its smallest position, sorted:
 // the surface independent of ids and corner order.
@@ -120,6 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"LargerTorus", [] { return testmesh::Torus(24, 14); }, 0},
                       Family{"LargerTextured", [] { return testmesh::TexturedGrid(16, 12); }, 0},
                       Family{"LargerBook", [] { return testmesh::Book(6, 8); }, 0}),
-    [](const ::testing::TestParamInfo<Family>& i) { return i.param.name; });
+    zel::test::CaseName());
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "simplify/HXMHistoryCreator.h"
 #include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/TexturePatches.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/StubHistory.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(HistoryWriter, LaysOutOneRecordWordByWord) {
     w.oldTexIndices = {7};
     w.WriteUpdate(HXM_SPLIT_PAIR | HXM_LOST_VERTS | HXM_TEX_SINGLE, 3, b, a);
     const std::vector<HXMWord> expect = {HXM_FLOPS | HXM_SPLIT_PAIR | HXM_LOST_VERTS |
-                                             HXM_TEX_SINGLE, // flops add flag 1
+                                             HXM_TEX_SINGLE, // flops add HXM_FLOPS
                                          3,                  // lost vertices
                                          HXMCornerWord(b),
                                          HXMCornerWord(a), // kept's split, removed's
@@ -152,6 +153,10 @@ struct CollapseCase {
     int faces, lost;
 };
 
+void PrintTo(const CollapseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KnownCollapse : public ::testing::TestWithParam<CollapseCase> {};
 
 TEST_P(KnownCollapse, WritesTheExpectedRecordAndUndoesExactly) {
@@ -243,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside one textured patch all old indices are R's own: one index is kept.
         CollapseCase{"OneTexturePatch", [] { return testmesh::TexturedGrid(8, 6, 0.1f, false); }, 10, 11,
                      HXM_TEX_SINGLE, HXM_TEX_LIST, 2, 0}),
-    [](const ::testing::TestParamInfo<CollapseCase>& i) { return i.param.name; });
+    zel::test::CaseName());
 
 TEST(KnownCollapse, FlopsBeforeACollapseAreRecordedAndFlippedBack) {
     auto obj = testmesh::Grid(3, 3);
@@ -282,6 +287,10 @@ struct TurnCase {
     int rotation, corner, turned;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << "rotation " << c.rotation << " corner " << c.corner;
+}
+
 class FaceTurn : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(FaceTurn, ACornerReferenceNamesTheSameVertexAfterTheTurn) {
@@ -304,7 +313,8 @@ TEST_P(FaceTurn, ACornerReferenceNamesTheSameVertexAfterTheTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Turns, FaceTurn,
                          ::testing::Values(TurnCase{0, 1, 1}, TurnCase{1, 1, 0}, TurnCase{1, 0, 2},
-                                           TurnCase{2, 0, 1}, TurnCase{2, 2, 0}, TurnCase{3, 2, 2}));
+                                           TurnCase{2, 0, 1}, TurnCase{2, 2, 0}, TurnCase{3, 2, 2}),
+                         zel::test::PrintedName());
 
 TEST(FaceTurn, ANullReferenceStaysNull) {
     DuEFace* e = nullptr;

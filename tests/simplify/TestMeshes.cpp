@@ -1,6 +1,8 @@
 #include "TestMeshes.h"
 
 #include "platform/core/RefPtr.h"
+#include "tests/support/GeneratedMeshes.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,37 +37,31 @@ std::unique_ptr<DuTrans> FlatGrid(int nx, int ny) {
 }
 
 std::unique_ptr<DuTrans> Grid(int nx, int ny, float wave) {
-    std::vector<FVector> p;
-    std::vector<uint32_t> idx;
+    // The generator's grid of unit cells, at this suite's own heights.
+    meshgen::TriMesh grid = meshgen::MakeGrid(nx, ny, nx, ny);
+    std::vector<FVector> p = test::PositionsOf(grid);
     const float ripple = wave == 0.0f ? 0.0f : 0.01f;
     for (int j = 0; j <= ny; j++)
         for (int i = 0; i <= nx; i++)
-            p.emplace_back(float(i), float(j),
-                           wave * std::sin(1.3f * i) * std::cos(0.7f * j) + ripple * float(i * j % 5));
-    for (int j = 0; j < ny; j++)
-        for (int i = 0; i < nx; i++) {
-            uint32_t a = uint32_t(j * (nx + 1) + i);
-            Quad(idx, a, a + 1, a + 1 + uint32_t(nx + 1), a + uint32_t(nx + 1));
-        }
-    return Build(p, idx);
+            p[size_t(j * (nx + 1) + i)].z =
+                wave * std::sin(1.3f * i) * std::cos(0.7f * j) + ripple * float(i * j % 5);
+    return Build(p, grid.indices);
 }
 
 std::unique_ptr<DuTrans> Torus(int n, int m) {
-    std::vector<FVector> p;
-    std::vector<uint32_t> idx;
+    // The generator's torus for the faces; the positions are this suite's own: a thicker tube whose
+    // radius varies along it.
+    meshgen::TriMesh torus = meshgen::MakeTorus(n, m);
+    std::vector<FVector> p(torus.VertexCount());
     const float R = 3.0f, r = 1.0f;
     for (int i = 0; i < n; i++)
         for (int j = 0; j < m; j++) {
             float u = 6.2831853f * float(i) / float(n), v = 6.2831853f * float(j) / float(m);
             float rr = r * (1.0f + 0.15f * std::sin(3.0f * u + 2.0f * v));
-            p.emplace_back((R + rr * std::cos(v)) * std::cos(u), (R + rr * std::cos(v)) * std::sin(u),
-                           rr * std::sin(v));
+            p[size_t(i * m + j)] = FVector((R + rr * std::cos(v)) * std::cos(u),
+                                           (R + rr * std::cos(v)) * std::sin(u), rr * std::sin(v));
         }
-    auto id = [&](int i, int j) { return uint32_t(((i + n) % n) * m + (j + m) % m); };
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < m; j++)
-            Quad(idx, id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1));
-    return Build(p, idx);
+    return Build(p, torus.indices);
 }
 
 std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny, float wave, bool extraPart) {

@@ -10,8 +10,9 @@ namespace zel::test {
 
 class StubHistory final : public VirtHistory {
 public:
-    // The type tag is 'test' unless another one is given.
-    explicit StubHistory(uint32_t type = 0x74657374) : type_(type) {}
+    // The type tag of a stub unless another one is given: 'test'.
+    static constexpr uint32_t kStubType = 0x74657374;
+    explicit StubHistory(uint32_t type = kStubType) : type_(type) {}
 
     uint32_t GetHistoryType() const override { return type_; }
     int GetPos() const override { return 0; }

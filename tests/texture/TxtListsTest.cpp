@@ -9,6 +9,7 @@
 
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tests/support/CaseNames.h"
 #include "texture/TxtLists.h"
 
 namespace zel {
@@ -70,6 +71,10 @@ struct UniqueCase {
     const char* kinds;    // the kind flag of each entry
 };
 
+void PrintTo(const UniqueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UniqueListTest : public TxtListsTest, public ::testing::WithParamInterface<UniqueCase> {
 protected:
     void SetUp() override {
@@ -103,9 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, UniqueListTest,
                                            UniqueCase{"BumpMaps", 8, "B A ", "88"},
                                            UniqueCase{"SelectedOnly", 1 | 2 | 8 | 4, "L C ", "21"},
                                            UniqueCase{"Nothing", 0, "", ""}),
-                         [](const ::testing::TestParamInfo<UniqueCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         zel::test::CaseName());
 
 TEST_F(TxtListsTest, EmptyObjectListGivesEmptyList) {
     PtrTAry<TxtInfo> out;

@@ -1,5 +1,6 @@
 // The sampled surface distance on shapes whose distances are known in closed form.
 #include "bench/MeshDistance.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,19 @@
 namespace orvbench {
 namespace {
 
+using meshgen::MakeBumpySphere;
+using meshgen::MakeTorus;
+
 struct PointCase {
     const char* what;
     double p[3];
     double a[3], b[3], c[3];
     double distance;
 };
+
+void PrintTo(const PointCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class TriangleDistanceTest : public testing::TestWithParam<PointCase> {};
 
@@ -40,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{"beyond edge ca, lifted", {-2, 0.5, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, std::sqrt(5.0)},
         PointCase{"beyond edge bc", {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, std::sqrt(0.5)},
         PointCase{"collinear corners", {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, 1.0},
-        PointCase{"all corners equal", {3, 4, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 5.0}));
+        PointCase{"all corners equal", {3, 4, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 5.0}),
+    [](const ::testing::TestParamInfo<PointCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 TriMesh Square(double x0, double y0, double x1, double y1, double z) {
     TriMesh m;

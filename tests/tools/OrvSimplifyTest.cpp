@@ -8,21 +8,22 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/MeshGen.h"
 #include "framework/HostRegistries.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostExe.h"
 #include "platform/host/MeshFileReader.h"
-#include "tests/tools/TempFolder.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TempFolder.h"
 #include "tools/SimplifyRun.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace orvtools {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<zel::DuTrans> Object(const orvbench::TriMesh& m) {
+std::unique_ptr<zel::DuTrans> Object(const meshgen::TriMesh& m) {
     zel::MeshFileData data;
     data.positions = m.positions;
     data.triangles.assign(m.indices.begin(), m.indices.end());
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(SimplifyRunTest, LevelsMatchTheHistory) {
-    auto object = Object(orvbench::MakeTorus(24, 16));
+    auto object = Object(meshgen::MakeTorus(24, 16));
     SimplifyOptions options;
     options.levels = {10, 50, 100, 25};
     SimplifyReport r = SimplifyIntoHistory(*object, options);
@@ -75,7 +76,7 @@ TEST_F(SimplifyRunTest, LevelsMatchTheHistory) {
 }
 
 TEST_F(SimplifyRunTest, ProgressRisesToOneThroughTheHost) {
-    auto object = Object(orvbench::MakeTorus(40, 30));
+    auto object = Object(meshgen::MakeTorus(40, 30));
     SimplifyIntoHistory(*object, SimplifyOptions{});
     std::vector<float> values;
     for (const std::string& call : exe_.ProgressCalls()) {
@@ -89,7 +90,7 @@ TEST_F(SimplifyRunTest, ProgressRisesToOneThroughTheHost) {
 }
 
 TEST_F(SimplifyRunTest, TargetStopsTheRemoval) {
-    auto object = Object(orvbench::MakeTorus(24, 16));
+    auto object = Object(meshgen::MakeTorus(24, 16));
     SimplifyOptions options;
     options.targetFaces = 400;
     options.levels = {60, 10};
@@ -105,7 +106,7 @@ TEST_F(SimplifyRunTest, TargetStopsTheRemoval) {
 }
 
 TEST_F(SimplifyRunTest, RefusesAnObjectThatHasAHistory) {
-    auto object = Object(orvbench::MakeTorus(12, 8));
+    auto object = Object(meshgen::MakeTorus(12, 8));
     SimplifyIntoHistory(*object, SimplifyOptions{});
     ASSERT_TRUE(object->HasHistoryQ());
     EXPECT_THROW(SimplifyIntoHistory(*object, SimplifyOptions{}), zel::ErrorX);
@@ -113,7 +114,7 @@ TEST_F(SimplifyRunTest, RefusesAnObjectThatHasAHistory) {
 }
 
 // The program, run as a user runs it.
-class ProgramTest : public zel::test::TempFolder {
+class ProgramTest : public zel::test::TempFolderTest {
 protected:
     struct Outcome {
         int status;
@@ -121,7 +122,7 @@ protected:
     };
 
     Outcome Run(const std::string& args) {
-        fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        fs::path out = folder_.Dir() / "stdout", err = folder_.Dir() / "stderr";
         std::string cmd = "'" + std::string(ORVSIMPLIFY_PATH) + "' " + args + " >'" + out.string() + "' 2>'" +
                           err.string() + "'";
         int raw = std::system(cmd.c_str());
@@ -138,14 +139,14 @@ protected:
 };
 
 TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
-    orvbench::TriMesh m = orvbench::MakeTorus(8, 6);
+    meshgen::TriMesh m = meshgen::MakeTorus(8, 6);
     std::ostringstream off;
     off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
     for (std::size_t v = 0; v < m.VertexCount(); ++v)
         off << m.positions[3 * v] << " " << m.positions[3 * v + 1] << " " << m.positions[3 * v + 2] << "\n";
     for (std::size_t f = 0; f < m.FaceCount(); ++f)
         off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
-    Outcome o = Run("--levels 50,10 '" + Write("torus.off", off.str()) + "'");
+    Outcome o = Run("--levels 50,10 '" + folder_.Write("torus.off", off.str()) + "'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("level"), std::string::npos) << o.out;
@@ -155,7 +156,7 @@ TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
 }
 
 std::string TorusOff() {
-    orvbench::TriMesh m = orvbench::MakeTorus(8, 6);
+    meshgen::TriMesh m = meshgen::MakeTorus(8, 6);
     std::ostringstream off;
     off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
     for (std::size_t v = 0; v < m.VertexCount(); ++v)
@@ -166,8 +167,8 @@ std::string TorusOff() {
 }
 
 TEST_F(ProgramTest, WritesTheChosenLevelAndReportsItAsJson) {
-    const std::string in = Write("torus.off", TorusOff());
-    const std::string out = (dir_ / "small.obj").string();
+    const std::string in = folder_.Write("torus.off", TorusOff());
+    const std::string out = (folder_.Dir() / "small.obj").string();
     Outcome o = Run("--json --faces 40 -o '" + out + "' '" + in + "'");
     ASSERT_EQ(o.status, 0) << o.err;
     zel::MeshFileData d = zel::ReadMeshFile(out);
@@ -185,14 +186,14 @@ TEST_F(ProgramTest, WritesTheChosenLevelAndReportsItAsJson) {
 }
 
 TEST_F(ProgramTest, ReadsStandardInput) {
-    const std::string in = Write("torus.off", TorusOff());
+    const std::string in = folder_.Write("torus.off", TorusOff());
     Outcome o = Run("--levels 50 --format off - <'" + in + "'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("standard input: 96 faces, 48 vertices"), std::string::npos) << o.out;
 }
 
 TEST_F(ProgramTest, LevelsAreListedOnceAndTheFullMeshOnlyOnce) {
-    Outcome o = Run("--levels 100,50,50 --no-progress '" + Write("torus.off", TorusOff()) + "'");
+    Outcome o = Run("--levels 100,50,50 --no-progress '" + folder_.Write("torus.off", TorusOff()) + "'");
     EXPECT_EQ(o.status, 0) << o.err;
     auto count = [&](const std::string& text) {
         std::size_t n = 0;
@@ -206,17 +207,17 @@ TEST_F(ProgramTest, LevelsAreListedOnceAndTheFullMeshOnlyOnce) {
 
 TEST_F(ProgramTest, AFailedReportWriteIsAFailedRun) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const std::string in = Write("torus.off", TorusOff());
+    const std::string in = folder_.Write("torus.off", TorusOff());
     const std::string cmd = "'" + std::string(ORVSIMPLIFY_PATH) + "' --no-progress '" + in +
-                            "' >/dev/full 2>'" + (dir_ / "err").string() + "'";
+                            "' >/dev/full 2>'" + (folder_.Dir() / "err").string() + "'";
     const int raw = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(Slurp(dir_ / "err").find("orvsimplify: cannot write the report"), std::string::npos);
+    EXPECT_NE(Slurp(folder_.Dir() / "err").find("orvsimplify: cannot write the report"), std::string::npos);
 }
 
 TEST_F(ProgramTest, PrintsLongFileNamesWhole) {
     const std::string name = std::string(240, 'n') + ".off";
-    Outcome o = Run("--no-progress '" + Write(name, TorusOff()) + "'");
+    Outcome o = Run("--no-progress '" + folder_.Write(name, TorusOff()) + "'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find(name + ": 96 faces, 48 vertices\n"), std::string::npos) << o.out;
 }
@@ -239,8 +240,8 @@ TEST_P(ProgramArgsTest, ExitsWithStatusAndMessage) {
     const ProgramCase& k = GetParam();
     std::string args = k.args;
     std::size_t at = args.find("DIR");
-    if (at != std::string::npos) args.replace(at, 3, dir_.string());
-    if (k.file) Write(k.file, "this is not a mesh\n");
+    if (at != std::string::npos) args.replace(at, 3, folder_.Dir().string());
+    if (k.file) folder_.Write(k.file, "this is not a mesh\n");
     Outcome o = Run(args);
     EXPECT_EQ(o.status, k.status) << o.out << o.err;
     EXPECT_NE((k.status == 0 ? o.out : o.err).find(k.text), std::string::npos) << o.out << o.err;
@@ -262,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "nothing to do, nothing written"},
         ProgramCase{"hexadecimal value", "--target 0x10", nullptr, 2, "invalid value \"0x10\""},
         ProgramCase{"output into no folder", "-o 'DIR/none/x.obj' --levels 50", nullptr, 1,
-                    "Cannot write mesh file"}));
+                    "Cannot write mesh file"}),
+    [](const ::testing::TestParamInfo<ProgramCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 } // namespace
 } // namespace orvtools

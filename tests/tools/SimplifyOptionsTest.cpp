@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/ErrorX.h"
+#include "tests/support/CaseNames.h"
 #include "tools/ProgressBar.h"
 
 namespace orvtools {
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"json and version", {"--json", "--version"}, With([](auto& o) {
                      o.json = true, o.version = true;
                  })},
-        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })}));
+        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })}),
+    [](const ::testing::TestParamInfo<GoodCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 struct BadCase {
     const char* what;
@@ -135,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"level without output", {"--faces", "9"}, "choose the level written by -o"},
         BadCase{"standard input without format", {"-"}, "needs --format"},
         BadCase{"format for a file", {"a.obj", "--format", "obj"}, "for standard input"},
-        BadCase{"unknown format", {"-", "--format", "stl"}, "unknown format \"stl\""}));
+        BadCase{"unknown format", {"-", "--format", "stl"}, "unknown format \"stl\""}),
+    [](const ::testing::TestParamInfo<BadCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
@@ -150,6 +153,10 @@ struct BarCase {
     const char* text;
 };
 
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << "fraction " << (c.fraction < 0 ? "minus " : "") << std::abs(c.fraction);
+}
+
 class ProgressBarRenderTest : public testing::TestWithParam<BarCase> {};
 
 TEST_P(ProgressBarRenderTest, Shows) {
@@ -163,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressBarRenderTest,
                                          BarCase{1.0, "[##########] 100%"},
                                          BarCase{-2.0, "[..........]   0%"},
                                          BarCase{7.0, "[##########] 100%"},
-                                         BarCase{std::nan(""), "[..........]   0%"}));
+                                         BarCase{std::nan(""), "[..........]   0%"}),
+                         zel::test::PrintedName());
 
 TEST(ProgressBarTest, WritesOnlyWhatChanges) {
     std::ostringstream out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/EventDispatcher.h"
+#include "tests/support/CaseNames.h"
 #include "tests/undo/TestRecords.h"
 #include "undo/ManyObjUndoes.h"
 
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                   OBJ_TRANSFORM | OBJ_SELECT},
         AddItCase{"CompositeDropsWhatNeedsNoKeeping", true, true, false, true, true, true, Filed::Transform,
                   false, "abc", OBJ_TRANSFORM | OBJ_SELECT}),
-    [](const auto& row) { return std::string(row.param.name); });
+    zel::test::CaseName());
 
 } // namespace
 } // namespace zel::test

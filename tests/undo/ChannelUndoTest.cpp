@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/core/mesh/VirtHistory.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/StubHistory.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/ChannelUndo.h"
 #include "undo/TxtInfoUndo.h"
@@ -163,6 +165,10 @@ struct ChannelCase {
     temp_refptr<ObjUndo> (*make)(SceneHost*, aryptr<DuTrans*>, ObjMask) = nullptr;
 };
 
+void PrintTo(const ChannelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::ostream& operator<<(std::ostream& os, const ChannelCase& c) {
     return os << c.name;
 }
@@ -294,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"PartTextures", OBJ_TEXTURE_POINTERS, DropTexture, TxtPointerState},
                       ChannelCase{"Materials", OBJ_MATERIALS, Recolour, MaterialState},
                       ChannelCase{"PartNames", OBJ_PARTS_NAMES, RenamePart, PartNameState}),
-    [](const ::testing::TestParamInfo<ChannelCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 // ---- rules of single records
 
@@ -373,6 +379,10 @@ struct TxtRecordCase {
     std::string (*state)(TxtInfo*);
 };
 
+void PrintTo(const TxtRecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::ostream& operator<<(std::ostream& os, const TxtRecordCase& c) {
     return os << c.name;
 }
@@ -443,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TxtRecordCase{"NameAndFromResources", &CreateImageNameUndo, RenameFromResources,
                                     NameState},
                       TxtRecordCase{"TextureParams", &CreateTxtParamsUndo, Requality, ParamsState}),
-    [](const ::testing::TestParamInfo<TxtRecordCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
     DuTrans* o = AddQuad();
@@ -468,21 +478,6 @@ TEST_F(ChannelRulesTest, TextureSelectAnnouncesButKeepsSelection) {
     EXPECT_FALSE(rec->AddIt(true, 1));
     EXPECT_EQ(undoHost->GetNumUndos(), 0);
 }
-
-// A history that hides nothing: enough for the records that only ask whether there is one.
-class StubHistory final : public VirtHistory {
-public:
-    uint32_t GetHistoryType() const override { return 0x74657374; }
-    int GetPos() const override { return 0; }
-    int GetMaxPos() const override { return 0; }
-    DuEFace* Insert() override { return nullptr; }
-    void Remove() override {}
-    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-    int GetHiddenFaces() const override { return 0; }
-    DuFace* GetFirstHiddenFace() const override { return nullptr; }
-    int GetHiddenVerts() const override { return 0; }
-    DuVert* GetFirstHiddenVert() const override { return nullptr; }
-};
 
 TEST_F(ChannelRulesTest, NormalsBehindHistoryKeepOnlyTheSettings) {
     DuTrans* o = AddQuad();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Guid.h"
+#include "tests/support/CaseNames.h"
 #include "tests/undo/TestRecords.h"
 #include "undo/ManyObjUndoes.h"
 #include "undo/ManyUndoes.h"
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PairCase{"BothNull", false, false, {}, {}}, PairCase{"SecondNull", true, false, {}, {}},
                       PairCase{"FirstNull", false, true, {}, {}},
                       PairCase{"Both", true, true, {"a.Redo", "b.Redo"}, {"b.Undo", "a.Undo"}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    zel::test::CaseName());
 
 TEST_F(RecordsFixture, ManyUndoesRedoesInOrderAndUndoesInReverse) {
     refptr<ManyUndoes> many(CreateManyUndoes());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
 #include "tests/undo/TestRecords.h"
 
 namespace zel::test {
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjKeyedPrune,
                                            PruneCase{"OuterChanged", {9, 2, 9}, {0, 2}},
                                            PruneCase{"AllChanged", {7, 8, 9}, {0, 1, 2}},
                                            PruneCase{"ValuesExchanged", {2, 1, 3}, {0, 1}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         zel::test::CaseName());
 
 } // namespace
 } // namespace zel::test

@@ -14,6 +14,7 @@
 #include "meshedit/SceneHoleFinder.h"
 #include "platform/core/mesh/MeshCopy.h"
 #include "platform/core/mesh/ObjParts.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/StubHistory.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/ChannelUndo.h"
@@ -31,6 +32,10 @@ struct ListCase {
     const char* name;
     std::vector<int> list, removed, added, want; // indices into a pool of objects
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplaceObjsList : public testing::TestWithParam<ListCase> {
 protected:
@@ -80,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "SeveralRemovedByBinarySearch", {5, 0, 3, 1, 4, 2}, {1, 2, 4}, {0}, {5, 0, 3, 0}},
                     ListCase{"RemovedNotInList", {0, 1}, {2, 3, 4, 5}, {}, {0, 1}},
                     ListCase{"FirstAndLastOfRemoved", {5, 4, 3, 0}, {0, 3, 5}, {1, 2}, {4, 1, 2}}),
-    [](const testing::TestParamInfo<ListCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 TEST(ReplaceObjsGrowth, GrowsToTwiceTheCapacity) {
     DuTrans a, b, c;

@@ -10,6 +10,8 @@
 #include "platform/core/Guid.h"
 #include "platform/core/Timers.h"
 #include "platform/renderers/AnimHost.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/TxtCoordsUndo.h"
 #include "undo/UndoRegistry.h"
@@ -53,9 +55,10 @@ Coords ChangedB() {
 
 class TxtCoordUndoTest : public ChannelScene {
 protected:
+    test::ScopedTestClock clock_{10.0};
+
     void SetUp() override {
         ChannelScene::SetUp();
-        SetTestClock(10.0);
         a = AddQuad();
         b = AddQuad();
         SetCoords(a, kOrigA);
@@ -66,7 +69,6 @@ protected:
         EXPECT_EQ(GetGlobalAnimHost()->ClientCount(), 0);
         EXPECT_TRUE(scene.Listeners().empty());
         rec = nullptr;
-        ClearTestClock();
         ChannelScene::TearDown();
     }
 
@@ -88,7 +90,7 @@ protected:
         scene.ClearRecords();
     }
     void StepAt(double t) {
-        SetTestClock(t);
+        clock_.Set(t);
         GetGlobalAnimHost()->Step();
     }
     void ExpectCoords(const Coords& wantA, const Coords& wantB) {
@@ -187,6 +189,10 @@ struct ImmediateCase {
     Coords afterUndoA;                             // what a holds after the undo
 };
 
+void PrintTo(const ImmediateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TxtCoordImmediate : public TxtCoordUndoTest, public testing::WithParamInterface<ImmediateCase> {
 public:
     // Made public for the case table.
@@ -232,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "NoAnimation",
                         [](TxtCoordUndoTest& fx) { static_cast<TxtCoordImmediate&>(fx).rec->NoAnimation(); },
                         kOrigA}),
-    [](const testing::TestParamInfo<ImmediateCase>& pi) { return std::string(pi.param.name); });
+    zel::test::CaseName());
 
 TEST_F(TxtCoordUndoTest, EmptySavedCoordinatesUndoAtOnce) {
     a->tcoords.Free();
@@ -277,6 +283,10 @@ struct StopCase {
     bool stops;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TxtCoordListener : public TxtCoordUndoTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(TxtCoordListener, StopsWithExactValuesWhenAskedOrReplaced) {
@@ -310,9 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Notices, TxtCoordListener,
                                          StopCase{"ReplaceRequest", true, OBJ_REPLACE, true},
                                          StopCase{"CoordsRequest", true, OBJ_TEXTURE_COORDS, true},
                                          StopCase{"GeometryRequest", true, OBJ_GEOMETRY, false}),
-                         [](const testing::TestParamInfo<StopCase>& pi) {
-                             return std::string(pi.param.name);
-                         });
+                         zel::test::CaseName());
 
 TEST_F(TxtCoordUndoTest, StopOnAnIdleRecordOnlyDisconnects) {
     FileChange();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/EventDispatcher.h"
+#include "tests/support/CaseNames.h"
 #include "tests/undo/UndoFakes.h"
 #include "undo/IUndoHost.h"
 #include "undo/ManyUndoes.h"
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"Drop", false, false, {2, {"a", "c"}, {1, 3}, 1}, {"b.Undo", "b.Destroy", "d.Destroy"}},
         TokenCase{"WhileDisabled", true, true, {3, {"a", "b", "c", "d"}, {1, 2, 3, 4}, 0}, {}},
         TokenCase{"DropWhileDisabled", false, true, {3, {"a", "b", "c", "d"}, {1, 2, 3, 4}, 0}, {}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    zel::test::CaseName());
 
 TEST_F(UndoHostFixture, DroppedTokenStepsAreUndoneLatestFirstWithTheirAttachedRecords) {
     refptr<UndoHostToken> token = host->NewToken();
@@ -380,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PurgeCase{"TokenStepSkipped", 10, 0, 0, 10, 0, {"s1"}},
                       PurgeCase{"UndoneStepsSpared", 10, 3, -1, 10, 1000, {"s0", "s1"}},
                       PurgeCase{"RecordsWithoutUsage", 10, 0, -1, 0, 0, {"s0", "s1", "s2", "s3", "s4"}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    zel::test::CaseName());
 
 TEST_F(UndoHostFixture, ClearAtTheStartKeepsTheFirstStepsPendingRecords) {
     host->Clear();
@@ -525,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](IUndoHost* h) { return h->BeginGroup() != nullptr; },
                     {2, {"a", "b"}, {1, 2}, 4}},
         ReentryCase{"MergeInRedo", true, NestedMerge, {2, {"a", "b"}, {1, 2}, 4}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    zel::test::CaseName());
 
 TEST_F(UndoHostFixture, TokenMayEndWhileItsStepIsUndone) {
     // The invocation record of a running tool: undoing it stops the tool, which releases its token.

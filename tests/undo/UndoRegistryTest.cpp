@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "framework/ObjChannels.h"
+#include "tests/support/CaseNames.h"
 #include "tests/undo/ChannelScene.h"
 #include "undo/ChannelUndo.h"
 #include "undo/ManyObjUndoes.h"
@@ -177,6 +178,10 @@ struct SmartCase {
     const char* shape;
 };
 
+void PrintTo(const SmartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::ostream& operator<<(std::ostream& os, const SmartCase& c) {
     return os << c.name;
 }
@@ -214,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Many[Normals,SurfaceProps,TxtParams,ImageName,MaterialId,TxtSelect]"},
         SmartCase{"ChainEntry", [] { return ChainTestChannel() | OBJ_SELECT; }, "Many[Select,Probe]"}),
-    [](const ::testing::TestParamInfo<SmartCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 TEST_F(UndoRegistryTest, OneRecordHoldsEveryObject) {
     AddQuad();
@@ -273,6 +278,10 @@ struct PartMaskCase {
     unsigned short back; // ObjMaskToPartMask of those channels
 };
 
+void PrintTo(const PartMaskCase& c, std::ostream* os) {
+    *os << "parts " << std::hex << std::showbase << c.parts;
+}
+
 class PartMaskTest : public ::testing::TestWithParam<PartMaskCase> {};
 
 TEST_P(PartMaskTest, ConvertsRowByRow) {
@@ -293,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PartMaskTest,
                                            PartMaskCase{0x0040, OBJ_MATERIALS.Value(), 0x03E0},
                                            PartMaskCase{0x0800, OBJ_OBJ_PARTS.Value(), 0x0800},
                                            PartMaskCase{0x0FFF, OBJ_PART_DATA.Value(), 0x0FFF},
-                                           PartMaskCase{0xF000, 0, 0x0000}));
+                                           PartMaskCase{0xF000, 0, 0x0000}),
+                         zel::test::PrintedName());
 
 TEST(PartMaskChannelsTest, OtherChannelsAreIgnored) {
     EXPECT_EQ(ObjMaskToPartMask(OBJ_TOPOLOGY).Value(), 0);

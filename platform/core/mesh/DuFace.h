@@ -7,6 +7,7 @@
 // the heap. A face is 64 bytes, a vertex 16: one cache line holds a face with all its links.
 
 #include <cstdint>
+#include <type_traits>
 
 namespace zel {
 
@@ -14,11 +15,17 @@ struct DuFace;
 
 // Fixed flag bits, never handed out by the flag allocators.
 enum : uint32_t {
-    FACE_FLAG_1 = 1,   // a face neither drawn by the picker nor cut by a contour
-    FACE_REMOVED = 2,  // not part of the live mesh (behind a history, or replaced by children)
-    FACE_HIDDEN = 4,   // hidden in the last visibility pass
-    FACE_FLAG_16 = 16, // a face neither drawn by the picker nor cut by a contour
-    FACE_FIXED_FLAGS = FACE_FLAG_1 | FACE_REMOVED | FACE_HIDDEN | FACE_FLAG_16,
+    FACE_AVOIDED = 1,       // left out of picking and contours: neither drawn by the picker nor cut
+    FACE_REMOVED = 2,       // not part of the live mesh (behind a history, or replaced by children)
+    FACE_HIDDEN = 4,        // hidden in the last visibility pass
+    FACE_UNSELECTABLE = 16, // outside every selection: never selected or touching a selected vertex,
+                            // left out of part edits; like FACE_AVOIDED, neither picked nor cut
+    FACE_FIXED_FLAGS = FACE_AVOIDED | FACE_REMOVED | FACE_HIDDEN | FACE_UNSELECTABLE,
+    // The faces that the picker does not draw and that contours do not cut.
+    FACE_AVOID_MASK = FACE_AVOIDED | FACE_REMOVED | FACE_UNSELECTABLE,
+    // The former names of FACE_AVOIDED and FACE_UNSELECTABLE.
+    FACE_FLAG_1 = FACE_AVOIDED,
+    FACE_FLAG_16 = FACE_UNSELECTABLE,
     VERT_REMOVED = 2, // not part of the live mesh
     VERT_BORDER = 4,  // an end of an edge whose neighbour slot does not point back
     VERT_FIXED_FLAGS = VERT_REMOVED | VERT_BORDER,
@@ -98,6 +105,26 @@ inline DuVert* FanVert(const DuEFace* e) {
 // The successor of a fan corner around its vertex.
 inline DuEFace* FanNext(const DuEFace* e) {
     return FaceOf(e)->n[Prev3(CornerOf(e))];
+}
+// The most corners a walk around one fan cycle visits: a cycle that has not closed by then is broken
+// (Invariant reports it), and the walk ends there instead of looping.
+inline constexpr int kMaxFanSteps = 1 << 24;
+// Visits the fan corners of the cycle through `start` in successor order, from `start` on, until the
+// cycle closes, a null successor ends it, or kMaxFanSteps corners were visited. `visit(e)` answers
+// void, or bool: false ends the walk there. The successor of a corner is read after its visit.
+// Nothing for a null start. Every walk around a fan goes through here.
+template <class Visit>
+inline void WalkFan(DuEFace* start, Visit&& visit) {
+    DuEFace* e = start;
+    for (int i = 0; i < kMaxFanSteps && e; i++) {
+        if constexpr (std::is_void_v<decltype(visit(e))>) {
+            visit(e);
+        } else {
+            if (!visit(e)) return;
+        }
+        e = FanNext(e);
+        if (e == start) return;
+    }
 }
 // The slot that holds the successor of fan corner e: e's face, slot prev(e's corner).
 inline DuEFace** FanSlot(const DuEFace* e) {

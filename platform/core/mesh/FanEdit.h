@@ -7,9 +7,9 @@
 namespace zel::fan {
 
 // The fan corner whose successor is `e` (e itself for a one-corner cycle). O(1) when the slot
-// across e's entry edge points back, else a walk around e's cycle. Null when the cycle does not
-// return to e within `limit` steps (a broken mesh).
-inline DuEFace* Pred(DuEFace* e, int limit = 1 << 30) {
+// across e's entry edge points back, else a walk around e's cycle. Null when the walk (WalkFan)
+// ends without coming back to e (a broken mesh).
+inline DuEFace* Pred(DuEFace* e) {
     DuFace* f = FaceOf(e);
     int c = CornerOf(e);
     DuEFace* r = f->n[c];
@@ -18,14 +18,13 @@ inline DuEFace* Pred(DuEFace* e, int limit = 1 << 30) {
         DuEFace* p = NextCorner(r);
         if (FanNext(p) == e) return p;
     }
-    DuEFace* x = e;
-    for (int i = 0; i < limit; i++) {
-        DuEFace* nx = FanNext(x);
-        if (!nx) return nullptr;
-        if (nx == e) return x;
-        x = nx;
-    }
-    return nullptr;
+    DuEFace* pred = nullptr;
+    WalkFan(e, [&](DuEFace* x) {
+        if (FanNext(x) != e) return true;
+        pred = x;
+        return false;
+    });
+    return pred;
 }
 
 // One cycle edit: the corners `oldRun[0..nOld-1]` (consecutive in one cycle, in order) are

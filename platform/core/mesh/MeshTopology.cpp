@@ -7,9 +7,6 @@ namespace zel {
 
 namespace {
 
-// A walk that has not come back after this many steps is on a broken cycle.
-constexpr int kWalkLimit = 1 << 24;
-
 bool RemovedQ(const DuEFace* e) {
     return (FaceOf(e)->flags & FACE_REMOVED) != 0;
 }
@@ -33,23 +30,12 @@ void RenewEntry(aryptr<DuEFace*> vc, DuVert* v, DuFace* f, DuFace* g, DuEFace* e
 
 void GetSpotFaces(DuEFace* start, TAry<DuEFace*>& out) {
     out.Empty();
-    if (!start) return;
-    DuEFace* e = start;
-    for (int i = 0; i < kWalkLimit && e; i++) {
-        out.Add(e);
-        e = FanNext(e);
-        if (e == start) break;
-    }
+    WalkFan(start, [&](DuEFace* e) { out.Add(e); });
 }
 
 int GetSpotSize(DuEFace* start) {
-    if (!start) return 0;
     int n = 0;
-    DuEFace* e = start;
-    do {
-        n++;
-        e = FanNext(e);
-    } while (e && e != start && n < kWalkLimit);
+    WalkFan(start, [&](DuEFace*) { n++; });
     return n;
 }
 
@@ -74,15 +60,14 @@ bool SmallSpotVerts(DuEFace* start, PtrTAry<DuVert>& out) {
         buf[n++] = v;
         return true;
     };
-    DuEFace* e = start;
-    for (int i = 0; i < kWalkLimit && e; i++) {
+    bool fits = true;
+    WalkFan(start, [&](DuEFace* e) {
         DuFace* f = FaceOf(e);
         int c = CornerOf(e);
-        if (!MutualNeighQ(f, c) && !insert(f->v[Prev3(c)])) return false;
-        if (!insert(f->v[c])) return false;
-        e = FanNext(e);
-        if (e == start) break;
-    }
+        fits = (MutualNeighQ(f, c) || insert(f->v[Prev3(c)])) && insert(f->v[c]);
+        return fits;
+    });
+    if (!fits) return false;
     out.SetCount(n);
     DuVert** items = out.Items();
     for (int i = 0; i < n; i++)
@@ -96,32 +81,31 @@ void GetSpotVerts(DuEFace* start, PtrTAry<DuVert>& out) {
     out.Empty();
     if (!start) return;
     if (SmallSpotVerts(start, out)) return;
-    DuEFace* e = start;
-    for (int i = 0; i < kWalkLimit && e; i++) {
+    WalkFan(start, [&](DuEFace* e) {
         DuFace* f = FaceOf(e);
         int c = CornerOf(e);
         if (!MutualNeighQ(f, c)) InsertUniqueVert(out, f->v[Prev3(c)]);
         InsertUniqueVert(out, f->v[c]);
-        e = FanNext(e);
-        if (e == start) break;
-    }
+    });
 }
 
 DuEFace* FindSplit(DuEFace* entry) {
     if (!entry) return nullptr;
+    DuEFace* gap = nullptr;
     DuEFace* border = nullptr;
     DuEFace* live = nullptr;
-    DuEFace* e = entry;
-    for (int i = 0; i < kWalkLimit && e; i++) {
+    WalkFan(entry, [&](DuEFace* e) {
+        if (RemovedQ(e)) return true;
         DuEFace* nx = FanNext(e);
-        if (!RemovedQ(e)) {
-            if (nx && RemovedQ(nx)) return PrevCorner(e);
-            if (!live) live = e;
-            if (!border && !MutualNeighQ(FaceOf(e), Prev3(CornerOf(e)))) border = e;
+        if (nx && RemovedQ(nx)) {
+            gap = e;
+            return false;
         }
-        e = nx;
-        if (e == entry) break;
-    }
+        if (!live) live = e;
+        if (!border && !MutualNeighQ(FaceOf(e), Prev3(CornerOf(e)))) border = e;
+        return true;
+    });
+    if (gap) return PrevCorner(gap);
     if (border) return PrevCorner(border);
     return live ? PrevCorner(live) : nullptr;
 }
@@ -278,7 +262,7 @@ bool NonManifoldFlip(DuEFace* corner, aryptr<IVector> texIdx, aryptr<DuEFace*> v
 void ReplaceCorner(DuEFace* a, DuEFace* b) {
     DuEFace* fa = FanOfVertexCorner(a);
     DuEFace* fb = FanOfVertexCorner(b);
-    DuEFace* p = fan::Pred(fa, kWalkLimit);
+    DuEFace* p = fan::Pred(fa);
     *VertexCornerSlot(b) = *VertexCornerSlot(a);
     if (p == fa) {
         *VertexCornerSlot(b) = fb; // a was alone in its cycle: b now is
@@ -291,7 +275,7 @@ void ReplaceCorner(DuEFace* a, DuEFace* b, DuEFace* c) {
     DuEFace* fa = FanOfVertexCorner(a);
     DuEFace* fb = FanOfVertexCorner(b);
     DuEFace* fc = FanOfVertexCorner(c);
-    DuEFace* p = fan::Pred(fa, kWalkLimit);
+    DuEFace* p = fan::Pred(fa);
     *VertexCornerSlot(c) = p == fa ? fb : *VertexCornerSlot(a);
     *VertexCornerSlot(b) = fc;
     if (p && p != fa) *FanSlot(p) = fb;
@@ -301,7 +285,7 @@ void Replace2Corners(DuEFace* b, DuEFace* a) {
     DuEFace* fa = FanOfVertexCorner(a);
     DuEFace* fb = FanOfVertexCorner(b);
     DuEFace* fc = FanNext(fb);
-    DuEFace* p = fan::Pred(fb, kWalkLimit);
+    DuEFace* p = fan::Pred(fb);
     if (p == fc) {
         *VertexCornerSlot(a) = fa; // b and c formed the whole cycle
         return;
@@ -349,15 +333,10 @@ void ConstructSpot(DuEFace* a, DuEFace* b, DuEFace* c) {
 void UpdateEdgeFlag(DuEFace* entry) {
     if (!entry) return;
     bool border = false;
-    DuEFace* e = entry;
-    for (int i = 0; i < kWalkLimit && e; i++) {
-        if (!MutualNeighQ(FaceOf(e), Prev3(CornerOf(e)))) {
-            border = true;
-            break;
-        }
-        e = FanNext(e);
-        if (e == entry) break;
-    }
+    WalkFan(entry, [&](DuEFace* e) {
+        border = !MutualNeighQ(FaceOf(e), Prev3(CornerOf(e)));
+        return !border;
+    });
     DuVert* v = FanVert(entry);
     if (border)
         v->flags |= VERT_BORDER;

@@ -37,7 +37,7 @@ bool InsertUniqueVert(PtrTAry<DuVert>& list, DuVert* v);
 // The split reference of a collapse for the vertex whose fan holds `entry`, in slot form: (F, j)
 // names the slot F.n[j], which holds the successor of fan corner (F, next(j)). Walking the cycle
 // from `entry`, the answer is the slot of
-//   1. the first corner of a live face (no flag 2) whose successor's face is removed (flag 2): the
+//   1. the first corner of a live face (no FACE_REMOVED) whose successor's face is removed: the
 //      gap the removed faces will leave; else
 //   2. the first live corner whose successor slot does not point back (a border closing); else
 //   3. the first live corner;
@@ -91,10 +91,10 @@ void ConstructSpot(DuEFace* a, DuEFace* b);
 void ConstructSpot(DuEFace* a, DuEFace* b, DuEFace* c);
 
 // ---- Border flags ----
-// Sets vertex flag 4 on the vertex of fan corner `entry` when a successor slot of its cycle does
+// Sets VERT_BORDER on the vertex of fan corner `entry` when a successor slot of its cycle does
 // not point back, clears it otherwise. Nothing for null.
 void UpdateEdgeFlag(DuEFace* entry);
-// Clears vertex flag 4 on the live vertices, then sets it on both ends of every live face's slot
+// Clears VERT_BORDER on the live vertices, then sets it on both ends of every live face's slot
 // that does not point back.
 void UpdateEdgeFlags(DuTriang& mesh);
 // One fan corner per vertex id (null for a vertex without a live face): for every live face in list

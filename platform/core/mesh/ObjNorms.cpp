@@ -64,17 +64,16 @@ void ObjNorms::ComputeNorms(bool onlyIfInvalid) {
             FVector sum = nf;
             int blended = 0;
             DuEFace* start = MakeEFace(f, Prev3(k));
-            int guard = 0;
-            for (DuEFace* e = FanNext(start); e && e != start && guard < (1 << 24); e = FanNext(e), guard++) {
+            WalkFan(start, [&](DuEFace* e) {
                 DuFace* g = FaceOf(e);
-                if (g->flags & FACE_REMOVED) continue;
+                if (e == start || (g->flags & FACE_REMOVED)) return;
                 bool smooth = ids ? (smoothIds[f->id] & smoothIds[g->id]) != 0
                                   : (angle > 0.0f && nf * faceNormals[g->id] >= cosLimit);
                 if (smooth) {
                     sum += faceNormals[g->id];
                     blended++;
                 }
-            }
+            });
             // A corner that blends nothing keeps its face normal exactly.
             float len = sum.Length();
             normals[f->id * 3 + k] = blended && len > 0.0f ? sum * (1.0f / len) : nf;

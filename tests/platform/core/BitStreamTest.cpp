@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/ErrorX.h"
+#include "tests/support/CaseNames.h"
 
 namespace zel {
 namespace {
@@ -21,6 +22,10 @@ struct FrozenCase {
     std::function<void(BitStream&)> write;
     std::vector<uint8_t> bytes;
 };
+
+void PrintTo(const FrozenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BitStreamFrozen : public ::testing::TestWithParam<FrozenCase> {};
 
@@ -44,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrozenCase{"ZeroTerminated", [](BitStream& s) { WriteString(s, "ab", 0); }, {0x61, 0x62, 0x00}},
         FrozenCase{"Field", [](BitStream& s) { s.PutBits(5, 3), s.PutBits(0x1FF, 9); }, {0xFD, 0x0F}},
         FrozenCase{"Float", [](BitStream& s) { s.PutFloat(1.0f); }, {0x00, 0x00, 0x80, 0x3F}}),
-    [](const ::testing::TestParamInfo<FrozenCase>& i) { return std::string(i.param.name); });
+    zel::test::CaseName());
 
 // A record of every kind of field at changing bit offsets; written and read by the same list.
 struct Record {
@@ -151,13 +156,20 @@ TEST_P(BitStreamRecord, EveryTruncatedPrefixRaisesErrorX) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, BitStreamRecord, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, BitStreamRecord, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
+                         [](const ::testing::TestParamInfo<unsigned>& i) {
+                             return "Seed" + std::to_string(i.param);
+                         });
 
 struct ShortCase {
     std::vector<uint8_t> data;
     std::function<void(BitStream&)> read;
     const char* message;
 };
+
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    *os << c.message;
+}
 
 class BitStreamShort : public ::testing::TestWithParam<ShortCase> {};
 
@@ -207,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                       uint8_t b[3];
                       s.GetBytes(b, 3);
                   },
-                  "Unexpected end of bit stream while reading raw bytes"}));
+                  "Unexpected end of bit stream while reading raw bytes"}),
+    zel::test::PrintedName());
 
 TEST(BitStream, ReplaceAndPositionsStayInsideTheData) {
     BitStream s;

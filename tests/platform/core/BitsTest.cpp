@@ -1,4 +1,5 @@
 #include "platform/core/Bits.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,10 @@ struct FirstOneCase {
     int index;
 };
 
+void PrintTo(const FirstOneCase& c, std::ostream* os) {
+    *os << "bits " << c.bits << " index " << (c.index < 0 ? "none" : std::to_string(c.index));
+}
+
 class IndexOfFirst1Table : public ::testing::TestWithParam<FirstOneCase> {};
 
 TEST_P(IndexOfFirst1Table, GivesTheLowestSetBit) {
@@ -84,7 +89,8 @@ TEST_P(IndexOfFirst1Table, GivesTheLowestSetBit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, IndexOfFirst1Table,
                          ::testing::Values(FirstOneCase{0, -1}, FirstOneCase{1, 0}, FirstOneCase{6, 1},
-                                           FirstOneCase{0x80000000u, 31}, FirstOneCase{0xFFFF0000u, 16}));
+                                           FirstOneCase{0x80000000u, 31}, FirstOneCase{0xFFFF0000u, 16}),
+                         zel::test::PrintedName());
 
 } // namespace
 } // namespace zel

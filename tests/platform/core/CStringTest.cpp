@@ -8,6 +8,7 @@
 
 #include "platform/core/Bits.h"
 #include "platform/core/ListSep.h"
+#include "tests/support/CaseNames.h"
 
 namespace zel {
 namespace {
@@ -111,6 +112,10 @@ struct ReplaceCase {
     const char* result;
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << "\"" << c.from << "\" to \"" << c.to << "\" in \"" << c.text << "\"";
+}
+
 class CStringReplaced : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(CStringReplaced, ReplacesEveryOccurrenceOnce) {
@@ -123,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReplaceCase{"Cannot execute \"%1\".", "%1", "Cut", "Cannot execute \"Cut\"."},
                       ReplaceCase{"%1%1", "%1", "x", "xx"}, ReplaceCase{"aaa", "a", "aa", "aaaaaa"},
                       ReplaceCase{"abc", "", "x", "abc"}, ReplaceCase{"abc", "d", "x", "abc"},
-                      ReplaceCase{"", "a", "b", ""}, ReplaceCase{"a::b::c", "::", "", "abc"}));
+                      ReplaceCase{"", "a", "b", ""}, ReplaceCase{"a::b::c", "::", "", "abc"}),
+    zel::test::PrintedName());
 
 TEST(CString, FindFirstAndLast) {
     cstring s("12::Name::x");

@@ -6,15 +6,44 @@
 #include "platform/core/TestHooks.h"
 #include "platform/core/Timers.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
 
 class Diagnostics : public ::testing::Test {
 protected:
-    void SetUp() override { ResetForTest(); }
-    void TearDown() override { ResetForTest(); }
+    test::ScopedTestReset reset_;
 };
+
+// The guards of tests/support: each switch is on inside its guard and off again after it, also when
+// the scope is left early (as a failed ASSERT leaves a test body).
+TEST_F(Diagnostics, ScopedGuardsClearTheirSwitchWhenLeftEarly) {
+    std::vector<cstring> sunk;
+    auto leaveEarly = [&](bool early) {
+        test::ScopedTestClock clock(42.0);
+        test::ScopedLog log;
+        test::ScopedWarnings warnings([&](const WarningRecord& r) { sunk.push_back(r.text); });
+        EXPECT_EQ(~AbsRealTimer(), 42.0);
+        clock.Advance(0.5);
+        EXPECT_EQ(~AbsRealTimer(), 42.5);
+        EXPECT_TRUE(LogEnabledQ());
+        LogLine("inside");
+        AddWarning("inside", true);
+        if (early) return;
+        clock.Set(1.0);
+    };
+    for (bool early : {true, false}) {
+        leaveEarly(early);
+        EXPECT_NE(~AbsRealTimer(), 1.0);
+        EXPECT_FALSE(LogEnabledQ());
+        EXPECT_EQ(GetLogText(), "");
+        EXPECT_TRUE(GetWarnings().empty());
+        AddWarning("outside", true); // the sink is gone
+        ClearWarnings();
+    }
+    EXPECT_EQ(sunk, (std::vector<cstring>{"inside", "inside"}));
+}
 
 TEST_F(Diagnostics, WarningsAreCapturedWithTheirFlagInOrder) {
     AddWarning("Ran out of channels while allocating mask Foo", true);

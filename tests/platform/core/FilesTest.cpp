@@ -1,16 +1,16 @@
-// Path texts, wildcards, folder walks and the Win32 file calls.
+// Path texts, wildcards, folder walks and whole-text writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/parse/TextFile.h"
-#include "platform/win/Files.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TempFolder.h"
 
 namespace zel {
 namespace {
@@ -23,6 +23,10 @@ struct PathCase {
     const char* ext;    // GetFileExt
     const char* noExt;  // StripExt
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << "path \"" << c.path << "\"";
+}
 
 class PathParts : public ::testing::TestWithParam<PathCase> {};
 
@@ -47,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/root.cfg", "/", "root.cfg", "root", ".cfg", "/root"},
                       PathCase{"dir.d/.hidden", "dir.d", ".hidden", ".hidden", "", "dir.d/.hidden"},
                       PathCase{"dir.d/noext", "dir.d", "noext", "noext", "", "dir.d/noext"},
-                      PathCase{"", "", "", "", "", ""}));
+                      PathCase{"", "", "", "", "", ""}),
+    zel::test::PrintedName());
 
 TEST(Paths, DirFileJoinAddsOneSeparator) {
     EXPECT_EQ(DirFileJoin("a/b", "c.txt"), "a/b/c.txt");
@@ -61,6 +66,10 @@ struct WildCase {
     const char* name;
     bool match;
 };
+
+void PrintTo(const WildCase& c, std::ostream* os) {
+    *os << "\"" << c.pattern << "\" on \"" << c.name << "\"";
+}
 
 class Wildcards : public ::testing::TestWithParam<WildCase> {};
 
@@ -77,37 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
                       WildCase{"model_v?.obj", "model_v10.obj", false}, WildCase{"*", "", true},
                       WildCase{"a*b*c", "aXXbYYc", true}, WildCase{"a*b*c", "aXXbYY", false},
                       WildCase{"data.*", "data", true}, WildCase{"data.*", "database", false},
-                      WildCase{"**?", "x", true}, WildCase{"?", "", false}));
+                      WildCase{"**?", "x", true}, WildCase{"?", "", false}),
+    zel::test::PrintedName());
 
-class TempFolder : public ::testing::Test {
+// Files made in a folder of the test's own.
+class FilesInFolder : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orv-files-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string In(const char* name) const { return (dir_ / name).string(); }
-    void Touch(const char* name, const char* text = "x") const { std::ofstream(In(name)) << text; }
-    std::filesystem::path dir_;
+    std::string In(const char* name) const { return folder_.In(name); }
+    void Touch(const char* name, const char* text = "x") const { folder_.Write(name, text); }
 };
 
-TEST_F(TempFolder, FileIteratorListsMatchesSortedWithFolders) {
+TEST_F(FilesInFolder, FileIteratorListsMatchesSortedWithFolders) {
     Touch("b.txt");
     Touch("A.TXT");
     Touch("c.dat");
     std::filesystem::create_directory(In("sub.txt"));
     std::vector<std::string> seen;
-    for (FileIterator it(cstring(dir_.string().c_str()) << "/*.txt"); it; ++it)
+    for (FileIterator it(cstring(folder_.Dir().string().c_str()) << "/*.txt"); it; ++it)
         seen.push_back(std::string(it.GetFileName().c_str()) + (it.DirectoryQ() ? "/" : ""));
     EXPECT_EQ(seen, (std::vector<std::string>{"A.TXT", "b.txt", "sub.txt/"}));
-    FileIterator none(cstring(dir_.string().c_str()) << "/missing/*.*");
+    FileIterator none(cstring(folder_.Dir().string().c_str()) << "/missing/*.*");
     EXPECT_FALSE(none.More());
-    FileIterator one(cstring(dir_.string().c_str()) << "\\c.dat");
+    FileIterator one(cstring(folder_.Dir().string().c_str()) << "\\c.dat");
     ASSERT_TRUE(one.More());
-    EXPECT_EQ(one.GetPath(), cstring(dir_.string().c_str()) << "/c.dat");
+    EXPECT_EQ(one.GetPath(), cstring(folder_.Dir().string().c_str()) << "/c.dat");
     EXPECT_TRUE(FileExistsQ(In("c.dat")));
     EXPECT_TRUE(FileExistsQ(In("sub.txt")));
     EXPECT_FALSE(FileExistsQ(In("nothing")));
@@ -117,7 +119,7 @@ TEST_F(TempFolder, FileIteratorListsMatchesSortedWithFolders) {
 
 // The whole-text writer replaces its target through a temporary: a link left where the temporary
 // goes is removed, not written through, and nothing is left beside the target.
-TEST_F(TempFolder, StringToFileNeverWritesThroughALeftoverLink) {
+TEST_F(FilesInFolder, StringToFileNeverWritesThroughALeftoverLink) {
     Touch("victim.txt", "keep");
     std::filesystem::create_symlink(In("victim.txt"), In("out.txt.tmp~"));
     Touch("out.txt", "old");
@@ -130,31 +132,10 @@ TEST_F(TempFolder, StringToFileNeverWritesThroughALeftoverLink) {
     EXPECT_EQ(read("out.txt"), "newer text");
     EXPECT_EQ(read("victim.txt"), "keep");
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(folder_.Dir()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.txt", "victim.txt"}));
-}
-
-TEST_F(TempFolder, CopyAndCreateDirectoryReportFailures) {
-    Touch("model.obj", "v 0 0 0\n");
-    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), TRUE);
-    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), TRUE), FALSE);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-    EXPECT_FALSE(errstr().EmptyQ());
-    EXPECT_EQ(CopyFileA(In("model.obj").c_str(), In("copy.obj").c_str(), FALSE), TRUE);
-    EXPECT_EQ(CopyFileA(In("absent.obj").c_str(), In("x.obj").c_str(), FALSE), FALSE);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-
-    EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), TRUE);
-    EXPECT_EQ(CreateDirectoryA(In("backups").c_str(), nullptr), FALSE);
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    Touch("blocker"); // a file where a folder's parent should be: fails even for root
-    EXPECT_EQ(CreateDirectoryA(In("blocker/inner").c_str(), nullptr), FALSE);
-    EXPECT_NE(GetLastError(), ERROR_SUCCESS);
-    EXPECT_EQ(DeleteFileA(In("copy.obj").c_str()), TRUE);
-    EXPECT_FALSE(FileExistsQ(In("copy.obj")));
-    EXPECT_EQ(DeleteFileA(In("backups").c_str()), FALSE);
 }
 
 } // namespace

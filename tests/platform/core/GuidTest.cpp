@@ -1,4 +1,5 @@
 #include "platform/core/Guid.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST_P(GuidRoundTrip, ParsePrintGivesTheTextBack) {
     GUID g;
     ASSERT_TRUE(ParseGuid(GetParam(), g));
     EXPECT_TRUE(IsGuid(GetParam()));
-    EXPECT_EQ(PrintGuid(g, 1), GetParam());
+    EXPECT_EQ(PrintGuid(g, kGuidBraces), GetParam());
     GUID again;
     ASSERT_TRUE(ParseGuid(PrintGuid(g, 0), again));
     EXPECT_EQ(again, g);
@@ -22,26 +23,41 @@ INSTANTIATE_TEST_SUITE_P(Table, GuidRoundTrip,
                                            "{4EDCB338-8D1E-4124-8D60-9F3304AAACFC}",
                                            "{00000000-0000-0000-0000-000000000000}",
                                            "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}",
-                                           "{9A7E2B2C-433E-46F7-9577-76CE23EF9444}"));
+                                           "{9A7E2B2C-433E-46F7-9577-76CE23EF9444}"),
+                         zel::test::PrintedName());
 
-class GuidBadText : public ::testing::TestWithParam<const char*> {};
+struct BadText {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BadText& c, std::ostream* os) {
+    *os << c.name << " \"" << c.text << "\"";
+}
+
+class GuidBadText : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(GuidBadText, IsRefusedAndLeavesTheOutputAlone) {
     GUID g = MakeGuid("{11111111-2222-3333-4444-555555555555}");
     GUID const before = g;
-    EXPECT_FALSE(ParseGuid(GetParam(), g));
-    EXPECT_FALSE(IsGuid(GetParam()));
+    EXPECT_FALSE(ParseGuid(GetParam().text, g));
+    EXPECT_FALSE(IsGuid(GetParam().text));
     EXPECT_EQ(g, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GuidBadText,
-    ::testing::Values("", "{}", "25BCA832-546E-476E-A40E-4E13F7A0BB5",
-                      "{25BCA832-546E-476E-A40E-4E13F7A0BB5F", "25BCA832-546E-476E-A40E-4E13F7A0BB5F}",
-                      "{25BCA832-546E-476E-A40E-4E13F7A0BB5G}", "{25BCA832+546E-476E-A40E-4E13F7A0BB5F}",
-                      " {25BCA832-546E-476E-A40E-4E13F7A0BB5F}", "{25BCA832-546E-476E-A40E-4E13F7A0BB5F} ",
-                      "{25BCA832-546E-476EA-40E-4E13F7A0BB5F}", "{-25BCA83-546E-476E-A40E-4E13F7A0BB5F}",
-                      "Cut"));
+    ::testing::Values(BadText{"Empty", ""}, BadText{"EmptyBraces", "{}"},
+                      BadText{"ShortWithoutBraces", "25BCA832-546E-476E-A40E-4E13F7A0BB5"},
+                      BadText{"NoClosingBrace", "{25BCA832-546E-476E-A40E-4E13F7A0BB5F"},
+                      BadText{"NoOpeningBrace", "25BCA832-546E-476E-A40E-4E13F7A0BB5F}"},
+                      BadText{"NotAHexDigit", "{25BCA832-546E-476E-A40E-4E13F7A0BB5G}"},
+                      BadText{"PlusForDash", "{25BCA832+546E-476E-A40E-4E13F7A0BB5F}"},
+                      BadText{"LeadingSpace", " {25BCA832-546E-476E-A40E-4E13F7A0BB5F}"},
+                      BadText{"TrailingSpace", "{25BCA832-546E-476E-A40E-4E13F7A0BB5F} "},
+                      BadText{"DashMoved", "{25BCA832-546E-476EA-40E-4E13F7A0BB5F}"},
+                      BadText{"DashFirst", "{-25BCA83-546E-476E-A40E-4E13F7A0BB5F}"}, BadText{"Word", "Cut"}),
+    zel::test::CaseName());
 
 TEST(Guid, FieldsFollowTheTextAndLowerCaseParses) {
     GUID g;

@@ -9,6 +9,7 @@
 
 #include "platform/core/Array2D.h"
 #include "platform/core/CString.h"
+#include "tests/support/CaseNames.h"
 
 namespace zel {
 namespace {
@@ -89,6 +90,10 @@ struct SizeCase {
     const char* text;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class PrintSizeBytesTable : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(PrintSizeBytesTable, UsesTheLargestFittingUnit) {
@@ -99,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintSizeBytesTable,
                          ::testing::Values(SizeCase{0, "0 bytes"}, SizeCase{1, "1 byte"},
                                            SizeCase{1023, "1023 bytes"}, SizeCase{1024, "1.0 KB"},
                                            SizeCase{1536, "1.5 KB"}, SizeCase{3.0 * 1024 * 1024, "3.0 MB"},
-                                           SizeCase{1024.0 * 1024 * 1024 * 1024 * 2048, "2048.0 TB"}));
+                                           SizeCase{1024.0 * 1024 * 1024 * 1024 * 2048, "2048.0 TB"}),
+                         zel::test::PrintedName());
 
 } // namespace
 } // namespace zel

@@ -7,6 +7,8 @@
 
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -16,13 +18,12 @@ protected:
     void SetUp() override {
         unsetenv("ORV_REGISTRY_FILE");
         ReloadRegistry();
-        ResetForTest();
     }
     void TearDown() override {
         unsetenv("ORV_REGISTRY_FILE");
         ReloadRegistry();
-        ResetForTest();
     }
+    test::ScopedTestReset reset_;
 };
 
 // One typed round trip per type, through the overloaded Get/Set.

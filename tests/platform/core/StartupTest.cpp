@@ -11,6 +11,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/TestHooks.h"
 #include "platform/core/Warnings.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -36,10 +37,7 @@ private:
 // differ from the library's own subsystems, which are loaded into this program too.
 class SubsystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_calls.clear();
-        ResetForTest();
-    }
+    void SetUp() override { g_calls.clear(); }
     void TearDown() override {
         for (Subsystem*& s : slots_) {
             GetSubsystemManager().Remove(&s);
@@ -47,6 +45,7 @@ protected:
         }
         GetSubsystemManager().TerminateAll();
     }
+    test::ScopedTestReset reset_;
     Subsystem** Add(Subsystem* s) {
         slots_.push_back(s);
         GetSubsystemManager().Add(&slots_.back());
@@ -131,8 +130,7 @@ struct TestEvent : VirtEvent {
 
 class EventTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetForTest(); }
-    void TearDown() override { ResetForTest(); }
+    test::ScopedTestReset reset_;
 };
 
 TEST_F(EventTest, EventsAreRecordedAndDeliveredToListeners) {

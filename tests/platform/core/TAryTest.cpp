@@ -5,6 +5,7 @@
 #include "platform/core/CString.h"
 #include "platform/core/RefPtr.h"
 #include "tests/platform/core/Counted.h"
+#include "tests/support/CaseNames.h"
 
 namespace zel {
 namespace {
@@ -18,6 +19,10 @@ struct GrowthCase {
     int needed;   // count asked for by SetCount
     int capacity; // capacity after: the larger of twice the old capacity and the count needed
 };
+
+void PrintTo(const GrowthCase& c, std::ostream* os) {
+    *os << "reserved " << c.reserved << " filled " << c.filled << " needed " << c.needed;
+}
 
 class TAryGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
@@ -36,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TAryGrowth,
                          ::testing::Values(GrowthCase{0, 0, 1, 1}, GrowthCase{1, 1, 2, 2},
                                            GrowthCase{3, 3, 4, 6}, GrowthCase{3, 2, 10, 10},
                                            GrowthCase{4, 4, 4, 4}, GrowthCase{5, 0, 5, 5},
-                                           GrowthCase{8, 8, 17, 17}, GrowthCase{8, 8, 16, 16}));
+                                           GrowthCase{8, 8, 17, 17}, GrowthCase{8, 8, 16, 16}),
+                         zel::test::PrintedName());
 
 TEST(TAry, AppendingDoublesCapacityFromOne) {
     TAry<int> a;

@@ -1,14 +1,15 @@
-// Threads, completions, Win32 events and the delay server.
+// Threads, completions and the delay server.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/core/DelayServer.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/Threads.h"
 #include "platform/core/Timers.h"
-#include "platform/win/SyncObjects.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -121,37 +122,6 @@ TEST(Thread, WorkerWaitingForItselfReturnsAtOnce) {
     EXPECT_TRUE(started);
 }
 
-TEST(WinEvent, ManualResetStaysSignalledUntilReset) {
-    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-    // Every waiter wakes for one SetEvent.
-    std::vector<std::thread> waiters;
-    std::atomic<int> woke{0};
-    for (int i = 0; i < 3; ++i)
-        waiters.emplace_back([&] {
-            if (SyncEvent::Wait(e)) ++woke;
-        });
-    SetEvent(e);
-    for (auto& w : waiters)
-        w.join();
-    EXPECT_EQ(woke, 3);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
-    ResetEvent(e);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-    EXPECT_EQ(CloseHandle(e), TRUE);
-}
-
-TEST(WinEvent, AutoResetLetsOneWaiterThrough) {
-    HANDLE e = CreateEventA(nullptr, FALSE, TRUE, nullptr);
-    EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-    CloseHandle(e);
-    EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, "named"), nullptr);
-    EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
-    EXPECT_FALSE(SyncEvent::Wait(nullptr));
-}
-
 struct Stepper : DelayClient {
     std::vector<int>* log;
     int id;
@@ -166,8 +136,7 @@ struct Stepper : DelayClient {
 
 class DelayServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTestClock(10.0); }
-    void TearDown() override { ClearTestClock(); }
+    test::ScopedTestClock clock_{10.0};
 };
 
 TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
@@ -176,13 +145,13 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
     a.Schedule(); // 0.1 s
     b.Schedule(0.25);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 0);
-    AdvanceTestClock(0.125);
+    clock_.Advance(0.125);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 1);
-    AdvanceTestClock(0.125);
+    clock_.Advance(0.125);
     EXPECT_EQ(GetGlobalDelayServer().RunDue(), 2);
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2}));
     a.stopOther = &b; // a deschedules b before b's turn
-    AdvanceTestClock(1.0);
+    clock_.Advance(1.0);
     GetGlobalDelayServer().RunDue();
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1}));
     EXPECT_FALSE(b.ScheduledQ());
@@ -191,7 +160,7 @@ TEST_F(DelayServerTest, CallsDueClientsInScheduleOrderEveryPeriod) {
         Stepper gone(&log, 3);
         gone.Schedule(0);
     } // destroyed: descheduled
-    AdvanceTestClock(1.0);
+    clock_.Advance(1.0);
     GetGlobalDelayServer().RunDue();
     EXPECT_EQ(log, (std::vector<int>{1, 1, 2, 1, 1}));
     a.Deschedule();

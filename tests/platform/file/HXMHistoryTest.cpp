@@ -8,6 +8,8 @@
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshCopy.h"
 #include "platform/file/HXMHistory.h"
+#include "simplify/MultiresGenerator.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,10 @@ struct ParseCase {
     bool ok;
     int faces, lost, texCount, normals;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecordParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -69,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NegativeCount", {0, kNeg}, false, 0, 0, 0, 0},
         ParseCase{"HugeCount", {0, HXMWord(1) << 40}, false, 0, 0, 0, 0},
         ParseCase{"TrailingWord", {0, 0, 7}, false, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<ParseCase>& i) { return i.param.name; });
+    zel::test::CaseName());
 
 TEST(RecordWords, IntsFloatsAndCornersSurviveTheirWords) {
     EXPECT_EQ(HXMWordInt(HXMIntWord(-5)), -5);

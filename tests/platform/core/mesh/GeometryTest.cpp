@@ -6,6 +6,7 @@
 #include "platform/core/geom/Rect.h"
 #include "platform/core/geom/Tensor.h"
 #include "platform/core/geom/Transform.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,10 @@ struct WeightCase {
     FVector w;
 };
 
+void PrintTo(const WeightCase& c, std::ostream* os) {
+    *os << "point " << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
 class BarycentricWeights : public ::testing::TestWithParam<WeightCase> {};
 
 TEST_P(BarycentricWeights, ReproduceThePointAndSumToOne) {
@@ -48,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Points, BarycentricWeights,
                          ::testing::Values(WeightCase{{1, 1, 0}, {1, 0, 0}}, WeightCase{{3, 1, 0}, {0, 1, 0}},
                                            WeightCase{{1, 5, 0}, {0, 0, 1}},
                                            WeightCase{{2, 3, 0}, {0, 0.5f, 0.5f}},
-                                           WeightCase{{5, 1, 0}, {-1, 2, 0}}));
+                                           WeightCase{{5, 1, 0}, {-1, 2, 0}}),
+                         zel::test::PrintedName());
 
 TEST(Geometry, CornerWeightsFollowTheAnglesAndSumToOne) {
     FVector w = GetFWeights(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0.5f, std::sqrt(3.0f) / 2, 0));

@@ -8,6 +8,7 @@
 #include "platform/core/mesh/KnuthRandom.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshTopology.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST_P(BuiltShape, SpotVertsListTheNeighboursOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BuiltShape, ::testing::ValuesIn(meshtest::AllShapes()),
-                         [](const ::testing::TestParamInfo<Shape>& p) { return p.param.name; });
+                         zel::test::CaseName());
 
 // Fan counts at chosen vertices: closed, open, and non-manifold ones.
 struct FanCase {
@@ -141,6 +142,10 @@ struct FanCase {
     int fans;
     int facesInFirstFan;
 };
+
+void PrintTo(const FanCase& c, std::ostream* os) {
+    *os << c.shape.name << " vertex " << c.vertex;
+}
 
 class FanCount : public ::testing::TestWithParam<FanCase> {};
 
@@ -226,6 +231,10 @@ struct BadInput {
     const char* message;
 };
 
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadMeshInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadMeshInput, RaisesErrorAndKeepsTheObject) {
@@ -253,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{
             "RepeatedVertex", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 1}, "Face 0 uses a vertex twice"},
         BadInput{"PartialTriangle", {{0, 0, 0}, {1, 0, 0}}, {0, 1}, "Index count is not a multiple of 3"}),
-    [](const ::testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 TEST(MeshBuild, EmptyInputGivesAnEmptyValidMesh) {
     DuTrans o;

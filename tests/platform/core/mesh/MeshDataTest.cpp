@@ -11,6 +11,7 @@
 #include "platform/core/mesh/ObjParts.h"
 #include "platform/core/mesh/Snap.h"
 #include "platform/core/mesh/TxtInfo.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,10 @@ struct ParamsFieldCase {
     void (*change)(TxtInfoParams&);
 };
 
+void PrintTo(const ParamsFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TxtParamsFieldTest : public ::testing::TestWithParam<ParamsFieldCase> {};
 
 TEST_P(TxtParamsFieldTest, OneFieldMakesTheSetsUnequal) {
@@ -284,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamsFieldCase{"Flag1", [](TxtInfoParams& p) { p.flag1 = 1; }},
                       ParamsFieldCase{"Flag2", [](TxtInfoParams& p) { p.flag2 = 1; }},
                       ParamsFieldCase{"DefaultFormat", [](TxtInfoParams& p) { p.defaultFormat = "jpeg"; }}),
-    [](const ::testing::TestParamInfo<ParamsFieldCase>& p) { return std::string(p.param.name); });
+    zel::test::CaseName());
 
 TEST(MeshTextures, ParamsDefaultAndIntegerOrder) {
     TxtInfoParams p;

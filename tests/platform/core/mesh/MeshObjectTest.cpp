@@ -11,6 +11,7 @@
 #include "platform/core/mesh/MeshCopy.h"
 #include "platform/core/mesh/MeshTopology.h"
 #include "platform/core/mesh/VirtHistory.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,7 @@ TEST(MeshCopy, CollectionDeletesOnlyWhatItOwns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CopyShape, ::testing::ValuesIn(meshtest::AllShapes()),
-                         [](const ::testing::TestParamInfo<meshtest::Shape>& p) { return p.param.name; });
+                         zel::test::CaseName());
 
 // ---- History position and hidden records ----
 

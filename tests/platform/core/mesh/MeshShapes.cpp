@@ -1,6 +1,10 @@
 #include "MeshShapes.h"
 
+#include "tests/support/GeneratedMeshes.h"
+#include "tools/meshgen/MeshGen.h"
+
 #include <cmath>
+#include <utility>
 
 namespace meshtest {
 
@@ -10,19 +14,17 @@ Shape SingleTriangle() {
     return {"SingleTriangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}};
 }
 
+namespace {
+
+// A generated mesh as a shape of the given name.
+Shape FromGenerated(std::string name, const meshgen::TriMesh& mesh) {
+    return {std::move(name), zel::test::PositionsOf(mesh), mesh.indices};
+}
+
+} // namespace
+
 Shape Grid(int nx, int ny) {
-    Shape s;
-    s.name = "Grid" + std::to_string(nx) + "x" + std::to_string(ny);
-    for (int y = 0; y <= ny; y++)
-        for (int x = 0; x <= nx; x++)
-            s.positions.push_back(FVector(float(x) / nx, float(y) / ny, 0.0f));
-    auto at = [&](int x, int y) { return uint32_t(y * (nx + 1) + x); };
-    for (int y = 0; y < ny; y++)
-        for (int x = 0; x < nx; x++) {
-            s.indices.insert(s.indices.end(), {at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-            s.indices.insert(s.indices.end(), {at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-        }
-    return s;
+    return FromGenerated("Grid" + std::to_string(nx) + "x" + std::to_string(ny), meshgen::MakeGrid(nx, ny));
 }
 
 Shape Strip(int n) {
@@ -68,22 +70,8 @@ Shape Sphere(int rings, int sides) {
 }
 
 Shape Torus(int rings, int sides) {
-    Shape s;
-    s.name = "Torus" + std::to_string(rings) + "x" + std::to_string(sides);
-    const float pi = 3.14159265f;
-    for (int i = 0; i < rings; i++)
-        for (int j = 0; j < sides; j++) {
-            float u = 2 * pi * float(i) / float(rings), v = 2 * pi * float(j) / float(sides);
-            float rr = 1.0f + 0.3f * std::cos(v);
-            s.positions.push_back(FVector(rr * std::cos(u), rr * std::sin(u), 0.3f * std::sin(v)));
-        }
-    auto at = [&](int i, int j) { return uint32_t((i % rings) * sides + (j % sides)); };
-    for (int i = 0; i < rings; i++)
-        for (int j = 0; j < sides; j++) {
-            s.indices.insert(s.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-            s.indices.insert(s.indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
-        }
-    return s;
+    return FromGenerated("Torus" + std::to_string(rings) + "x" + std::to_string(sides),
+                         meshgen::MakeTorus(rings, sides, 1.0f, 0.3f));
 }
 
 Shape TwoTetrahedraAtVertex() {

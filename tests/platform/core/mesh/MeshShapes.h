@@ -4,6 +4,7 @@
 #include "platform/core/geom/Vector.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ Shape GridWithDuplicateFace(int nx, int ny);
 Shape ThreeFacesOnEdge();
 // A strip whose second triangle is turned over (inconsistent orientation).
 Shape StripWithFlippedFace();
+
+// A shape prints as its name (in test names and failure messages).
+inline void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.name;
+}
 
 // Every shape above, small enough for exhaustive checks.
 std::vector<Shape> AllShapes();

@@ -7,6 +7,7 @@
 #include "platform/core/mesh/KnuthRandom.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshTopology.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FlopShape,
                          ::testing::Values(meshtest::Grid(1, 1), meshtest::Grid(3, 2), meshtest::Sphere(4, 6),
                                            meshtest::Torus(6, 4), meshtest::GridWithHole(4, 4),
                                            meshtest::TwoTetrahedraAtVertex()),
-                         [](const ::testing::TestParamInfo<Shape>& p) { return p.param.name; });
+                         zel::test::CaseName());
 
 TEST(MeshFlop, RefusesSlotsThatDoNotPointBackAndMismatchedData) {
     auto o = meshtest::Build(meshtest::Grid(1, 1));
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CollapseShape,
                          ::testing::Values(meshtest::Sphere(5, 7), meshtest::Torus(6, 5),
                                            meshtest::Grid(3, 3), meshtest::Strip(3),
                                            meshtest::GridWithHole(4, 4), meshtest::TwoTetrahedraAtVertex()),
-                         [](const ::testing::TestParamInfo<Shape>& p) { return p.param.name; });
+                         zel::test::CaseName());
 
 // Many collapses in a row, each on the mesh the previous ones left, then all undone last first:
 // the mesh comes back word for word, as a progressive history needs.
@@ -291,7 +292,7 @@ TEST_P(CollapseSequence, UndoingInReverseRestoresTheMesh) {
 INSTANTIATE_TEST_SUITE_P(Shapes, CollapseSequence,
                          ::testing::Values(meshtest::Sphere(8, 10), meshtest::Torus(10, 8),
                                            meshtest::Grid(8, 6), meshtest::GridWithHole(6, 6)),
-                         [](const ::testing::TestParamInfo<Shape>& p) { return p.param.name; });
+                         zel::test::CaseName());
 
 // A pair that shares no face (two border vertices at one place): no face goes, the split slots
 // are the border closings, and their exchange joins the fans into one cycle.

@@ -1,6 +1,7 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/parse/ParserBase.h"
 #include "platform/core/parse/TokenParser.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,10 @@ struct IntCase {
     const char* error; // expected message, "" for none
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << "\"" << c.text << "\"";
+}
+
 class ParserReadInt : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ParserReadInt, ReadsTheRangeOfInt) {
@@ -72,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"99999999999999999999999", 0, "Integer out of range"},
                     IntCase{"-2147483649", 0, "Integer out of range"}, IntCase{"abc", 0, "Integer expected"},
                     IntCase{"12abc", 0, "Integer expected"}, IntCase{"", 0, "Integer expected"},
-                    IntCase{"-", 0, "Integer expected"}));
+                    IntCase{"-", 0, "Integer expected"}),
+    zel::test::PrintedName());
 
 TEST(ParserBase, StringsAndTheirErrors) {
     ParserBase p(strptr(R"("a \"q\" \\ \n" x)"));
@@ -173,6 +179,10 @@ struct TokErrorCase {
     int line;
 };
 
+void PrintTo(const TokErrorCase& c, std::ostream* os) {
+    *os << "\"" << c.text << "\" " << (*c.error ? c.error : "accepted");
+}
+
 class TokenParserErrors : public testing::TestWithParam<TokErrorCase> {};
 
 // Each text is read as: an identifier, "=", a string, ";".
@@ -198,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TokenParserErrors,
                                          TokErrorCase{"5 = \"a\";", "Identifier expected", 0},
                                          TokErrorCase{"x = \"a\" ? ;", "Unrecognizable input", 0},
                                          TokErrorCase{"x : \"a\";", "Unrecognizable input", 0},
-                                         TokErrorCase{"x = \"a\n\";", "Unterminated string", 0}));
+                                         TokErrorCase{"x = \"a\n\";", "Unterminated string", 0}),
+                         zel::test::RowName());
 
 } // namespace
 } // namespace zel

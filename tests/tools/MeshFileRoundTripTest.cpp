@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <tuple>
 
-#include "bench/MeshGen.h"
 #include "framework/HostRegistries.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/host/HostExe.h"
-#include "tests/tools/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tools/SimplifyRun.h"
+#include "tools/meshgen/MeshGen.h"
 
 namespace zel {
 namespace {
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // textured.
 MeshFileData TexturedTorus() {
     const int rings = 24, sides = 12;
-    orvbench::TriMesh m = orvbench::MakeTorus(rings, sides);
+    meshgen::TriMesh m = meshgen::MakeTorus(rings, sides);
     MeshFileData d;
     d.positions = m.positions;
     d.triangles.assign(m.indices.begin(), m.indices.end());
@@ -80,16 +80,10 @@ std::vector<Corner> Corners(const MeshFileData& d, bool texture) {
     return out;
 }
 
-class MeshFileWriterTest : public test::TempFolder {
+class MeshFileWriterTest : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        TempFolder::SetUp();
-        SetOrvExe(&exe_);
-    }
-    void TearDown() override {
-        SetOrvExe(nullptr);
-        TempFolder::TearDown();
-    }
+    void SetUp() override { SetOrvExe(&exe_); }
+    void TearDown() override { SetOrvExe(nullptr); }
     host::HostExe exe_;
 };
 
@@ -118,7 +112,7 @@ TEST_F(MeshFileWriterTest, LevelsRoundTripThroughEveryFormat) {
     for (const Format& f : {Format{"level.obj", true, true}, Format{"level.ply", true, false},
                             Format{"level.off", false, false}}) {
         SCOPED_TRACE(f.file);
-        const std::string path = (dir_ / f.file).string();
+        const std::string path = (folder_.Dir() / f.file).string();
         WriteMeshFile(path, level);
         const MeshFileData back = ReadMeshFile(path);
         EXPECT_EQ(back.TriangleCount(), level.TriangleCount());
@@ -140,16 +134,16 @@ TEST_F(MeshFileWriterTest, LevelsRoundTripThroughEveryFormat) {
 
 TEST_F(MeshFileWriterTest, AFailedWriteLeavesWhatWasThere) {
     MeshFileData d = TexturedTorus();
-    const std::string kept = Write("kept.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    const std::string kept = folder_.Write("kept.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
     struct Case {
         std::string path;
         const char* why;
     };
-    fs::create_directories(dir_ / "folder.obj");
+    fs::create_directories(folder_.Dir() / "folder.obj");
     const Case cases[] = {
-        {(dir_ / "missing" / "x.obj").string(), "cannot create a file in its folder"},
-        {(dir_ / "folder.obj").string(), "cannot replace the file"},
-        {(dir_ / "x.stl").string(), "unknown file type"},
+        {(folder_.Dir() / "missing" / "x.obj").string(), "cannot create a file in its folder"},
+        {(folder_.Dir() / "folder.obj").string(), "cannot replace the file"},
+        {(folder_.Dir() / "x.stl").string(), "unknown file type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -162,11 +156,11 @@ TEST_F(MeshFileWriterTest, AFailedWriteLeavesWhatWasThere) {
                 << x.what();
         }
     }
-    EXPECT_TRUE(fs::is_directory(dir_ / "folder.obj"));
+    EXPECT_TRUE(fs::is_directory(folder_.Dir() / "folder.obj"));
     EXPECT_THROW(WriteMeshFile(kept, MeshFileData{}), ErrorX); // nothing to write
     EXPECT_EQ(ReadMeshFile(kept).TriangleCount(), 1u);
     // No temporary file is left behind.
-    for (const auto& e : fs::directory_iterator(dir_))
+    for (const auto& e : fs::directory_iterator(folder_.Dir()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 

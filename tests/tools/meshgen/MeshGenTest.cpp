@@ -1,5 +1,6 @@
 // The generated shapes: sizes, closedness, orientation; and the welding and compaction helpers.
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace orvbench {
+namespace meshgen {
 namespace {
 
 // Directed edge counts: a closed, consistently oriented surface uses each directed edge once and
@@ -88,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Sphere", [] { return MakeBumpySphere(4, 0.0f); }, 5120, 2562, 0, 4.0 / 3.0 * kPi},
         ShapeCase{"Icosahedron", [] { return MakeBumpySphere(0); }, 20, 12, 0, 0},
         ShapeCase{"Terrain", [] { return MakeTerrain(30, 20); }, 1200, 31 * 21, 2 * (30 + 20), 0},
-        ShapeCase{"OneCell", [] { return MakeTerrain(1, 1); }, 2, 4, 4, 0}),
-    [](const testing::TestParamInfo<ShapeCase>& p) { return std::string(p.param.name); });
+        ShapeCase{"OneCell", [] { return MakeTerrain(1, 1); }, 2, 4, 4, 0},
+        ShapeCase{"FlatGrid", [] { return MakeGrid(4, 3); }, 24, 5 * 4, 2 * (4 + 3), 0}),
+    zel::test::CaseName());
 
 TEST(ShapeTest, TorusWithFacesIsNearTheRequest) {
     for (std::size_t want : {18u, 1000u, 100000u}) {
@@ -99,11 +101,21 @@ TEST(ShapeTest, TorusWithFacesIsNearTheRequest) {
     EXPECT_EQ(MakeDefaultMesh().FaceCount(), 100000u);
 }
 
+// The grid's layout is what its header promises (the tests build their own shapes on it): vertex
+// j * (nx + 1) + i at (width * i / nx, depth * j / ny, height), the two triangles of a cell in order.
+TEST(ShapeTest, GridLaysOutRowsAndCellsAsDocumented) {
+    TriMesh m = MakeGrid(2, 1, 4.0, 1.0, [](double x, double y) { return x + 10 * y; });
+    EXPECT_EQ(m.positions, (std::vector<float>{0, 0, 0, 2, 0, 2, 4, 0, 4, 0, 1, 10, 2, 1, 12, 4, 1, 14}));
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4}));
+    EXPECT_EQ(MakeGrid(1, 1).positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+}
+
 TEST(ShapeTest, BadSizesThrow) {
     EXPECT_THROW(MakeTorus(2, 10), std::invalid_argument);
     EXPECT_THROW(MakeBumpySphere(-1), std::invalid_argument);
     EXPECT_THROW(MakeBumpySphere(10), std::invalid_argument);
     EXPECT_THROW(MakeTerrain(0, 5), std::invalid_argument);
+    EXPECT_THROW(MakeGrid(3, 0), std::invalid_argument);
     EXPECT_THROW(MakeTerrain(70000, 70000), std::invalid_argument);
 }
 
@@ -132,4 +144,4 @@ TEST(WeldTest, CompactDropsUnusedVerticesInOrder) {
 }
 
 } // namespace
-} // namespace orvbench
+} // namespace meshgen

@@ -10,14 +10,16 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/Warnings.h"
 #include "platform/core/mesh/DuTrans.h"
-#include "tests/tools/TempFolder.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-using MeshFileTest = test::TempFolder;
+using MeshFileTest = test::TempFolderTest;
 
 struct GoodFile {
     const char* name;
@@ -36,7 +38,7 @@ class GoodFileTest : public MeshFileTest, public testing::WithParamInterface<Goo
 
 TEST_P(GoodFileTest, ReadsIndexedTriangles) {
     const GoodFile& k = GetParam();
-    MeshFileData d = ReadMeshFile(Write(k.name, k.text));
+    MeshFileData d = ReadMeshFile(folder_.Write(k.name, k.text));
     EXPECT_EQ(d.VertexCount(), k.vertices);
     EXPECT_EQ(d.TriangleCount(), k.triangles);
     EXPECT_EQ(d.TexCoordCount(), k.texCoords);
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
             "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
             "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n",
-            4, 2, 0, 0}));
+            4, 2, 0, 0}),
+    zel::test::CaseName());
 
 struct BadFile {
     const char* name;
@@ -103,7 +106,7 @@ class BadFileTest : public MeshFileTest, public testing::WithParamInterface<BadF
 
 TEST_P(BadFileTest, RaisesErrorXNamingTheFile) {
     const BadFile& k = GetParam();
-    std::string path = k.text ? Write(k.name, k.text) : (dir_ / k.name).string();
+    std::string path = k.text ? folder_.Write(k.name, k.text) : folder_.In(k.name);
     try {
         ReadMeshFile(path);
         FAIL() << "read without error";
@@ -173,13 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
             "short.ply",
             "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
             "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n\x01\x02",
-            ""}));
+            ""}),
+    zel::test::CaseName());
 
 TEST_F(MeshFileTest, RefusesWhatIsNotAFile) {
-    EXPECT_THROW(ReadMeshFile(dir_.string()), ErrorX);
-    fs::create_directories(dir_ / "folder.obj");
+    EXPECT_THROW(ReadMeshFile(folder_.Dir().string()), ErrorX);
+    fs::create_directories(folder_.Dir() / "folder.obj");
     try {
-        ReadMeshFile((dir_ / "folder.obj").string());
+        ReadMeshFile(folder_.In("folder.obj"));
         FAIL();
     } catch (const ErrorX& x) {
         EXPECT_NE(std::string(x.what()).find("not a regular file"), std::string::npos) << x.what();
@@ -190,9 +194,9 @@ TEST_F(MeshFileTest, KeepsPositionsAndTextureCornersApart) {
     // Two triangles share an edge in space but not in texture space (a seam): the positions weld,
     // the texture corners do not.
     MeshFileData d = ReadMeshFile(
-        Write("seam.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
-                          "vt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.5 0.6\nvt 0.6 0.6\n"
-                          "f 1/1 2/2 3/3\nf 2/5 4/7 3/6\n"));
+        folder_.Write("seam.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                  "vt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nvt 0.6 0.5\nvt 0.5 0.6\nvt 0.6 0.6\n"
+                                  "f 1/1 2/2 3/3\nf 2/5 4/7 3/6\n"));
     ASSERT_EQ(d.TriangleCount(), 2u);
     EXPECT_EQ(d.VertexCount(), 4u);
     EXPECT_EQ(d.TexCoordCount(), 6u);
@@ -207,9 +211,10 @@ TEST_F(MeshFileTest, KeepsPositionsAndTextureCornersApart) {
 }
 
 TEST_F(MeshFileTest, LoadsAnObjectWithPositionsAndTextureCorners) {
-    std::unique_ptr<DuTrans> object = LoadMeshFile(Write("tex.obj", "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
-                                                                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                                                                    "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
+    std::unique_ptr<DuTrans> object =
+        LoadMeshFile(folder_.Write("tex.obj", "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 1\n"
+                                              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                              "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"));
     ASSERT_EQ(object->GetNumFaces(), 2);
     ASSERT_EQ(object->GetNumVerts(), 4);
     EXPECT_TRUE(object->Invariant(true)) << object->InvariantMessage(true);
@@ -238,7 +243,7 @@ TEST_F(MeshFileTest, LoadsAnObjectWithPositionsAndTextureCorners) {
 
 TEST_F(MeshFileTest, LoadFailureNamesTheFile) {
     try {
-        LoadMeshFile((dir_ / "gone.ply").string());
+        LoadMeshFile(folder_.In("gone.ply"));
         FAIL();
     } catch (const ErrorX& x) {
         EXPECT_NE(std::string(x.what()).find("gone.ply\": no such file"), std::string::npos) << x.what();
@@ -302,13 +307,12 @@ TEST(MeshBytesTest, BinaryListLengthIsCheckedBeforeAnythingIsRead) {
 }
 
 TEST(MeshBytesTest, ObjFacesOfOneOrTwoVerticesAreDroppedWithOneWarning) {
-    ClearWarnings();
+    test::ScopedWarnings warnings;
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 1\nf 2 3\nf 2 4 3\n";
     MeshFileData d = ReadMeshBytes(obj.data(), obj.size(), "obj", "short.obj");
     EXPECT_EQ(d.TriangleCount(), 2u);
     EXPECT_EQ(d.droppedShortFaces, 2u);
     std::vector<WarningRecord> w = GetWarnings();
-    ClearWarnings();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(std::string(w[0].text.c_str()),
               "Mesh file \"short.obj\": 2 faces of fewer than three vertices left out");
@@ -339,18 +343,11 @@ TEST(MeshBytesTest, PlyAndOffGiveOnePartNamedAfterTheFile) {
 // warning and the mesh loads without those materials.
 class MaterialLibraryTest : public MeshFileTest {
 protected:
-    void SetUp() override {
-        MeshFileTest::SetUp();
-        ClearWarnings();
-    }
-    void TearDown() override {
-        ClearWarnings();
-        MeshFileTest::TearDown();
-    }
+    test::ScopedWarnings warnings_;
     // Writes an OBJ naming `library` and answers the read data.
     MeshFileData ReadNaming(const std::string& library) {
-        const std::string obj =
-            Write("mesh.obj", "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
+        const std::string obj = folder_.Write(
+            "mesh.obj", "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
         return ReadMeshFile(obj);
     }
     std::string OnlyWarning() {
@@ -363,7 +360,7 @@ constexpr const char* kSkin = "newmtl skin\nKa 0.1 0.2 0.3\nKd 0.5 0.25 1\nKs 1 
                               "map_Kd -s 1 1 1 skin.png\nnewmtl skin\nKd 0 0 0\n";
 
 TEST_F(MaterialLibraryTest, ReadsTheColoursAndTextureOfALibraryInTheFolder) {
-    Write("skin.mtl", kSkin);
+    folder_.Write("skin.mtl", kSkin);
     MeshFileData d = ReadNaming("skin.mtl");
     EXPECT_TRUE(GetWarnings().empty()) << OnlyWarning();
     ASSERT_EQ(d.parts.size(), 1u);
@@ -379,18 +376,19 @@ TEST_F(MaterialLibraryTest, ReadsTheColoursAndTextureOfALibraryInTheFolder) {
 }
 
 TEST_F(MaterialLibraryTest, RefusesWhatLiesOutsideTheFolderOrIsNoRegularFile) {
-    fs::create_directories(dir_ / "inner");
-    fs::create_directories(dir_ / "folder.mtl");
-    Write("inner/skin.mtl", kSkin);
-    const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside.mtl");
+    fs::create_directories(folder_.Dir() / "inner");
+    fs::create_directories(folder_.Dir() / "folder.mtl");
+    folder_.Write("inner/skin.mtl", kSkin);
+    const fs::path outside =
+        folder_.Dir().parent_path() / (folder_.Dir().filename().string() + "-outside.mtl");
     std::ofstream(outside) << kSkin;
-    fs::create_symlink(outside, dir_ / "link.mtl");
-    ASSERT_EQ(::mkfifo((dir_ / "pipe.mtl").c_str(), 0600), 0);
+    fs::create_symlink(outside, folder_.Dir() / "link.mtl");
+    ASSERT_EQ(::mkfifo((folder_.Dir() / "pipe.mtl").c_str(), 0600), 0);
     {
-        std::ofstream big(dir_ / "big.mtl");
+        std::ofstream big(folder_.Dir() / "big.mtl");
         big << kSkin;
     }
-    fs::resize_file(dir_ / "big.mtl", kMaxMaterialLibraryBytes + 1);
+    fs::resize_file(folder_.Dir() / "big.mtl", kMaxMaterialLibraryBytes + 1);
     struct Case {
         std::string library;
         const char* why;
@@ -411,18 +409,18 @@ TEST_F(MaterialLibraryTest, RefusesWhatLiesOutsideTheFolderOrIsNoRegularFile) {
         EXPECT_EQ(d.TriangleCount(), 1u);
         ASSERT_EQ(d.parts.size(), 1u);
         EXPECT_FALSE(d.parts[0].hasMaterial);
-        EXPECT_EQ(OnlyWarning(), "Mesh file \"" + (dir_ / "mesh.obj").string() + "\": material library \"" +
-                                     c.library + "\" not read (" + c.why + ")");
+        EXPECT_EQ(OnlyWarning(), "Mesh file \"" + (folder_.Dir() / "mesh.obj").string() +
+                                     "\": material library \"" + c.library + "\" not read (" + c.why + ")");
     }
     // A link that stays inside the folder is followed.
-    fs::create_symlink(dir_ / "inner" / "skin.mtl", dir_ / "inside.mtl");
+    fs::create_symlink(folder_.Dir() / "inner" / "skin.mtl", folder_.Dir() / "inside.mtl");
     ClearWarnings();
     EXPECT_TRUE(ReadNaming("inside.mtl").parts[0].hasMaterial) << OnlyWarning();
     fs::remove(outside);
 }
 
 TEST_F(MaterialLibraryTest, FromMemoryNoLibraryIsRead) {
-    Write("skin.mtl", kSkin);
+    folder_.Write("skin.mtl", kSkin);
     const std::string obj = "mtllib skin.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n";
     MeshFileData d = ReadMeshBytes(obj.data(), obj.size(), "obj", "memory.obj");
     EXPECT_FALSE(d.parts[0].hasMaterial);
@@ -431,9 +429,11 @@ TEST_F(MaterialLibraryTest, FromMemoryNoLibraryIsRead) {
 }
 
 TEST_F(MaterialLibraryTest, BuildsPartsWithSharedTexturesAndFaceParts) {
-    Write("two.mtl", "newmtl a\nKd 1 0 0\nmap_Kd wood.jpg\nnewmtl b\nKd 0 1 0\nmap_Kd wood.jpg\nnewmtl c\n");
-    const std::string obj = Write("mesh.obj", "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
-                                              "usemtl a\nf 1 2 3\nusemtl b\nf 2 4 3\nusemtl c\nf 1 3 4\n");
+    folder_.Write("two.mtl",
+                  "newmtl a\nKd 1 0 0\nmap_Kd wood.jpg\nnewmtl b\nKd 0 1 0\nmap_Kd wood.jpg\nnewmtl c\n");
+    const std::string obj =
+        folder_.Write("mesh.obj", "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                  "usemtl a\nf 1 2 3\nusemtl b\nf 2 4 3\nusemtl c\nf 1 3 4\n");
     std::unique_ptr<DuTrans> object = LoadMeshFile(obj);
     ASSERT_EQ(object->parts.Count(), 3);
     EXPECT_STREQ(object->parts[1].name.c_str(), "b");

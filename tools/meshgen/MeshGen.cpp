@@ -1,4 +1,4 @@
-#include "bench/MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace orvbench {
+namespace meshgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -119,17 +119,18 @@ TriMesh MakeBumpySphere(int levels, float bumps) {
     return m;
 }
 
-TriMesh MakeTerrain(int nx, int ny) {
-    if (nx < 1 || ny < 1) throw std::invalid_argument("terrain needs at least one cell each way");
+TriMesh MakeGrid(int nx, int ny, double width, double depth,
+                 const std::function<double(double, double)>& height) {
+    if (nx < 1 || ny < 1) throw std::invalid_argument("grid needs at least one cell each way");
     CheckTriangleCount(2.0 * nx * ny);
     TriMesh m;
-    m.name = "terrain-" + std::to_string(2LL * nx * ny);
+    m.name = "grid-" + std::to_string(2LL * nx * ny);
     m.positions.reserve(std::size_t(nx + 1) * (ny + 1) * 3);
     m.indices.reserve(std::size_t(nx) * ny * 6);
     for (int j = 0; j <= ny; ++j) {
         for (int i = 0; i <= nx; ++i) {
-            double x = 2.0 * i / nx, y = 1.0 * j / ny;
-            PushVertex(m, x, y, 0.08 * Waves(2.0 * x, 3.0 * y, x * y));
+            double x = width * i / nx, y = depth * j / ny;
+            PushVertex(m, x, y, height ? height(x, y) : 0.0);
         }
     }
     auto at = [&](int i, int j) { return uint32_t(j * (nx + 1) + i); };
@@ -139,6 +140,14 @@ TriMesh MakeTerrain(int nx, int ny) {
             PushTriangle(m, at(i, j), at(i + 1, j + 1), at(i, j + 1));
         }
     }
+    return m;
+}
+
+TriMesh MakeTerrain(int nx, int ny) {
+    if (nx < 1 || ny < 1) throw std::invalid_argument("terrain needs at least one cell each way");
+    TriMesh m =
+        MakeGrid(nx, ny, 2.0, 1.0, [](double x, double y) { return 0.08 * Waves(2.0 * x, 3.0 * y, x * y); });
+    m.name = "terrain-" + std::to_string(2LL * nx * ny);
     return m;
 }
 
@@ -225,4 +234,4 @@ double LargestExtent(const TriMesh& mesh) {
     return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
 }
 
-} // namespace orvbench
+} // namespace meshgen

@@ -22,7 +22,7 @@ TEST(WinMenus, ItemsByPositionWithMasksAndTextSizes) {
     ASSERT_TRUE(AppendMenuA(menu, MF_STRING, 100, "&Cut\tCtrl+X"));
     ASSERT_TRUE(AppendMenuA(menu, MF_SEPARATOR, 0, nullptr));
     ASSERT_TRUE(
-        InsertMenuA(menu, 0xFFFFFFFFu, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More"));
+        InsertMenuA(menu, kNoMenuItem, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More"));
     MENUITEMINFOA add = Info(MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_DATA);
     add.wID = 7;
     add.fState = MFS_GRAYED;
@@ -33,7 +33,7 @@ TEST(WinMenus, ItemsByPositionWithMasksAndTextSizes) {
     EXPECT_EQ(GetMenuItemCount(menu), 4);
     EXPECT_EQ(GetMenuItemID(menu, 0), 100u);
     EXPECT_EQ(GetMenuItemID(menu, 1), 7u);
-    EXPECT_EQ(GetMenuItemID(menu, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(GetMenuItemID(menu, 3), kNoMenuItem);
     EXPECT_EQ(GetSubMenu(menu, 3), sub);
 
     MENUITEMINFOA get = Info(MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA); // 0x37

@@ -8,6 +8,7 @@
 
 #include "platform/core/Timers.h"
 #include "platform/renderers/AnimHost.h"
+#include "tests/support/TestSwitches.h"
 
 namespace zel {
 namespace {
@@ -30,8 +31,7 @@ public:
 
 class AnimHostTest : public testing::Test {
 protected:
-    void SetUp() override { SetTestClock(50.0); }
-    void TearDown() override { ClearTestClock(); }
+    test::ScopedTestClock clock_{50.0};
     QAnimHost host;
 };
 
@@ -48,7 +48,7 @@ TEST_F(AnimHostTest, ConnectedClientIsHeldAndSteppedOnlyOnceStarted) {
     EXPECT_TRUE(c.steps.empty()); // never from inside StartAnimating
     EXPECT_TRUE(host.IsAnimatingQ(&c));
     host.Step();
-    AdvanceTestClock(0.25);
+    clock_.Advance(0.25);
     host.Step();
     EXPECT_EQ(c.steps, (std::vector<double>{50.0, 50.25}));
 

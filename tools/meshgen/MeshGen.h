@@ -1,5 +1,5 @@
 #pragma once
-// Plain indexed triangle meshes and the generated test shapes of the benchmarks and tools.
+// Plain indexed triangle meshes and the generated shapes of the tools, the benchmarks and the tests.
 //
 // A `TriMesh` is a flat array of positions and a flat array of vertex indices, three per triangle:
 // the common ground on which this library and the peer simplifiers are fed and compared. The
@@ -8,10 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace orvbench {
+namespace meshgen {
 
 struct TriMesh {
     std::vector<float> positions;  // x, y, z per vertex
@@ -33,6 +34,13 @@ TriMesh MakeTorusWithFaces(std::size_t triangles);
 // vertices pushed out to the radius 1 + `bumps` * (a fixed sum of waves over the direction).
 TriMesh MakeBumpySphere(int levels, float bumps = 0.05f);
 
+// An open grid over [0, width] x [0, depth] in the plane z = 0, or at the height `height(x, y)` when one
+// is given: nx by ny cells, (nx + 1) * (ny + 1) vertices row by row (vertex j * (nx + 1) + i at
+// x = width * i / nx, y = depth * j / ny), two triangles per cell, counter-clockwise seen from +z:
+// (i, j), (i + 1, j), (i + 1, j + 1) and (i, j), (i + 1, j + 1), (i, j + 1). nx, ny >= 1.
+TriMesh MakeGrid(int nx, int ny, double width = 1.0, double depth = 1.0,
+                 const std::function<double(double x, double y)>& height = {});
+
 // An open height field over [0, 2] x [0, 1]: nx by ny cells, two triangles per cell, a fixed sum of
 // waves as height. Its border is open, so simplifiers must deal with border edges. nx, ny >= 1.
 TriMesh MakeTerrain(int nx, int ny);
@@ -50,4 +58,4 @@ std::size_t CompactVertices(TriMesh& mesh);
 // The axis-aligned extent of the mesh: the largest of its three sides (0 for no vertex).
 double LargestExtent(const TriMesh& mesh);
 
-} // namespace orvbench
+} // namespace meshgen
