@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MeshGen.h"
+#include "tools/meshgen/MeshGen.h"
 #include "meshedit/RenderPicker.h"
 #include "meshedit/TriangleTree3.h"
 #include "platform/core/RefPtr.h"
