@@ -10,6 +10,18 @@
 
 namespace zel {
 
+// Whether n is a power of two (1, 2, 4, ...).
+inline bool PowerOf2Q(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+// The smallest power of two not below n (1 for n of 1 or less).
+inline int NextPowerOf2(int n) {
+    int p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
 // The edge strength |Gx| + |Gy| of every inner pixel, with Gx = (TR + R + BR) - (TL + L + BL) and
 // Gy = (BL + B + BR) - (TL + T + TR) over its eight neighbours (B the row below); the first and last
 // rows and columns are 0, and an input with fewer than three rows or columns gives zeros only.

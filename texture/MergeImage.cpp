@@ -3,6 +3,7 @@
 #include "platform/core/Warnings.h"
 #include "platform/core/image/SnapOps.h"
 #include "platform/core/mesh/TxtInfoImpl.h"
+#include "texture/ImageUtils.h"
 #include "texture/LoadedFileName.h"
 #include "texture/TextArgs.h"
 
@@ -19,15 +20,6 @@ const char* const kRescaled = "MergeImage: %1 image rescaled from %2 to %3";
 const char* const kDiffuseName = "Diffuse";
 const char* const kAlphaName = "Alpha";
 
-bool PowerOf2Q(int n) {
-    return n > 0 && (n & (n - 1)) == 0;
-}
-int NextPowerOf2(int n) {
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
 bool UsableQ(const Snap& s, bool needAlpha) {
     return s.Pixels() && std::min(s.Width(), s.Height()) > 0 && (!needAlpha || s.BytesPerPixel() % 2 == 0);
 }

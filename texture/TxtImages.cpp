@@ -4,6 +4,7 @@
 #include "platform/core/image/ImageFormat.h"
 #include "platform/core/image/SnapOps.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "texture/ImageUtils.h"
 
 #include <memory>
 #include <string>
@@ -37,13 +38,6 @@ std::string ContainedName(strptr name) {
         start = end + 1;
     }
     return n;
-}
-
-int NextPowerOf2(int n) {
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
 }
 
 } // namespace
