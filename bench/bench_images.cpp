@@ -4,7 +4,8 @@
 // PSNR (the lowest JPEG quality whose PSNR reaches the ".mxn" result's), on generated images and on
 // textures that Debian's assimp-testmodels package ships.
 //
-// Counters: bytes (coded size), psnr (dB), and for JPEG the quality that matched.
+// Counters: bytes (coded size), psnr (dB), and for JPEG the quality that matched and whether it
+// reached the target at all.
 
 #include <benchmark/benchmark.h>
 
@@ -273,6 +274,8 @@ void BM_JpegEqualPsnr(benchmark::State& state) {
     state.counters["bytes"] = r.bytes;
     state.counters["psnr"] = r.psnr;
     state.counters["quality"] = q;
+    // 0 when even quality 100 stays below the target (4:2:0 chroma subsampling caps colour detail).
+    state.counters["reached"] = r.psnr >= target ? 1 : 0;
 }
 
 void Args(benchmark::internal::Benchmark* b) {
