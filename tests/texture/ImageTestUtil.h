@@ -70,6 +70,7 @@ public:
     explicit CountingSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     int Read(void* data, int length) override {
         int n = int(std::min<size_t>(size_t(length), bytes_.size() - pos_));
+        if (n <= 0) return 0;
         std::memcpy(data, bytes_.data() + pos_, size_t(n));
         pos_ += size_t(n);
         return n;
