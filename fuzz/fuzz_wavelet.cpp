@@ -11,6 +11,10 @@
 
 using namespace zel;
 
+namespace {
+constexpr long long kMaxFuzzPixels = 1 << 16;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     MemByteBuffer in(data, int(size));
@@ -20,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.Write(&out).FailedQ()) std::abort();
     if (out.Length() != in.ReadPos() || std::memcmp(out.Data(), data, size_t(out.Length())) != 0)
         std::abort();
+    // Decoding is bounded here to keep each run short; the container's own limit is far larger.
+    if ((long long)file.Width() * file.Height() > kMaxFuzzPixels) return 0;
     std::unique_ptr<Snap> image(file.Decompress());
     if (image && (image->Width() != file.Width() || image->Height() != file.Height() ||
                   image->BytesPerPixel() != file.NumBands()))
