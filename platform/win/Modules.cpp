@@ -128,7 +128,9 @@ namespace zel {
 AutoLib::AutoLib(const char* path) {
     // Only an explicit path: a bare name would let the loader's search order pick the file.
     if (!path || !std::strchr(path, '/')) return;
-    void* code = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // NODELETE: unloading forgets the module, but its code stays mapped, so that an address handed
+    // out (a function, a coverage table) never dangles.
+    void* code = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!code) return;
     handle_ = RegisterModule(path);
     ModuleTable& t = Table();

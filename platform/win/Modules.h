@@ -59,7 +59,8 @@ bool ModuleQ(HINSTANCE module);
 // A code module loaded for the life of the object. The file is opened by its explicit path only: a
 // name without a folder ("KstWriter.dll") is never searched for on the library path and gives a null
 // handle, as does a file that cannot be loaded. The handle is a registered module (its file name is
-// the path) until the destructor, which unloads the code. Not copyable.
+// the path) until the destructor, which gives the module up (its code stays mapped, so that no
+// address taken from it dangles). Not copyable.
 class AutoLib {
 public:
     explicit AutoLib(const char* path);

@@ -17,6 +17,7 @@ namespace {
 constexpr int kMinQuality = 1, kMaxQuality = 100;
 constexpr int kReadChunk = 1 << 16;
 constexpr long long kMaxJpegBytes = 1LL << 30;
+constexpr long kMaxJpegWorkMemory = 256L << 20; // libjpeg's working memory (progressive files)
 
 // libjpeg reports errors (and, here, warnings) by a jump back to the call that set it up.
 struct JumpErrors {
@@ -79,21 +80,15 @@ bool EncodeInto(const jpeg_custom::PixelSource& src, int quality, bool optimize,
     return true;
 }
 
-// Decoding; `begin` is called once the size is known and answers the image to fill, or null.
-struct DecodeTarget {
-    jpeg_custom::PixelDest* dest;
-    Snap* image = nullptr;
+// Decoding. The rows are collected as they decode and handed to the destination only at the end,
+// so the size in a file's header never sizes an allocation before the pixels arrive; libjpeg's own
+// working memory is capped.
+struct Decoded {
+    int width = 0, height = 0, bpp = 0;
+    std::vector<uint8_t> pixels; // packed rows
 };
 
-Snap* BeginTarget(DecodeTarget& t, int w, int h, int bpp) {
-    try {
-        return t.dest->Begin(w, h, bpp);
-    } catch (const ErrorX&) {
-        return nullptr;
-    }
-}
-
-bool DecodeFrom(const unsigned char* data, unsigned long size, DecodeTarget& t) {
+bool DecodeFrom(const unsigned char* data, unsigned long size, Decoded& out, std::vector<uint8_t>& row) {
     jpeg_decompress_struct d;
     JumpErrors err;
     SetUpErrors(err);
@@ -103,6 +98,7 @@ bool DecodeFrom(const unsigned char* data, unsigned long size, DecodeTarget& t) 
         return false;
     }
     jpeg_create_decompress(&d);
+    d.mem->max_memory_to_use = kMaxJpegWorkMemory;
     jpeg_mem_src(&d, data, size);
     if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || (d.num_components != 1 && d.num_components != 3) ||
         d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK) {
@@ -113,18 +109,39 @@ bool DecodeFrom(const unsigned char* data, unsigned long size, DecodeTarget& t) 
     d.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&d);
     const int bpp = grey ? 1 : 3;
-    t.image = BeginTarget(t, int(d.output_width), int(d.output_height), bpp);
-    if (!t.image || t.image->Width() != int(d.output_width) || t.image->Height() != int(d.output_height) ||
-        t.image->BytesPerPixel() != bpp || int(d.output_components) != bpp) {
+    const size_t rowBytes = size_t(d.output_width) * size_t(bpp);
+    if (int(d.output_components) != bpp || (long long)rowBytes * d.output_height > Snap::kMaxBytes) {
         jpeg_destroy_decompress(&d);
         return false;
     }
+    row.resize(rowBytes);
     while (d.output_scanline < d.output_height) {
-        JSAMPROW r = t.image->Row(int(d.output_scanline));
+        JSAMPROW r = row.data();
         jpeg_read_scanlines(&d, &r, 1);
+        out.pixels.insert(out.pixels.end(), row.begin(), row.end());
     }
+    out.width = int(d.output_width);
+    out.height = int(d.output_height);
+    out.bpp = bpp;
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
+    return true;
+}
+
+// Hands the decoded rows to the destination; false when it refuses.
+bool Deliver(const Decoded& px, jpeg_custom::PixelDest& dest) {
+    Snap* image = nullptr;
+    try {
+        image = dest.Begin(px.width, px.height, px.bpp);
+    } catch (const ErrorX&) {
+        return false;
+    }
+    if (!image || image->Width() != px.width || image->Height() != px.height ||
+        image->BytesPerPixel() != px.bpp)
+        return false;
+    const size_t rowBytes = size_t(px.width) * size_t(px.bpp);
+    for (int y = 0; y < px.height; y++)
+        std::memcpy(image->Row(y), px.pixels.data() + size_t(y) * rowBytes, rowBytes);
     return true;
 }
 
@@ -167,8 +184,9 @@ bool read_jpeg_snap(VirtByteSource* source, PixelDest& dest) {
         if (n <= 0) break;
     }
     if (data.empty()) return false;
-    DecodeTarget t{&dest};
-    return DecodeFrom(data.data(), (unsigned long)data.size(), t);
+    Decoded px;
+    std::vector<uint8_t> row;
+    return DecodeFrom(data.data(), (unsigned long)data.size(), px, row) && Deliver(px, dest);
 }
 
 } // namespace jpeg_custom

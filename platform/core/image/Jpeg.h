@@ -4,7 +4,9 @@
 // Images of 1 byte per pixel are coded grey, 3 as colour; of 2 and 4 bytes per pixel the alpha is
 // dropped (grey and colour). A decoder announces the size and the bytes per pixel of the file (1 or
 // 3) to its pixel destination before decoding. Every decoder warning (corrupt or truncated data)
-// counts as a failure. Quality is clamped to 1..100. All run on the caller's thread.
+// counts as a failure; the rows are collected as they decode and handed to the destination at the end
+// (a header's size never sizes an allocation before the pixels arrive). Quality is clamped to 1..100.
+// All run on the caller's thread.
 
 #include "platform/core/CString.h"
 #include "platform/core/geom/Vector.h"
