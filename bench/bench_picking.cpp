@@ -13,12 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tools/meshgen/MeshGen.h"
 #include "meshedit/RenderPicker.h"
 #include "meshedit/TriangleTree3.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/camera/PerspCamera.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "tools/meshgen/MeshGen.h"
 
 #include <embree3/rtcore.h>
 

@@ -1,6 +1,11 @@
 #include "texture/TxtLists.h"
 
+#include "framework/ObjChannels.h"
+#include "framework/SceneHost.h"
+#include "framework/TxtHost.h"
+#include "platform/core/Warnings.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "texture/TextArgs.h"
 
 namespace zel {
 
@@ -57,25 +62,40 @@ void ForEachSlotTexture(aryptr<DuTrans*> objs, Fn&& fn) {
 
 } // namespace
 
-void GetUniqueTextureList(aryptr<DuTrans*> objs, PtrTAry<TxtInfo>& out, TxtListFlags flags,
-                          TAry<TxtListFlags>* kinds) {
+void GetTextureList(aryptr<DuTrans*> objs, PtrTAry<TxtInfo>& out, TxtListFlags flags,
+                    TAry<TxtListFlags>* kinds) {
     out.Empty();
     if (kinds) kinds->Empty();
-    TempTxtFlag seen;
-    // Listing and removing later repetitions in one pass keeps the first occurrence of each.
+    const bool selectedOnly = flags.AnyQ(TXTLIST_SELECTED);
     for (DuTrans* obj : objs) {
         if (!obj) continue;
         for (int p = 0; p < obj->parts.Count(); ++p) {
             for (const SlotKind& s : kSlotKinds) {
                 if (!flags.AnyQ(s.kind)) continue;
                 TxtInfo* t = obj->parts[p].GetTxt(s.type);
-                if (!t || (flags.AnyQ(TXTLIST_SELECTED) && !t->selected) || seen.MarkedQ(t)) continue;
-                seen.Mark(t);
+                if (!t || (selectedOnly && !t->selected)) continue;
                 out.Add(t);
-                if (kinds) kinds->Add(TxtListFlags(s.kind));
+                if (kinds) kinds->Add(TxtListFlags(s.kind).Set(selectedOnly ? TXTLIST_SELECTED : 0u));
             }
         }
     }
+}
+
+void GetUniqueTextureList(aryptr<DuTrans*> objs, PtrTAry<TxtInfo>& out, TxtListFlags flags,
+                          TAry<TxtListFlags>* kinds) {
+    GetTextureList(objs, out, flags, kinds);
+    TempTxtFlag seen;
+    int kept = 0;
+    for (int i = 0; i < out.Count(); i++) {
+        TxtInfo* t = out[i];
+        if (seen.MarkedQ(t)) continue;
+        seen.Mark(t);
+        out[kept] = t;
+        if (kinds) (*kinds)[kept] = (*kinds)[i];
+        kept++;
+    }
+    out.SetCount(kept);
+    if (kinds) kinds->SetCount(kept);
 }
 
 void FlushRendererInfo(aryptr<DuTrans*> a, aryptr<DuTrans*> b) {
@@ -89,6 +109,29 @@ void FlushRendererInfo(aryptr<DuTrans*> a, aryptr<DuTrans*> b) {
             t->FlushRendererInfo();
         }
     });
+}
+
+void FlushRendererInfo(aryptr<DuTrans*> objs) {
+    ForEachSlotTexture(objs, [](TxtInfo* t) { t->FlushRendererInfo(); });
+}
+
+TxtListFlags TextureTypeToListFlags(TextureType type) {
+    for (const SlotKind& s : kSlotKinds)
+        if (s.type == type) return TxtListFlags(s.kind);
+    return TxtListFlags();
+}
+
+cstring ToString(TextureType type) {
+    switch (type) {
+    case TXT_TEXTURE:
+        return "Texture";
+    case TXT_LIGHTMAP:
+        return "Light Map";
+    case TXT_BUMPMAP:
+        return "Bump Map";
+    default:
+        return cstring();
+    }
 }
 
 bool SelectAllImages(aryptr<DuTrans*> objects, TextureType type, bool on) {
@@ -106,6 +149,33 @@ bool SelectAllImages(aryptr<DuTrans*> objects, TextureType type, bool on) {
         }
     }
     return changed;
+}
+
+} // namespace zel
+
+namespace zel {
+
+bool SelectAllImages(SceneHost* host, TextureType type, bool on) {
+    if (!host) return false;
+    TAry<DuTrans*> objs;
+    host->GetObjs(objs, false, ObjMask());
+    if (ITxtHost* th = host->GetTxtHost())
+        if (DuTrans* scratch = th->GetTxtObject()) objs.Add(scratch);
+    return SelectAllImages(aryptr<DuTrans*>(objs.Items(), objs.Count()), type, on);
+}
+
+int CheckUnselObjsTxts(SceneHost* host, bool scratch, const char* command) {
+    ITxtHost* th = host ? host->GetTxtHost() : nullptr;
+    if (!th) return 0;
+    const int all = th->CountSelTxts(false, true);
+    const int sel = th->CountSelTxts(true, scratch);
+    if (all == sel) return sel;
+    cstring n;
+    n << (all - sel);
+    AddWarning(FillArgs("'%1' is not applied to %2 %3(s), because they belong to unselected objects.",
+                        {cstring(command ? command : ""), n, ToString(th->GetTextureType())}),
+               true);
+    return sel;
 }
 
 } // namespace zel

@@ -67,9 +67,23 @@ private:
     int count_ = 0;
 };
 
-// The bit set that operations taking a set of ids (faces, vertices) by pointer receive; null
-// usually stands for "all of them".
-using bitptr = IBitSet;
+// A view of n bits in 32-bit words (bit i in word i/32 at bit i%32), such as those of an IBitSet;
+// it borrows the words. Indices are checked by assert only.
+class bitptr {
+public:
+    bitptr() = default;
+    bitptr(uint32_t* words, int count) : words_(words), count_(count) {}
+    bitptr(IBitSet& set) : words_(set.Words()), count_(set.Count()) {}
+
+    int Count() const { return count_; }
+    bool Get(int i) const { return (words_[i >> 5] >> (i & 31)) & 1u; }
+    void Set(int i) { words_[i >> 5] |= 1u << (i & 31); }
+    void Clear(int i) { words_[i >> 5] &= ~(1u << (i & 31)); }
+
+private:
+    uint32_t* words_ = nullptr;
+    int count_ = 0;
+};
 
 // Hands out bits of a 64-bit word. `alloc(n)` answers a mask of the n lowest free bits, now in use,
 // or 0 when fewer than n bits are free (then nothing changes). `free(mask)` gives bits back.

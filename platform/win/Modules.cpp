@@ -1,5 +1,7 @@
 #include "platform/win/Modules.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 struct HINSTANCE__ {
     std::string fileName;
     std::map<int, std::string> texts;
+    void* code = nullptr; // the dlopen handle of a module loaded by AutoLib
 };
 
 namespace {
@@ -119,3 +122,52 @@ bool ModuleQ(HINSTANCE module) {
 }
 
 } // namespace zel
+
+namespace zel {
+
+AutoLib::AutoLib(const char* path) {
+    // Only an explicit path: a bare name would let the loader's search order pick the file.
+    if (!path || !std::strchr(path, '/')) return;
+    // NODELETE: unloading forgets the module, but its code stays mapped, so that an address handed
+    // out (a function, a coverage table) never dangles.
+    void* code = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!code) return;
+    handle_ = RegisterModule(path);
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    handle_->code = code;
+}
+
+void AutoLib::Free() {
+    if (!handle_) return;
+    void* code = nullptr;
+    {
+        ModuleTable& t = Table();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (t.live.count(handle_)) code = handle_->code;
+    }
+    UnregisterModule(handle_);
+    handle_ = nullptr;
+    if (code) dlclose(code);
+}
+
+std::string ModuleFolderOf(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+    std::string file = info.dli_fname;
+    size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
+} // namespace zel
+
+void* GetProcAddress(HMODULE module, const char* name) {
+    if (!module || !name) return nullptr;
+    void* code = nullptr;
+    {
+        ModuleTable& t = Table();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (t.live.count(module)) code = module->code;
+    }
+    return code ? dlsym(code, name) : nullptr;
+}

@@ -6,8 +6,9 @@
 // valid until UnregisterModule; every call accepts a handle that is null or no longer registered
 // and answers as Win32 does for a bad handle (0, empty, null).
 //
-// Implemented: GetModuleHandleA, GetModuleFileNameA, text resources by id. Left out: loading code
-// (run-time loading is AutoLib's business), resource types other than text.
+// Implemented: GetModuleHandleA, GetModuleFileNameA, text resources by id, and run-time loading of
+// code modules (AutoLib, GetProcAddress over dlopen/dlsym, by explicit path only). Left out:
+// resource types other than text.
 
 #include "platform/core/CString.h"
 #include "platform/win/WinTypes.h"
@@ -55,4 +56,34 @@ cstring TextResourceToString(HINSTANCE module, int id);
 // Whether the handle names a live module.
 bool ModuleQ(HINSTANCE module);
 
+// A code module loaded for the life of the object. The file is opened by its explicit path only: a
+// name without a folder ("KstWriter.dll") is never searched for on the library path and gives a null
+// handle, as does a file that cannot be loaded. The handle is a registered module (its file name is
+// the path) until the destructor, which gives the module up (its code stays mapped, so that no
+// address taken from it dangles). Not copyable.
+class AutoLib {
+public:
+    explicit AutoLib(const char* path);
+    AutoLib(const AutoLib&) = delete;
+    AutoLib& operator=(const AutoLib&) = delete;
+    ~AutoLib() { Free(); }
+
+    HINSTANCE GetHInstance() const { return handle_; }
+    // Unloads the module now; the handle becomes null.
+    void Free();
+
+private:
+    HINSTANCE handle_ = nullptr; // first: the module handle, null when the load failed
+};
+
+// The folder (without a trailing separator) of the loaded file that holds `address` (a function
+// or object of that file); empty when it cannot be told.
+std::string ModuleFolderOf(const void* address);
+
 } // namespace zel
+
+// The address of the exported function `name` of a module loaded by AutoLib, or null (a bad
+// handle, a module without code, a missing name).
+void* GetProcAddress(HMODULE module, const char* name);
+
+namespace zel {} // namespace zel

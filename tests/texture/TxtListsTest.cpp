@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, UniqueListTest,
                                            UniqueCase{"Textures", 1, "A C D ", "111"},
                                            UniqueCase{"LightMaps", 2, "L C ", "22"},
                                            UniqueCase{"BumpMaps", 8, "B A ", "88"},
-                                           UniqueCase{"SelectedOnly", 1 | 2 | 8 | 4, "L C ", "21"},
+                                           UniqueCase{"SelectedOnly", 1 | 2 | 8 | 4, "L C ", "65"},
                                            UniqueCase{"Nothing", 0, "", ""}),
                          zel::test::CaseName());
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/ErrorX.h"
 
+#include <atomic>
 #include <cassert>
 #include <mutex>
 #include <utility>
@@ -34,6 +35,7 @@ bool operator==(const TxtInfoParams& a, const TxtInfoParams& b) {
 namespace {
 std::mutex gTxtFlagLock;
 uint32_t gTxtFlags = 0;
+std::atomic<int> gNextTxtAggId{0};
 } // namespace
 
 int TxtInfo::Release() {
@@ -42,11 +44,27 @@ int TxtInfo::Release() {
     return n;
 }
 
-void TxtInfo::AddMemUsage(double& a, double&, double&) const {
+void TxtInfo::AddMemUsage(double& a, double& b, double& c) const {
     a += double(sizeof(TxtInfo)) + double(image.Bytes());
+    for (TxtInfoAgg* g : aggs_)
+        if (g) g->AddMemUsage(a, b, c);
 }
 
-TxtInfo* TxtInfo::Clone() const {
+int TxtInfo::RegisterAgg() {
+    return gNextTxtAggId.fetch_add(1);
+}
+
+TxtInfoAgg* TxtInfo::GetAgg(int id) const {
+    return id >= 0 && id < aggs_.Count() ? aggs_[id] : nullptr;
+}
+
+void TxtInfo::SetAgg(int id, TxtInfoAgg* a) {
+    if (id < 0) return;
+    if (!a && id >= aggs_.Count()) return;
+    aggs_.SetAt(id, a);
+}
+
+TxtInfo* TxtInfo::Clone(TxtInfoCloneFlags cloneFlags) const {
     TxtInfo* t = new TxtInfo;
     t->name = name;
     t->fromResources = fromResources;
@@ -54,6 +72,10 @@ TxtInfo* TxtInfo::Clone() const {
     t->selected = selected;
     t->sceneId = sceneId;
     t->image = image;
+    t->ownsImage = ownsImage;
+    // By index, re-read each time: a Copy may add aggregates to the clone, never to the source.
+    for (int i = 0; i < aggs_.Count(); i++)
+        if (TxtInfoAgg* a = aggs_[i]) a->Copy(const_cast<TxtInfo&>(*this), *t, cloneFlags);
     return t;
 }
 

@@ -9,9 +9,18 @@
 // (StaticAllocFlag), set and cleared by that operation, and given back (StaticFreeFlag) with every
 // bit cleared. FlushRendererInfo drops what renderers cached for the texture (the stand-in counts
 // the calls so that tests can observe them).
+//
+// Aggregates: RegisterAgg hands out one id per texture aggregate class (once, at first use of the
+// class). The table holds one counted reference per entry; SetAgg takes it and releases the
+// previous one. Clone calls Copy on every aggregate of the source, in id order.
+//
+// The image: an empty Snap means the texture has no image. `ownsImage` says whether the texture
+// owns it (a loaded or merged image); SnapChanged tells the texture that its image was replaced.
 
 #include "platform/core/CString.h"
+#include "platform/core/TAry.h"
 #include "platform/core/mesh/Snap.h"
+#include "platform/core/mesh/TxtInfoAgg.h"
 
 #include <cstdint>
 
@@ -63,13 +72,26 @@ public:
     virtual void FlushRendererInfo() { flushCount_++; }
     virtual void AddMemUsage(double& a, double& b, double& c) const;
     // A new texture with this one's name, from-resources flag, parameters, image, selection and id
-    // (count 0, no flag bits). The caller owns the result (take a reference with AddRef).
-    virtual TxtInfo* Clone() const;
+    // (count 0, no flag bits), then every aggregate's Copy onto it with `flags`. The caller owns the
+    // result (take a reference with AddRef).
+    virtual TxtInfo* Clone(TxtInfoCloneFlags flags = TXTCLONE_NONE) const;
     virtual ~TxtInfo() = default;
 
     // One temporary flag bit for all textures; throws ErrorX when all 32 are taken.
     static uint32_t StaticAllocFlag();
     static void StaticFreeFlag(uint32_t mask);
+
+    // ---- Aggregates ----
+    static int RegisterAgg();
+    // The aggregate at `id`, or null (no reference is added).
+    TxtInfoAgg* GetAgg(int id) const;
+    // Puts `a` (null removes) at `id`; the table takes a reference.
+    void SetAgg(int id, TxtInfoAgg* a);
+    int NumAggSlots() const { return aggs_.Count(); }
+
+    // The image was replaced or changed in size.
+    void SnapChanged() { snapChanges_++; }
+    int SnapChangeCount() const { return snapChanges_; }
 
     int RefCount() const { return refs_; }
     cstring name;              // the image's name
@@ -78,11 +100,14 @@ public:
     uint8_t selected = 0;
     uint32_t flags = 0; // temporary flag bits
     uint64_t sceneId = 0;
-    Snap image; // empty when the texture has no image
+    Snap image;            // empty when the texture has no image
+    uint8_t ownsImage = 0; // 1 when the image is the texture's own
     int flushCount_ = 0;
 
 private:
     int refs_ = 0;
+    int snapChanges_ = 0;
+    RefTAry<TxtInfoAgg> aggs_;
 };
 
 } // namespace zel

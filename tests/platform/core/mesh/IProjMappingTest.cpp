@@ -59,7 +59,8 @@ TEST(IProjMapping, ComputeTxtCoordsKeepsOtherCoordinatesAndFollowsTheFaceMask) {
     for (int i = 0; i < 4; i++)
         obj->tcoords[i] = FPoint(float(i), -float(i));
     test::FakeProjMapping m(&Flat);
-    bitptr faces(2); // face 1 left out by the mask
+    IBitSet mask(2);
+    bitptr faces(mask); // face 1 left out by the mask
     m.ComputeTxtCoords(obj.get(), 1, &faces);
     ASSERT_EQ(obj->tcIdx.Count(), 2);
     FPoint before = CornerCoord(*obj, 1, 0);
