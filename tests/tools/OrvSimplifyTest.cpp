@@ -138,23 +138,7 @@ protected:
     }
 };
 
-TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
-    meshgen::TriMesh m = meshgen::MakeTorus(8, 6);
-    std::ostringstream off;
-    off << "OFF\n" << m.VertexCount() << " " << m.FaceCount() << " 0\n";
-    for (std::size_t v = 0; v < m.VertexCount(); ++v)
-        off << m.positions[3 * v] << " " << m.positions[3 * v + 1] << " " << m.positions[3 * v + 2] << "\n";
-    for (std::size_t f = 0; f < m.FaceCount(); ++f)
-        off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
-    Outcome o = Run("--levels 50,10 '" + folder_.Write("torus.off", off.str()) + "'");
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("level"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("50%"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("10%"), std::string::npos) << o.out;
-    EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err; // the progress bar ended full
-}
-
+// A small torus as an OFF file.
 std::string TorusOff() {
     meshgen::TriMesh m = meshgen::MakeTorus(8, 6);
     std::ostringstream off;
@@ -164,6 +148,16 @@ std::string TorusOff() {
     for (std::size_t f = 0; f < m.FaceCount(); ++f)
         off << "3 " << m.indices[3 * f] << " " << m.indices[3 * f + 1] << " " << m.indices[3 * f + 2] << "\n";
     return off.str();
+}
+
+TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
+    Outcome o = Run("--levels 50,10 '" + folder_.Write("torus.off", TorusOff()) + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("level"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("50%"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("10%"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err; // the progress bar ended full
 }
 
 TEST_F(ProgramTest, WritesTheChosenLevelAndReportsItAsJson) {
