@@ -29,7 +29,9 @@ struct FrEdgeKey {
     int level = 0;
 
     // The key of the edge between ids a and b (either order) at `level`.
-    static FrEdgeKey Of(int a, int b, int level) { return a <= b ? FrEdgeKey{a, b, level} : FrEdgeKey{b, a, level}; }
+    static FrEdgeKey Of(int a, int b, int level) {
+        return a <= b ? FrEdgeKey{a, b, level} : FrEdgeKey{b, a, level};
+    }
     bool operator==(const FrEdgeKey& o) const { return lo == o.lo && hi == o.hi && level == o.level; }
 };
 
@@ -37,7 +39,8 @@ struct FrEdgeKey {
 inline uint32_t FrEdgeKeyHash(const FrEdgeKey& k) {
     constexpr uint32_t kIdMask = 0x7FF;
     constexpr int kShift = 11;
-    return ((((uint32_t(k.hi) & kIdMask) | (uint32_t(k.level) << kShift)) << kShift) | (uint32_t(k.lo) & kIdMask));
+    return ((((uint32_t(k.hi) & kIdMask) | (uint32_t(k.level) << kShift)) << kShift) |
+            (uint32_t(k.lo) & kIdMask));
 }
 
 template <class V>

@@ -19,14 +19,14 @@ namespace zel {
 struct DuVert;
 
 struct FrVert {
-    FVector normal;                  // corner normal (unit length after interpolation)
-    FPoint tcoord;                   // texture coordinate
+    FVector normal;                   // corner normal (unit length after interpolation)
+    FPoint tcoord;                    // texture coordinate
     float color[4] = {0, 0, 0, 1.0f}; // the first three are the vertex colour the object keeps
-    FVector position;                // object-space position
-    int user = 0;                    // for the caller (the contour cut keeps its point index here)
-    DuVert* vert = nullptr;          // the mesh vertex, null until it exists
-    int txtIdx = -1;                 // per-face texture-coordinate index, -1 for none
-    float weight = 0.0f;             // vertex-selection weight
+    FVector position;                 // object-space position
+    int user = 0;                     // for the caller (the contour cut keeps its point index here)
+    DuVert* vert = nullptr;           // the mesh vertex, null until it exists
+    int txtIdx = -1;                  // per-face texture-coordinate index, -1 for none
+    float weight = 0.0f;              // vertex-selection weight
 };
 
 static_assert(std::is_standard_layout_v<FrVert>, "FrVert is handed out as plain data");
