@@ -10,8 +10,12 @@ namespace zel::test {
 
 class StubHistory final : public VirtHistory {
 public:
-    // The type tag is 'test' unless another one is given.
-    explicit StubHistory(uint32_t type = 0x74657374) : type_(type) {}
+    // The type tag is 'test' unless another one is given; `deaths` (when given) counts the
+    // deletions of the history.
+    explicit StubHistory(uint32_t type = 0x74657374, int* deaths = nullptr) : type_(type), deaths_(deaths) {}
+    ~StubHistory() override {
+        if (deaths_) ++*deaths_;
+    }
 
     uint32_t GetHistoryType() const override { return type_; }
     int GetPos() const override { return 0; }
@@ -27,6 +31,7 @@ public:
 
 private:
     uint32_t type_;
+    int* deaths_;
 };
 
 } // namespace zel::test

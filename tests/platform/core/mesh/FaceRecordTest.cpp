@@ -6,6 +6,7 @@
 #include "platform/core/mesh/ObjActionRecorder.h"
 #include "platform/core/mesh/VirtHistory.h"
 #include "tests/support/SmallMeshes.h"
+#include "tests/support/StubHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -197,29 +198,14 @@ private:
 };
 
 // A history that counts its deletions.
-class CountedHistory final : public VirtHistory {
-public:
-    explicit CountedHistory(int& deaths) : deaths_(deaths) {}
-    ~CountedHistory() override { deaths_++; }
-    uint32_t GetHistoryType() const override { return 0x636e7468; } // 'cnth'
-    int GetPos() const override { return 0; }
-    int GetMaxPos() const override { return 0; }
-    DuEFace* Insert() override { return nullptr; }
-    void Remove() override {}
-    VirtHistory* Clone(DuFace* const*, DuVert* const*, void*, DuTrans*) override { return nullptr; }
-    int GetHiddenFaces() const override { return 0; }
-    DuFace* GetFirstHiddenFace() const override { return nullptr; }
-    int GetHiddenVerts() const override { return 0; }
-    DuVert* GetFirstHiddenVert() const override { return nullptr; }
-
-private:
-    int& deaths_;
-};
+VirtHistory* CountedHistory(int& deaths) {
+    return new StubHistory(StubHistory().GetHistoryType(), &deaths);
+}
 
 TEST(DeleteHistory, WithoutRecorderTheOwnedHistoryIsDeleted) {
     int deaths = 0;
     auto o = MakeUnitTriangle();
-    o->SetHistory(new CountedHistory(deaths), true);
+    o->SetHistory(CountedHistory(deaths), true);
     o->DeleteHistory(nullptr);
     EXPECT_EQ(o->GetHistory(), nullptr);
     EXPECT_EQ(deaths, 1);
@@ -228,7 +214,7 @@ TEST(DeleteHistory, WithoutRecorderTheOwnedHistoryIsDeleted) {
 TEST(DeleteHistory, RecordedUndoAttachesTheSameHistoryAndRedoDetachesIt) {
     int deaths = 0;
     auto o = MakeUnitTriangle();
-    auto* h = new CountedHistory(deaths);
+    auto* h = CountedHistory(deaths);
     o->SetHistory(h, true);
     {
         ListRecorder rec;
@@ -255,7 +241,7 @@ TEST(DeleteHistory, ADoneActionDeletesAnOwnedHistoryOnly) {
     for (bool owned : {true, false}) {
         int deaths = 0;
         auto o = MakeUnitTriangle();
-        auto h = std::make_unique<CountedHistory>(deaths);
+        std::unique_ptr<VirtHistory> h(CountedHistory(deaths));
         o->SetHistory(h.get(), owned);
         if (owned) h.release();
         {
