@@ -40,7 +40,7 @@ enum : int {
     FACE_ATTR_COLORS = 4,     // vertex colours
 };
 
-// Bits of DuTrans::cacheFlags. A set bit says that a piece of data derived from the mesh and kept
+// Bits of DuTrans::cacheFlags. A set bit says that some data derived from the mesh and kept
 // with the object is current; an edit that makes it stale clears the bit (and the keeper recomputes
 // it when the bit is found clear). No operation of the core sets them: they belong to whoever keeps
 // such data.
