@@ -123,15 +123,19 @@ public:
 };
 
 // A vertex (face) added at the head of its list: Undo unlinks the head, Redo links the record at the
-// head again. Out of the mesh while undone: Dispose of an undone recording frees it.
+// head again. The id span the addition widened narrows again on Undo (so that the next id and the
+// per-id arrays agree again) and widens again on Redo. Out of the mesh while undone: Dispose of an
+// undone recording frees it.
 class NewVertAction final : public SimpleAction<NewVertAction, DisposableObjAction> {
 public:
     void Redo(DuTrans* obj) override {
         vert->next = obj->GetVertList();
         obj->SetVertList(vert, obj->GetNumVerts() + 1);
+        if (obj->GetVIndSpan() == spanBefore) obj->SetIdSpans(obj->GetFIndSpan(), spanAfter);
     }
     void Undo(DuTrans* obj) override {
         if (DuVert* first = obj->GetVertList()) obj->SetVertList(first->next, obj->GetNumVerts() - 1);
+        if (obj->GetVIndSpan() == spanAfter) obj->SetIdSpans(obj->GetFIndSpan(), spanBefore);
     }
     ObjMask GetChannels() override { return OBJ_TOPOLOGY; }
     void Dispose(DuTrans* obj, bool done) override {
@@ -139,6 +143,7 @@ public:
         vert = nullptr;
     }
     DuVert* vert = nullptr;
+    int32_t spanBefore = 0, spanAfter = 0; // the vertex-id span before and after the addition
 };
 
 class NewFaceAction final : public SimpleAction<NewFaceAction, DisposableObjAction> {
@@ -146,9 +151,11 @@ public:
     void Redo(DuTrans* obj) override {
         face->next = obj->GetFaceList();
         obj->SetFaceList(face, obj->GetNumFaces() + 1);
+        if (obj->GetFIndSpan() == spanBefore) obj->SetIdSpans(spanAfter, obj->GetVIndSpan());
     }
     void Undo(DuTrans* obj) override {
         if (DuFace* first = obj->GetFaceList()) obj->SetFaceList(first->next, obj->GetNumFaces() - 1);
+        if (obj->GetFIndSpan() == spanAfter) obj->SetIdSpans(spanBefore, obj->GetVIndSpan());
     }
     ObjMask GetChannels() override { return OBJ_TOPOLOGY; }
     void Dispose(DuTrans* obj, bool done) override {
@@ -156,6 +163,7 @@ public:
         face = nullptr;
     }
     DuFace* face = nullptr;
+    int32_t spanBefore = 0, spanAfter = 0; // the face-id span before and after the addition
 };
 
 class ReplaceCorner3Action final : public SimpleAction<ReplaceCorner3Action> {
@@ -426,7 +434,9 @@ void ObjActionRecorderImpl::AddWeight(float w) {
 DuVert* ObjActionRecorderImpl::AddNewVert(int flags, int id) {
     if (!obj_) return nullptr;
     NewVertAction act;
+    act.spanBefore = obj_->GetVIndSpan();
     act.vert = obj_->DuTriang::AddNewVert(uint32_t(flags), id);
+    act.spanAfter = obj_->GetVIndSpan();
     AddAction(act);
     return act.vert;
 }
@@ -434,7 +444,9 @@ DuVert* ObjActionRecorderImpl::AddNewVert(int flags, int id) {
 DuFace* ObjActionRecorderImpl::AddNewFace(int flags, int id) {
     if (!obj_) return nullptr;
     NewFaceAction act;
+    act.spanBefore = obj_->GetFIndSpan();
     act.face = obj_->DuTriang::AddNewFace(uint32_t(flags), id);
+    act.spanAfter = obj_->GetFIndSpan();
     AddAction(act);
     return act.face;
 }

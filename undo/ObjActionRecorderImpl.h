@@ -97,7 +97,8 @@ public:
     void AddWeight(float w);
 
     // ---- structural members (OBJ_TOPOLOGY)
-    // A new vertex (face) linked at the head of its list (DuTriang::AddNewVert / AddNewFace).
+    // A new vertex (face) linked at the head of its list (DuTriang::AddNewVert / AddNewFace). Undo
+    // also narrows the id span again when the addition widened it.
     DuVert* AddNewVert(int flags, int id);
     DuFace* AddNewFace(int flags, int id);
     // The corner edits of MeshTopology.h, recorded with their inverses.

@@ -10,9 +10,13 @@ namespace zel::test {
 
 class StubHistory final : public VirtHistory {
 public:
-    // The type tag of a stub unless another one is given: 'test'.
+    // The type tag of a stub unless another one is given: 'test'. `deaths` (when given) counts the
+    // deletions of the history.
     static constexpr uint32_t kStubType = 0x74657374;
-    explicit StubHistory(uint32_t type = kStubType) : type_(type) {}
+    explicit StubHistory(uint32_t type = kStubType, int* deaths = nullptr) : type_(type), deaths_(deaths) {}
+    ~StubHistory() override {
+        if (deaths_) ++*deaths_;
+    }
 
     uint32_t GetHistoryType() const override { return type_; }
     int GetPos() const override { return 0; }
@@ -28,6 +32,7 @@ public:
 
 private:
     uint32_t type_;
+    int* deaths_;
 };
 
 } // namespace zel::test

@@ -3,6 +3,7 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshLink.h"
+#include "platform/core/mesh/ObjActionRecorder.h"
 #include "platform/core/mesh/VirtHistory.h"
 
 #include <algorithm>
@@ -294,9 +295,68 @@ int DuTrans::SetPos(int pos) {
     return history_->GetPos();
 }
 
+namespace {
+
+// The object channels a recorded history deletion touches: topology and resolution (bits 1 and 11
+// of the predefined object channels).
+constexpr uint64_t kTopologyChannel = uint64_t(1) << 1;
+constexpr uint64_t kResolutionChannel = uint64_t(1) << 11;
+
+// The recorded deletion of a history: Redo detaches it from the object and holds it, Undo attaches
+// it again as the object held it. The held history is deleted with the action when the object owned
+// it. Made only in place (the action owns what it holds), so it is never copied.
+class DeleteHistoryAction final : public ObjAction {
+public:
+    static const CtorInfo& Info() {
+        static const CtorInfo info = MakeActionCtorInfo<DeleteHistoryAction, false>();
+        return info;
+    }
+    DeleteHistoryAction() = default;
+    DeleteHistoryAction(const DeleteHistoryAction&) = delete;
+    DeleteHistoryAction& operator=(const DeleteHistoryAction&) = delete;
+    ~DeleteHistoryAction() override {
+        if (held_ && owned) delete held_;
+    }
+
+    void Redo(DuTrans*) override {
+        if (!target || held_ || target->GetHistory() != history) return;
+        held_ = target->DetachHistory();
+    }
+    void Undo(DuTrans*) override {
+        if (!target || !held_) return;
+        target->SetHistory(held_, owned);
+        held_ = nullptr;
+    }
+    void GetCtorInfo(CtorInfo& info) override { info = Info(); }
+    QFlags<_ObjMaskEnum, uint64_t> GetChannels() override {
+        return QFlags<_ObjMaskEnum, uint64_t>(kTopologyChannel | kResolutionChannel);
+    }
+    void Notify(void*) override {}
+    void AddMemUsage(double& used, double& allocated, double& blocks) override {
+        if (held_) held_->AddMemUsage(used, allocated, blocks);
+    }
+
+    DuTrans* target = nullptr;
+    VirtHistory* history = nullptr; // the history this action deletes
+    bool owned = false;             // whether the object owned it
+
+private:
+    VirtHistory* held_ = nullptr; // the history while it is detached
+};
+
+} // namespace
+
 void DuTrans::DeleteHistory(ObjActionRecorder* rec) {
     if (!history_) return;
-    SetHistory(nullptr, false);
+    if (rec) {
+        auto* act = CreateActionOf<DeleteHistoryAction>(*rec, DeleteHistoryAction::Info());
+        act->target = this;
+        act->history = history_;
+        act->owned = ownsHistory_;
+        act->Redo(this);
+    } else {
+        SetHistory(nullptr, false);
+    }
     TopologyChanged(rec);
 }
 
@@ -411,6 +471,12 @@ const TVBBox<float>& DuTrans::GetBBox() {
         bboxValid = true;
     }
     return bbox;
+}
+
+void DuTrans::ExtendBBox(aryptr<const FVector> points) {
+    if (!bboxValid) return;
+    for (const FVector& p : points)
+        bbox.Add(p);
 }
 
 void DuTrans::AddMemUsage(double& used, double& reserved, double& count) const {

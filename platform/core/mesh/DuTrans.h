@@ -26,10 +26,31 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace zel {
 
 class ObjActionRecorder;
+
+// Attribute flags of DuTrans::GetFace (and of the face-tree freezer): which corner attributes a
+// face's vertex records carry besides the position.
+enum : int {
+    FACE_ATTR_TXT_COORDS = 1, // texture coordinates
+    FACE_ATTR_NORMALS = 2,    // corner normals
+    FACE_ATTR_COLORS = 4,     // vertex colours
+};
+
+// Bits of DuTrans::cacheFlags. A set bit says that some data derived from the mesh and kept
+// with the object is current; an edit that makes it stale clears the bit (and the keeper recomputes
+// it when the bit is found clear). No operation of the core sets them: they belong to whoever keeps
+// such data.
+enum : uint32_t {
+    DUTRANS_CACHE_LINKS = 1, // derived from the face links (edges, borders, fans)
+    DUTRANS_CACHE_FACES = 2, // derived per face (face groupings, per-face sums)
+    DUTRANS_CACHE_VERTS = 4, // derived per vertex (vertex sums, transformed positions)
+    // What an edit that adds faces and vertices and drops faces makes stale (the freezer's Finish).
+    DUTRANS_CACHE_MESH = DUTRANS_CACHE_LINKS | DUTRANS_CACHE_FACES | DUTRANS_CACHE_VERTS,
+};
 
 class DuTrans : public DuTriang {
 public:
@@ -88,7 +109,13 @@ public:
     // Moves the history to `pos` (clamped to 0..max) and answers the new position (0 without a
     // history); aggregates get ResolutionChanged when it moved.
     int SetPos(int pos);
-    // Deletes the history (the hidden faces and vertices are dropped).
+    // Deletes the history (the hidden faces and vertices are dropped: they stay unlinked in the
+    // pools until the object is shrunk or dies). With a recorder the deletion is recorded (channels
+    // topology and resolution): its undo attaches the same history again, with its hidden faces and
+    // vertices and its position, owned as before; its redo detaches it again. The recorder's action
+    // holds the detached history while the deletion is in effect and deletes it when the action is
+    // destroyed in that state. The object must not be shrunk between the deletion and its undo.
+    // Then TopologyChanged(rec). Nothing without a history.
     void DeleteHistory(ObjActionRecorder* rec);
 
     // ---- Checks and repairs ----
@@ -108,6 +135,20 @@ public:
     // ---- Bounds ----
     // The box of the live vertices in object space (cached; recomputed when not valid).
     const TVBBox<float>& GetBBox();
+    // When the cached box is valid, widens it (per component minimum and maximum) over the points;
+    // an invalid box stays invalid.
+    void ExtendBBox(aryptr<const FVector> points);
+
+    // ---- Face records ----
+    // Fills three vertex records from the corners 0, 1, 2 of face f: the vertex (field `vert`) and
+    // the position always; with FACE_ATTR_TXT_COORDS the texture coordinate (through the face's
+    // index triple when the object keeps them, else by vertex id), with FACE_ATTR_NORMALS the corner
+    // normals (ObjNorms::GetNormals), with FACE_ATTR_COLORS the vertex colour into color[0..2] and
+    // 1 into color[3]. A value the object does not keep (an index out of range, a missing array)
+    // reads as zero. Other fields are left as they are. Rec is a record with the fields normal,
+    // tcoord, color[4], position and vert (meshedit/FrVert.h).
+    template <class Rec>
+    void GetFace(const DuFace* f, Rec& a, Rec& b, Rec& c, int attrFlags) const;
     void AddMemUsage(double& used, double& reserved, double& count) const;
 
     // ---- Transform ----
@@ -128,7 +169,7 @@ public:
     uint32_t propFlags = 0; // property flags (their meaning lies with the callers)
     uint32_t surfFlags = 0; // surface-property flags
     uint8_t required = 0;
-    uint32_t cacheFlags = 0; // cached-state flags (derived data that is now stale)
+    uint32_t cacheFlags = 0; // cached-state flags: DUTRANS_CACHE_... bits of current derived data
     uint64_t sceneId = 0;    // the scene-format object id
     TVBBox<float> bbox;
     bool bboxValid = false;
@@ -137,6 +178,33 @@ public:
 private:
     RefTAry<DuTransAgg> aggs_;
 };
+
+template <class Rec>
+void DuTrans::GetFace(const DuFace* f, Rec& a, Rec& b, Rec& c, int attrFlags) const {
+    auto at = [](const auto& arr, int i) {
+        using V = std::decay_t<decltype(arr[0])>;
+        return i >= 0 && i < arr.Count() ? arr[i] : V();
+    };
+    Rec* rec[3] = {&a, &b, &c};
+    FVector n[3];
+    if (attrFlags & FACE_ATTR_NORMALS) norms.GetNormals(f, n[0], n[1], n[2]);
+    const IVector tri = f->id >= 0 && f->id < tcIdx.Count() ? tcIdx[f->id] : IVector(-1, -1, -1);
+    for (int k = 0; k < 3; k++) {
+        Rec& r = *rec[k];
+        const int vid = f->v[k] ? f->v[k]->id : -1;
+        r.vert = f->v[k];
+        r.position = at(verts, vid);
+        if (attrFlags & FACE_ATTR_TXT_COORDS) r.tcoord = at(tcoords, tcIdx.EmptyQ() ? vid : tri[k]);
+        if (attrFlags & FACE_ATTR_NORMALS) r.normal = n[k];
+        if (attrFlags & FACE_ATTR_COLORS) {
+            const FVector col = at(vertColors, vid);
+            r.color[0] = col.x;
+            r.color[1] = col.y;
+            r.color[2] = col.z;
+            r.color[3] = 1.0f;
+        }
+    }
+}
 
 // A sphere around the live vertices of all the objects in world space (through their transforms):
 // the centre of their box and the largest distance from it, computed in doubles. Radius 0 and the
