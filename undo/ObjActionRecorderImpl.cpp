@@ -378,19 +378,21 @@ namespace {
 // The value member's rule: index == count becomes -1 (append); an entry is set and its old value
 // kept. Answers false (nothing done) for an index outside the entries.
 template <class V, class Slot, class U>
-bool SetOrAppend(DuTrans* obj, int i, const U& v, ValueAction<V, Slot>& act) {
+bool SetOrAppend(DuTrans* obj, int i, const U& given, ValueAction<V, Slot>& act) {
+    // Copied first: `given` may name an entry of the array that growing it frees.
+    const V v(given);
     TAry<V>& a = Slot::Array(obj);
     if (i == a.Count()) i = -1;
     if (i == -1) {
-        a.Add(V(v));
+        a.Add(v);
         act.index = -1;
-        act.value = V(v);
+        act.value = v;
         return true;
     }
     if (i < 0 || i >= a.Count()) return false;
     act.index = i;
     act.value = a[i];
-    a[i] = V(v);
+    a[i] = v;
     return true;
 }
 

@@ -462,6 +462,23 @@ TEST_F(RecorderTest, SetPosRecordsOnlyAMove) {
     O()->SetHistory(nullptr, false);
 }
 
+// Appending an entry of the array itself: the value is taken before the array grows and moves.
+TEST_F(RecorderTest, AppendingAnEntryOfTheSameArrayKeepsItsValue) {
+    TAry<FVector>& verts = O()->verts;
+    verts.Compact(); // full: the next append moves the array
+    const int n = verts.Count();
+    const FVector first = verts[0];
+    for (int k = 0; k < 3; ++k)
+        rec.AddOrSetCoord(-1, verts[0]);
+    ASSERT_EQ(verts.Count(), n + 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(verts[n + k], first);
+    rec.Undo();
+    EXPECT_EQ(verts.Count(), n);
+    rec.Redo();
+    EXPECT_EQ(verts[n + 2], first);
+}
+
 TEST_F(RecorderTest, AddWeightAppendsWithoutValidating) {
     SetWeights(O(), {}); // empty, so validation would keep nothing
     rec.AddWeight(0.5f);
