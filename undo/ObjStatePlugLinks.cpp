@@ -3,6 +3,7 @@
 
 #include "framework/Chains.h"
 #include "platform/core/FuncChain.h"
+#include "undo/DuTransMultiState.h"
 #include "undo/VertSelPlug.h"
 
 namespace zel {
@@ -10,6 +11,7 @@ namespace zel {
 namespace {
 
 FuncChainLink gVertSelPlugLink(GetExeInitFuncChain(), &RegisterVertSelPlugFactory);
+FuncChainLink gPresetsPlugLink(GetExeInitFuncChain(), &RegisterPresetsPlugFactory);
 
 } // namespace
 

@@ -69,7 +69,6 @@ void Transition::Arrive(bool state) {
 
 void Transition::SetState(bool state, ActionList* list) {
     if (state == state_ || busy_ != 0) return;
-    refptr<Transition> self(this); // an implied change may drop the last other reference
     BusyScope busy(busy_);
     int n = lists_[state].Count();
     for (int i = 0; i < n && i < lists_[state].Count(); i++) {
@@ -136,10 +135,18 @@ void Transition::RemoveImplication(bool state, Transition* target, bool targetSt
 }
 
 void Transition::RemoveImplications(Transition* target) {
-    refptr<Transition> hold(target); // the removed entry may hold the last reference
     for (TAry<Entry>& l : lists_)
         for (int i = l.Count() - 1; i >= 0; --i)
             if (l[i].target.get() == target) l.RemoveAt(i);
+}
+
+void Transition::RemoveAllImplications() {
+    for (TAry<Entry>& l : lists_) {
+        TAry<Entry> old;
+        old.Swap(l);
+        for (Entry& e : old)
+            if (e.target.get() != this) e.target->RemoveImplications(this);
+    }
 }
 
 void Transition::RemoveInconsistencies() {

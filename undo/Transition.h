@@ -104,6 +104,10 @@ public:
     void RemoveImplication(bool state, Transition* target, bool targetState);
     // Removes every entry whose target is `target` from both lists.
     void RemoveImplications(Transition* target);
+    // Removes every entry of both lists and, from each target, its entries pointing back at this
+    // transition: afterwards no link holds this transition or is held by it. The caller holds a
+    // reference of this transition meanwhile.
+    void RemoveAllImplications();
     // Drops each own entry (T, t) of list s for which T's list t holds (this, not s).
     void RemoveInconsistencies();
 
