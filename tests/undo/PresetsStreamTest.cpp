@@ -309,4 +309,13 @@ TEST_F(PresetsStreamTest, TheRegistryHoldsPresetsBeforeVertSel) {
     EXPECT_EQ(filePlug.Plugs().PlugAt(presetsAt)->GetDescription().view(), strptr("No Description"));
 }
 
+TEST_F(PresetsStreamTest, TheCleanUpLinkEmptiesTheRegistry) {
+    ASSERT_GE(GetOrvFactories().Count(), 2); // filled by the executable-init chain
+    OrvFactoriesCleanupLink().func();        // the registry's link of the clean-up chain
+    EXPECT_EQ(GetOrvFactories().Count(), 0);
+    // Put the two back, in the chain's order, for the tests that follow.
+    RegisterPresetsPlugFactory();
+    RegisterVertSelPlugFactory();
+}
+
 } // namespace
