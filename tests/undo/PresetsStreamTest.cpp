@@ -318,4 +318,46 @@ TEST_F(PresetsStreamTest, TheCleanUpLinkEmptiesTheRegistry) {
     RegisterVertSelPlugFactory();
 }
 
+TEST_F(PresetsStreamTest, PartsRecordsKeepTheirTexturesThroughTheFileTable) {
+    refptr<TxtInfo> wood(new TxtInfo), bump(new TxtInfo);
+    wood->name = cstring("wood");
+    bump->name = cstring("bump");
+    obj->parts.AddPart().name = cstring("A");
+    obj->parts[0].SetTxt(TXT_BUMPMAP, bump.get()); // only the preset refers to the texture slot below
+    Add("P", OBJ_MATERIALS);
+    auto* parts = static_cast<PartsPreset*>(agg->GetTransitions()[0]->GetItems()[0]);
+    ASSERT_EQ(parts->records.Count(), 1);
+    parts->records[0].texture = wood; // a texture no part holds: registered by the plug
+    auto back = ReadHistFile(WriteHistFile({obj.get()}, {presets.get()}), {presets.get()});
+    DuTransMultiState* ga = DuTransMultiState::Find(back[0].get());
+    ASSERT_NE(ga, nullptr);
+    auto* got = static_cast<PartsPreset*>(ga->GetTransitions()[0]->GetItems()[0]);
+    ASSERT_EQ(got->records.Count(), 1);
+    EXPECT_EQ(got->records[0].name.view(), strptr("A"));
+    ASSERT_NE(got->records[0].texture.get(), nullptr);
+    EXPECT_EQ(got->records[0].texture->name.view(), strptr("wood"));
+    EXPECT_EQ(got->records[0].envMap.get(), nullptr);
+    // The part's bump map and the record's are the one texture of the file's table.
+    EXPECT_EQ(got->records[0].bumpMap.get(), back[0]->parts[0].GetTxt(TXT_BUMPMAP));
+}
+
+TEST_F(PresetsStreamTest, MemoryAccountingUsesTheFixedSizes) {
+    DuTransTransition* p = Add("P", OBJ_TRANSFORM | OBJ_GEOMETRY);
+    double used = 0, allocated = 0, blocks = 0;
+    agg->AddMemUsage(used, allocated, blocks);
+    const auto& items = p->GetItems();
+    const double positions = 12.0 * 4; // four saved positions
+    // list entry 4, preset 64, item entries 4 each, transform item 64, geometry item 48 + 12 each.
+    EXPECT_EQ(used, 4 * 1 + 64 + 4 * items.Count() + 64 + 48 + positions);
+    EXPECT_EQ(blocks, 1 + 1 + 1 + 1 + 1 + 1);
+    EXPECT_GE(allocated, used);
+    EXPECT_EQ(DuTransTransition::GetIID(), MakeGuid("{6EF60A3C-DF8C-400E-97E5-A26F4248A9FB}"));
+    EXPECT_EQ(PartsPreset::GetIID(), MakeGuid("{00225545-CADC-4411-BBF4-E6A43B420F8A}"));
+    EXPECT_EQ(agg->CastTo(IID_DuTransPlugAgg), static_cast<void*>(static_cast<DuTransPlugAgg*>(agg)));
+    EXPECT_EQ(DuTransTransition::From(p), p);
+    refptr<Transition> plain = Transition::Create(cstring("t"));
+    EXPECT_EQ(DuTransTransition::From(plain.get()), nullptr);
+    EXPECT_STREQ(DuTransMultiState::GetAggName(), "presets");
+}
+
 } // namespace
