@@ -1,6 +1,8 @@
 #include "interchange/OrvFactories.h"
 
 #include "framework/Chains.h"
+#include "platform/file/QBIHistFile.h"
+#include "platform/file/QBOHistFile.h"
 
 namespace zel {
 
@@ -27,6 +29,22 @@ void RegisterOrvFactory(HXMPlugFactory* factory) {
 
 aryptr<HXMPlugFactory* const> GetOrvFactories() {
     return Registry();
+}
+
+void AddOrvFactories(QBIHistFile& file) {
+    file.ResetPlugFactories();
+    file.SkipUnknownPlugs(true);
+    for (HXMPlugFactory* f : Registry())
+        file.AddHXMPlugFactory(f);
+}
+
+void AddOrvFactories(QBIStdIOHistFile& file) {
+    AddOrvFactories(file.GetHistFile());
+}
+
+void AddOrvFactories(QBOHistFile& file) {
+    for (HXMPlugFactory* f : Registry())
+        file.AddHXMPlugFactory(f);
 }
 
 FuncChainLink& OrvFactoriesCleanupLink() {

@@ -12,6 +12,10 @@
 
 namespace zel {
 
+class QBIHistFile;
+class QBIStdIOHistFile;
+class QBOHistFile;
+
 // Appends `factory` and takes a reference; a factory registered twice is held twice. Null is
 // ignored. No failure.
 void RegisterOrvFactory(HXMPlugFactory* factory);
@@ -19,6 +23,15 @@ void RegisterOrvFactory(HXMPlugFactory* factory);
 // The registered factories in registration order (borrowed; valid until the next registration or
 // clean-up).
 aryptr<HXMPlugFactory* const> GetOrvFactories();
+
+// Hands the registered factories, in registry order, to a history file being read: first the
+// reader's ResetPlugFactories(), then SkipUnknownPlugs(true), then AddHXMPlugFactory per factory.
+// Whoever opens a history file calls it before reading; the registry does not change.
+void AddOrvFactories(QBIHistFile& file);
+// The same on the reader the wrapper holds.
+void AddOrvFactories(QBIStdIOHistFile& file);
+// AddHXMPlugFactory of a history file being written, per registered factory in registry order.
+void AddOrvFactories(QBOHistFile& file);
 
 // The clean-up link this file pushes at load: it releases every factory and empties the registry.
 FuncChainLink& OrvFactoriesCleanupLink();

@@ -106,6 +106,12 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
             o.format = value();
             if (o.format != "obj" && o.format != "off" && o.format != "ply")
                 Bad("unknown format \"" + o.format + "\" (expected obj, off or ply)");
+        } else if (name == "--save") {
+            o.saveFile = value();
+            if (o.saveFile.empty()) Bad("the history file name is empty");
+        } else if (name == "--load") {
+            o.loadFile = value();
+            if (o.loadFile.empty()) Bad("the history file name is empty");
         } else if (name == "--json") {
             flag();
             o.json = true;
@@ -118,6 +124,9 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
     if (o.outputPercent >= 0 && o.outputFaces >= 0) Bad("--level and --faces exclude each other");
     if ((o.outputPercent >= 0 || o.outputFaces >= 0) && o.outputFile.empty())
         Bad("--level and --faces choose the level written by -o FILE");
+    if (!o.loadFile.empty() &&
+        (!o.meshFile.empty() || !o.saveFile.empty() || !o.outputFile.empty() || o.json))
+        Bad("--load reads a history file: no mesh file, --save, -o or --json with it");
     if (o.meshFile == "-" && o.format.empty())
         Bad("reading standard input (\"-\") needs --format obj|off|ply");
     if (!o.format.empty() && o.meshFile != "-") Bad("--format is for standard input (\"-\") only");
@@ -149,6 +158,10 @@ std::string SimplifyHelp() {
            "  --faces N            the level written by -o: the finest with at most N faces\n"
            "  --format obj|off|ply the format of standard input\n"
            "  --json               print the report as one JSON object on standard output\n"
+           "  --save FILE          write the simplified mesh with its history to the history file FILE\n"
+           "                       and list its levels\n"
+           "  --load FILE          read the history file FILE instead of a mesh and list the levels of\n"
+           "                       each object in it (the levels of --levels)\n"
            "  --no-progress        no progress display (a bar on a terminal, else a line per 10%)\n"
            "  --version            the version\n"
            "  -h, --help           this text\n"

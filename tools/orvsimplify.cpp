@@ -1,5 +1,8 @@
 // orvsimplify: simplifies a mesh file (or a built-in torus) into a progressive history, prints its
-// levels and, with -o, writes one level as a mesh file. See SimplifyHelp() for the usage; exit status 0
+// levels and, with -o, writes one level as a mesh file; --save writes the history to a history file,
+// --load reads one and lists its levels. As the host of the library it initialises the subsystems,
+// runs the executable-init chain (which registers the plug factories) at start and the library's
+// clean-up chain at exit. See SimplifyHelp() for the usage; exit status 0
 // success, 1 failed run (reading, simplifying, writing the output or the report), 2 bad arguments.
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -16,11 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "framework/Chains.h"
 #include "framework/HostRegistries.h"
 #include "framework/OrvLibVersion.h"
+#include "interchange/OrvFactories.h"
+#include "platform/core/BitStream.h"
 #include "platform/core/ErrorX.h"
+#include "platform/core/Subsystem.h"
 #include "platform/core/Warnings.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/VirtHistory.h"
+#include "platform/file/QBIHistFile.h"
+#include "platform/file/QBOHistFile.h"
 #include "platform/host/MeshFileReader.h"
 #include "platform/host/MeshFileWriter.h"
 #include "tools/SimplifyOptions.h"
@@ -91,6 +102,88 @@ void WriteOutput(zel::DuTrans& object, const orvtools::SimplifyOptions& options,
     info.writeSeconds = SecondsSince(t0);
 }
 
+// The library's start-up and clean-up as its host runs them: subsystems and the executable-init chain
+// at start, the clean-up chain (the plug-factory registry is emptied) and the subsystems' end at exit.
+class LibraryScope {
+public:
+    LibraryScope() {
+        zel::GetSubsystemManager().InitializeAll();
+        zel::CallChain(GetExeInitFuncChain());
+    }
+    ~LibraryScope() {
+        zel::CallChain(zel::GetOrvLibCleanupFuncs());
+        zel::GetSubsystemManager().TerminateAll();
+    }
+    LibraryScope(const LibraryScope&) = delete;
+    LibraryScope& operator=(const LibraryScope&) = delete;
+};
+
+// The levels of --levels in the object's history: faces, vertices and position of each. The
+// object is put back at full resolution.
+std::string FormatLevels(zel::DuTrans& object, const std::vector<double>& levels) {
+    const int full = object.GetHistory() ? object.GetHistory()->GetMaxPos() : 0;
+    object.SetPos(full);
+    const int fullFaces = object.GetNumFaces();
+    std::string text = "history levels (" + std::to_string(full) + " steps, " + std::to_string(fullFaces) +
+                       " faces at full resolution):\n";
+    for (double percent : levels) {
+        const int pos = orvtools::FindLevelPosition(object, int(fullFaces * percent / 100));
+        char line[160];
+        std::snprintf(line, sizeof line, "  %g%%: %d faces, %d vertices (position %d)\n", percent,
+                      object.GetNumFaces(), object.GetNumVerts(), pos);
+        text += line;
+    }
+    object.SetPos(full);
+    return text;
+}
+
+// Writes the object with its history to `file`: first to a new file beside it, then renamed over it.
+void SaveHistory(zel::DuTrans& object, const std::string& file) {
+    zel::BitStream stream;
+    zel::QBOHistFile out(&stream, false);
+    zel::AddOrvFactories(out);
+    zel::DuTrans* objs[1] = {&object};
+    out.Write(zel::aryptr<zel::DuTrans* const>(objs, 1), nullptr);
+    const std::string temp = file + ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(stream.GetData()), std::streamsize(stream.GetByteCount()));
+        f.close();
+        if (!f) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            throw zel::ErrorX("cannot write " + file);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw zel::ErrorX("cannot write " + file + ": " + ec.message());
+    }
+}
+
+int LoadHistory(const orvtools::SimplifyOptions& options) {
+    std::ifstream f(options.loadFile, std::ios::binary);
+    if (!f) throw zel::ErrorX("cannot open " + options.loadFile);
+    std::string bytes(std::istreambuf_iterator<char>(f), {});
+    if (f.bad()) throw zel::ErrorX("cannot read " + options.loadFile);
+    zel::BitStream stream(bytes.data(), bytes.size());
+    zel::QBIStdIOHistFile in(&stream);
+    zel::AddOrvFactories(in);
+    zel::PtrTAry<zel::DuTrans> objs;
+    in.ReadAll(objs);
+    struct Owner {
+        zel::PtrTAry<zel::DuTrans>& objs;
+        ~Owner() { objs.DeleteAll(); }
+    } owner{objs};
+    std::printf("loaded %s: %d object%s\n", options.loadFile.c_str(), objs.Count(),
+                objs.Count() == 1 ? "" : "s");
+    for (zel::DuTrans* object : objs)
+        std::fputs(FormatLevels(*object, options.levels).c_str(), stdout);
+    return 0;
+}
+
 int Run(const orvtools::SimplifyOptions& options) {
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     orvtools::TerminalExe exe(std::cerr, options.progress,
@@ -106,6 +199,8 @@ int Run(const orvtools::SimplifyOptions& options) {
             zel::SetOrvExe(nullptr);
         }
     } uninstall;
+
+    if (!options.loadFile.empty()) return LoadHistory(options);
 
     orvtools::RunInfo info;
     info.input = options.meshFile.empty() ? std::string("built-in torus") : options.meshFile;
@@ -129,6 +224,12 @@ int Run(const orvtools::SimplifyOptions& options) {
     if (!info.output.empty() && !options.json)
         std::printf("\nwrote %s: %d faces, %d vertices (history position %d)\n", info.output.c_str(),
                     info.outputFaces, info.outputVertices, info.outputPosition);
+    if (!options.saveFile.empty()) {
+        SaveHistory(*object, options.saveFile);
+        std::FILE* to = options.json ? stderr : stdout;
+        std::fprintf(to, "\nsaved %s\n", options.saveFile.c_str());
+        std::fputs(FormatLevels(*object, options.levels).c_str(), to);
+    }
     return 0;
 }
 
@@ -160,6 +261,7 @@ int main(int argc, char** argv) {
         return CheckStandardOutput(0);
     }
     try {
+        LibraryScope library;
         return CheckStandardOutput(Run(options));
     } catch (const zel::ErrorX& x) {
         std::fprintf(stderr, "orvsimplify: %s\n", x.what());

@@ -260,5 +260,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot write mesh file"}),
     [](const ::testing::TestParamInfo<ProgramCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
+TEST_F(ProgramTest, SaveThenLoadPrintTheSameLevels) {
+    const std::string file = (folder_.Dir() / "torus.orvh").string();
+    Outcome saved = Run("--no-progress --levels 50,10,1 --save '" + file + "'");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(fs::exists(file));
+    for (const auto& e : fs::directory_iterator(folder_.Dir())) // no temporary file is left
+        EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+    const size_t at = saved.out.find("history levels");
+    ASSERT_NE(at, std::string::npos) << saved.out;
+    Outcome loaded = Run("--levels 50,10,1 --load '" + file + "'");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("1 object"), std::string::npos) << loaded.out;
+    const size_t at2 = loaded.out.find("history levels");
+    ASSERT_NE(at2, std::string::npos) << loaded.out;
+    EXPECT_EQ(loaded.out.substr(at2), saved.out.substr(at));
+    EXPECT_NE(loaded.out.find("10%: 10000 faces"), std::string::npos) << loaded.out;
+}
+
+TEST_F(ProgramTest, LoadingABadFileIsAFailedRun) {
+    Outcome o = Run("--load '" + folder_.Write("bad.orvh", "ORVH and then nothing sensible") + "'");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("orvsimplify: "), std::string::npos) << o.err;
+    Outcome missing = Run("--load '" + (folder_.Dir() / "none.orvh").string() + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+}
+
 } // namespace
 } // namespace orvtools

@@ -48,6 +48,8 @@ TEST_P(GoodArgsTest, GiveTheseOptions) {
     EXPECT_EQ(got.outputFile, k.want.outputFile);
     EXPECT_EQ(got.outputPercent, k.want.outputPercent);
     EXPECT_EQ(got.outputFaces, k.want.outputFaces);
+    EXPECT_EQ(got.saveFile, k.want.saveFile);
+    EXPECT_EQ(got.loadFile, k.want.loadFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GoodCase{"nothing", {}, SimplifyOptions{}},
         GoodCase{"file", {"a.obj"}, With([](auto& o) { o.meshFile = "a.obj"; })},
+        GoodCase{"save", {"a.obj", "--save", "h.orvh"}, With([](auto& o) {
+                     o.meshFile = "a.obj", o.saveFile = "h.orvh";
+                 })},
+        GoodCase{"load", {"--load=h.orvh", "--levels", "20"}, With([](auto& o) {
+                     o.loadFile = "h.orvh";
+                     o.levels = {20};
+                 })},
         GoodCase{"help", {"--help"}, With([](auto& o) { o.help = true; })},
         GoodCase{"short help", {"-h", "x.ply"}, With([](auto& o) { o.help = true, o.meshFile = "x.ply"; })},
         GoodCase{"levels", {"--levels", "75,2.5"}, With([](auto& o) {
@@ -137,14 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"level without output", {"--faces", "9"}, "choose the level written by -o"},
         BadCase{"standard input without format", {"-"}, "needs --format"},
         BadCase{"format for a file", {"a.obj", "--format", "obj"}, "for standard input"},
-        BadCase{"unknown format", {"-", "--format", "stl"}, "unknown format \"stl\""}),
+        BadCase{"unknown format", {"-", "--format", "stl"}, "unknown format \"stl\""},
+        BadCase{"load with a mesh file", {"--load", "h.orvh", "a.obj"}, "--load reads a history file"},
+        BadCase{"load and save", {"--load", "h.orvh", "--save", "g.orvh"}, "--load reads a history file"},
+        BadCase{"empty save name", {"--save", ""}, "history file name is empty"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
     for (const char* option :
          {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE", "--output",
-          "--level", "--faces", "--format", "--json", "--version"})
+          "--level", "--faces", "--format", "--json", "--version", "--save", "--load"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

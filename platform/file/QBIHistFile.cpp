@@ -1,0 +1,293 @@
+#include "platform/file/QBIHistFile.h"
+
+#include "interchange/HXMPlugFactory.h"
+#include "platform/core/BitStream.h"
+#include "platform/core/ErrorX.h"
+#include "platform/core/mesh/DuTrans.h"
+#include "platform/file/HXMHistory.h"
+#include "platform/file/HistFileFormat.h"
+#include "platform/file/HistFilePlug.h"
+#include "platform/file/TransformStream.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+using namespace histfile;
+
+namespace {
+
+constexpr TextureType kPartSlots[3] = {TXT_TEXTURE, TXT_LIGHTMAP, TXT_BUMPMAP};
+constexpr uint64_t kMinObjectBits = 32 + 8 * 32 + 5 * 32 + 6 * 32; // name, transform, counts, tables
+
+[[noreturn]] void Bad(const char* what) {
+    throw ErrorX(std::string("Bad history file: ") + what);
+}
+
+// A count read from the file, checked against the data left before anything is sized by it.
+int Count(BitStream& s, uint64_t bitsEach, const char* what) {
+    uint32_t n = s.Get32();
+    if (n > uint32_t(INT_MAX) || (n && !s.Underflow(size_t(uint64_t(n) * bitsEach)))) Bad(what);
+    return int(n);
+}
+
+void SkipToByte(BitStream& s) {
+    if (int pad = int(s.GetBitPos() & 7)) s.GetBits(8 - pad);
+}
+
+TxtInfo* ReadTexture(BitStream& s) {
+    std::unique_ptr<TxtInfo> t(new TxtInfo);
+    t->name = s.GetString();
+    t->fromResources = uint8_t(s.GetBits(8));
+    t->params.param1 = s.GetSig32();
+    t->params.param2 = s.GetSig32();
+    t->params.param3 = s.GetSig32();
+    t->params.param4 = s.GetSig32();
+    t->params.quality = s.GetSig32();
+    t->params.flag1 = s.GetSig32();
+    t->params.flag2 = s.GetSig32();
+    t->params.defaultFormat = s.GetString();
+    return t.release();
+}
+
+FVector GetVector(BitStream& s) {
+    float x = s.GetFloat();
+    float y = s.GetFloat();
+    float z = s.GetFloat();
+    return FVector(x, y, z);
+}
+
+// The object being read, with its face and vertex records by place.
+struct ObjectReader {
+    BitStream& s;
+    std::unique_ptr<DuTrans> obj = std::make_unique<DuTrans>();
+    int V = 0, F = 0, liveV = 0, liveF = 0, pos = 0;
+    DuVert* verts = nullptr;
+    DuFace* faces = nullptr;
+
+    DuEFace* Corner(int32_t code) const {
+        if (code == kNoCorner) return nullptr;
+        if (code < 0 || (code >> 2) >= F || (code & 3) == 3) Bad("a corner reference out of range");
+        return MakeEFace(faces + (code >> 2), code & 3);
+    }
+
+    void Header() {
+        obj->name = s.GetString();
+        CTransform t;
+        s >> t;
+        obj->SetTransform(t);
+        V = Count(s, kVertBits, "vertex count beyond the data");
+        F = Count(s, kFaceBits, "face count beyond the data");
+        liveV = int(s.Get32());
+        liveF = int(s.Get32());
+        pos = int(s.Get32());
+        if (liveV < 0 || liveV > V || liveF < 0 || liveF > F || pos < 0) Bad("inconsistent counts");
+    }
+
+    void Mesh() {
+        obj->verts.SetCount(V);
+        for (int k = 0; k < V; k++)
+            obj->verts[k] = GetVector(s);
+        if (V) verts = obj->AllocVerts(V);
+        for (int k = 0; k < V; k++) {
+            verts[k].id = k;
+            verts[k].flags = s.Get32() & VERT_FIXED_FLAGS;
+            verts[k].next = (k + 1 < V && k + 1 != liveV) ? verts + k + 1 : nullptr;
+        }
+        if (F) faces = obj->AllocFaces(F);
+        for (int k = 0; k < F; k++) {
+            DuFace& f = faces[k];
+            f.id = k;
+            f.flags = s.Get32() & FACE_FIXED_FLAGS;
+            for (DuVert*& v : f.v) {
+                uint32_t place = s.Get32();
+                if (place >= uint32_t(V)) Bad("a face on a vertex out of range");
+                v = verts + place;
+            }
+            if (f.v[0] == f.v[1] || f.v[1] == f.v[2] || f.v[0] == f.v[2]) Bad("a face uses a vertex twice");
+            for (DuEFace*& n : f.n)
+                n = Corner(s.GetSig32());
+            f.next = (k + 1 < F && k + 1 != liveF) ? faces + k + 1 : nullptr;
+        }
+        obj->SetVertList(liveV ? verts : nullptr, liveV);
+        obj->SetFaceList(liveF ? faces : nullptr, liveF);
+        obj->SetIdSpans(F, V);
+    }
+
+    void Parts(aryptr<TxtInfo* const> textures) {
+        int P = Count(s, kPartBits, "part count beyond the data");
+        for (int i = 0; i < P; i++) {
+            ObjPart& part = obj->parts.AddPart();
+            part.name = s.GetString();
+            for (TextureType slot : kPartSlots) {
+                int32_t id = s.GetSig32() - 1;
+                if (id < -1 || id >= textures.Count()) Bad("a texture id out of range");
+                part.SetTxt(slot, id >= 0 ? textures[id] : nullptr);
+            }
+            part.ambient = GetVector(s);
+            part.diffuse = GetVector(s);
+            part.specular = GetVector(s);
+            part.shininess = s.GetFloat();
+            part.transparency = s.GetFloat();
+        }
+        if (s.Get32()) {
+            if (!s.Underflow(size_t(uint64_t(F) * 32))) Bad("part indices beyond the data");
+            obj->parts.faceParts.SetCount(F);
+            for (int k = 0; k < F; k++) {
+                uint32_t p = s.Get32();
+                if (p >= uint32_t(P)) Bad("a part index out of range");
+                obj->parts.faceParts[k] = p;
+            }
+        }
+    }
+
+    void Coords() {
+        int T = Count(s, kTexCoordBits, "texture coordinate count beyond the data");
+        obj->tcoords.SetCount(T);
+        for (int i = 0; i < T; i++) {
+            float x = s.GetFloat();
+            float y = s.GetFloat();
+            obj->tcoords[i] = FPoint(x, y);
+        }
+        if (s.Get32()) {
+            if (!s.Underflow(size_t(uint64_t(F) * 96))) Bad("texture indices beyond the data");
+            obj->tcIdx.SetCount(F);
+            for (int k = 0; k < F; k++) {
+                int32_t t[3];
+                for (int32_t& v : t) {
+                    v = s.GetSig32();
+                    if (v < -1 || v >= T) Bad("a texture coordinate index out of range");
+                }
+                obj->tcIdx[k] = IVector(t[0], t[1], t[2]);
+            }
+        }
+        if (s.Get32()) {
+            if (!s.Underflow(size_t(uint64_t(F) * 96))) Bad("face normals beyond the data");
+            obj->norms.faceNormals.SetCount(F);
+            for (int k = 0; k < F; k++)
+                obj->norms.faceNormals[k] = GetVector(s);
+        }
+    }
+
+    void History() {
+        int R = Count(s, kWordBits, "record count beyond the data");
+        if (R == 0) {
+            if (liveV != V || liveF != F || pos != 0) Bad("hidden faces without a history");
+            return;
+        }
+        auto h = std::make_unique<HXMHistory>(obj.get());
+        h->Reserve(R, 0);
+        std::vector<HXMWord> words;
+        for (int r = 0; r < R; r++) {
+            int n = Count(s, kWordBits, "record length beyond the data");
+            words.resize(size_t(n));
+            for (int i = 0; i < n; i++)
+                words[size_t(i)] = HXMIntWord(s.GetSig32());
+            HXMRecordLayout l;
+            if (!HXMParseRecord(words.data(), n, l)) Bad("a malformed history record");
+            HXMForEachCornerWord(words.data(), l,
+                                 [&](HXMWord& w) { w = HXMCornerWord(Corner(HXMWordInt(w))); });
+            for (int i = 0; i < l.normalCount; i++) {
+                HXMWord* q = words.data() + l.normals + 4 * i;
+                int place = HXMWordInt(q[0]);
+                if (place < 0 || place >= F) Bad("a normal of a face out of range");
+                q[0] = HXMFaceWord(faces + place);
+                for (int c = 1; c <= 3; c++)
+                    q[c] = HXMWord(uint32_t(q[c]));
+            }
+            HXMMemStream ms{words.data(), n, 0};
+            h->AddRecord(ms);
+        }
+        HXMHistoryResInfo info{liveV, liveF, V, F, R, 0};
+        h->SetReadyFlag(true);
+        h->SetHiddenData(info, liveF < F ? faces + liveF : nullptr, liveV < V ? verts + liveV : nullptr, 0);
+        obj->SetHistory(h.release(), true);
+        if (pos > R) Bad("a position beyond the history");
+    }
+
+    void Check() {
+        if (!obj->Invariant(false)) Bad(obj->InvariantMessage(false).c_str());
+        if (obj->SetPos(pos) != pos) Bad("the history does not reach the written position");
+    }
+
+    void Plugs(aryptr<HXMPlugFactory* const> factories, aryptr<TxtInfo* const> textures, bool skipUnknown) {
+        QBIHXMPlug filePlug(obj.get(), textures);
+        TAry<DuFace*> byPlace;
+        byPlace.SetCount(F);
+        for (int k = 0; k < F; k++)
+            byPlace[k] = faces + k;
+        filePlug.SetPlaces(V, byPlace);
+        for (HXMPlugFactory* f : factories)
+            f->CreateReadPlug(&filePlug, obj.get());
+        int n = Count(s, 8 + 32, "plug count beyond the data");
+        HXMHeaderInfo info{V, F};
+        for (int i = 0; i < n; i++) {
+            SkipToByte(s);
+            cstring tag;
+            ReadString(s, tag, 0);
+            int bytes = Count(s, 8, "plug length beyond the data");
+            size_t start = s.GetBitPos();
+            HXMIPlug* plug = filePlug.Plugs().Find(tag.view());
+            if (plug) {
+                BitStream ps(s.GetData() + start / 8, size_t(bytes));
+                plug->ReadHeader(ps, info);
+                plug->ReadHistory(ps);
+                plug->FinishRead(ps);
+            } else if (!skipUnknown) {
+                Bad((std::string("no reader for the plug ") + tag.c_str()).c_str());
+            }
+            s.SetBitPos(start + size_t(bytes) * 8);
+        }
+    }
+};
+
+} // namespace
+
+QBIHistFile::QBIHistFile(BitStream* stream) : stream_(stream) {}
+
+QBIHistFile::~QBIHistFile() = default;
+
+void QBIHistFile::ResetPlugFactories() {
+    factories_.Free();
+}
+
+void QBIHistFile::SkipUnknownPlugs(const bool& skip) {
+    skipUnknown_ = skip;
+}
+
+void QBIHistFile::AddHXMPlugFactory(HXMPlugFactory* factory) {
+    if (factory) factories_.Add(factory);
+}
+
+void QBIHistFile::ReadAll(PtrTAry<DuTrans>& out) {
+    if (!stream_) throw ErrorX("Bad history file: no stream");
+    BitStream& s = *stream_;
+    if (s.Get32() != kMagic) Bad("not a history file");
+    uint32_t version = s.Get32();
+    if (version != kVersion) Bad("unsupported version");
+    textures_.Free();
+    int T = Count(s, kTextureBits, "texture count beyond the data");
+    for (int i = 0; i < T; i++)
+        textures_.Add(ReadTexture(s));
+    int N = Count(s, kMinObjectBits, "object count beyond the data");
+    std::vector<std::unique_ptr<DuTrans>> objs;
+    for (int i = 0; i < N; i++) {
+        ObjectReader r{s};
+        r.Header();
+        r.Mesh();
+        r.Parts(textures_);
+        r.Coords();
+        r.History();
+        r.Check();
+        r.Plugs(factories_, textures_, skipUnknown_);
+        objs.push_back(std::move(r.obj));
+    }
+    out.Reserve(out.Count() + N);
+    for (auto& o : objs)
+        out.Add(o.release());
+}
+
+} // namespace zel
