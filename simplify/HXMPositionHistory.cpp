@@ -22,7 +22,8 @@ uint32_t HXMPositionHistory::GetHistoryType() const {
     return historyOrdered_ ? kHXMPositionHistoryType : kHXMHistoryType;
 }
 
-VirtHistory* HXMPositionHistory::Clone(DuFace* const* faceMap, DuVert* const* vertMap, void*, DuTrans* target) {
+VirtHistory* HXMPositionHistory::Clone(DuFace* const* faceMap, DuVert* const* vertMap, void*,
+                                       DuTrans* target) {
     if (!target) return nullptr;
     HXMPositionHistory* copy = new HXMPositionHistory(target);
     try {

@@ -41,7 +41,8 @@ public:
     void CropRight() override;
     uint32_t GetHistoryType() const override;
     // Null for a null target; otherwise a copy whose records name the copy's vertices (vertMap).
-    VirtHistory* Clone(DuFace* const* faceMap, DuVert* const* vertMap, void* unused, DuTrans* target) override;
+    VirtHistory* Clone(DuFace* const* faceMap, DuVert* const* vertMap, void* unused,
+                       DuTrans* target) override;
     // Also moves every stored position by the transform.
     void ApplyXForm(const CTransform& t) override;
     // Also shrinks the record storage to the record count.

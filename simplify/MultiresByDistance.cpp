@@ -28,7 +28,8 @@ void MultiresByDistance::Do(float distance, bool writeHistory, bool selectedOnly
         if (GetNumSelVerts(object) < 1) {
             if (LogEnabledQ()) {
                 LogLock log;
-                log.Text() << "No vertices selected" << "\r\n";
+                log.Text() << "No vertices selected"
+                           << "\r\n";
             }
             return;
         }

@@ -16,8 +16,8 @@ namespace zel {
 
 namespace {
 
-constexpr double kPivotMin = FLT_EPSILON;   // pivots and slopes below this: no unique optimum
-constexpr double kTieBreak = 1e-9;          // times the squared edge length
+constexpr double kPivotMin = FLT_EPSILON;       // pivots and slopes below this: no unique optimum
+constexpr double kTieBreak = 1e-9;              // times the squared edge length
 constexpr double kSnapHigh = 1.0 - FLT_EPSILON; // 0.9999998807907104
 
 // NaN gives 0.

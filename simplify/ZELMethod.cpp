@@ -14,16 +14,16 @@ namespace zel {
 
 namespace {
 
-constexpr double kUnitTolerance = 1e-6;      // a unit normal is valid within this of length 1
-constexpr double kEdgeDirTolerance = 1e-16;  // an edge direction takes constraints within this
-constexpr double kMinLength = 1e-12;         // normal lengths below this cost nothing
-constexpr double kMinWeight = 1e-10;         // constraint weights below this cost nothing
-constexpr double kFlopAccept = 1.0;          // flops of quality below this are taken
-constexpr int kMaxNeighbours = 18;           // more neighbours than this: the penalty grows
+constexpr double kUnitTolerance = 1e-6;     // a unit normal is valid within this of length 1
+constexpr double kEdgeDirTolerance = 1e-16; // an edge direction takes constraints within this
+constexpr double kMinLength = 1e-12;        // normal lengths below this cost nothing
+constexpr double kMinWeight = 1e-10;        // constraint weights below this cost nothing
+constexpr double kFlopAccept = 1.0;         // flops of quality below this are taken
+constexpr int kMaxNeighbours = 18;          // more neighbours than this: the penalty grows
 constexpr double kCrowdedFactor = 1e8;
-constexpr int kKeptFaces = 3;                // flopping stops when the vertex keeps this many faces
+constexpr int kKeptFaces = 3; // flopping stops when the vertex keeps this many faces
 constexpr float kPi = 3.1415927f;
-constexpr float kFourNinths = 0.44444445f;   // 80 degrees in units of pi
+constexpr float kFourNinths = 0.44444445f; // 80 degrees in units of pi
 const double kCos80 = std::cos(double(kPi * kFourNinths));
 const double kCos15 = std::cos(3.14159265358979323846 / 12);
 
@@ -118,7 +118,8 @@ void DuZELMethod::Init(DuMultiresGenerator* g) {
                 continue;
             }
             DuFace* g2 = FaceOf(f->n[i]);
-            if (seamWeight != 0 && !patches.EmptyQ() && patches[f->id] != patches[g2->id]) addTerm(seamWeight);
+            if (seamWeight != 0 && !patches.EmptyQ() && patches[f->id] != patches[g2->id])
+                addTerm(seamWeight);
             if (smoothGroupWeight != 0 && !smooth.EmptyQ() && (smooth[f->id] & smooth[g2->id]) == 0)
                 addTerm(smoothGroupWeight);
             if (dihedralWeight != 0) {
@@ -233,8 +234,9 @@ double DuZELMethod::FlopQuality(DuEFace* corner) {
         DuEFace* next = FanNext(e);
         if (next == fanF) break; // e is the face before F
         const FVector& q = coords_[FaceOf(e)->v[CornerOf(e)]->id];
-        const double value = centre ? 1.0 - std::sqrt(Dot(Sub(Sub(Of(q), Of(pn)), C), Sub(Sub(Of(q), Of(pn)), C))) / R
-                                    : DBL_MAX;
+        const double value =
+            centre ? 1.0 - std::sqrt(Dot(Sub(Sub(Of(q), Of(pn)), C), Sub(Sub(Of(q), Of(pn)), C))) / R
+                   : DBL_MAX;
         quality = std::max(quality, value);
         e = next;
     }
@@ -246,7 +248,8 @@ FVector DuZELMethod::MovedPos(const DuFace* f, int c, const DuVert* r, const DuV
     return coords_[v->id];
 }
 
-double DuZELMethod::MovedEdgeCost(const FVector* p, const FVector& n, int edge, double w, const double* dir) const {
+double DuZELMethod::MovedEdgeCost(const FVector* p, const FVector& n, int edge, double w,
+                                  const double* dir) const {
     const D3 e = Sub(Of(p[Prev3(edge)]), Of(p[Next3(edge)]));
     const D3 u = Unit(Cross(e, Of(n)));
     if (!ValidUnitQ(u)) return w;
@@ -282,9 +285,12 @@ DuFace* DuZELMethod::FindHeir(DuFace* f, DuVert* r, DuVert* k) {
 bool DuZELMethod::FindSuccessor(DuFace* f, int edge, DuVert* r, DuVert* k, FaceRef& out) {
     const int cr = f->CornerOfVert(r), ck = f->CornerOfVert(k);
     int across = -1;
-    if (edge == ck) across = cr;      // edge (r, x) merges into (k, x): the face across (k, x)
-    else if (edge == cr) across = ck; // edge (k, x) merges with (r, x): the face across (r, x)
-    else across = edge;               // edge (r, k): the face across it
+    if (edge == ck)
+        across = cr; // edge (r, x) merges into (k, x): the face across (k, x)
+    else if (edge == cr)
+        across = ck; // edge (k, x) merges with (r, x): the face across (r, x)
+    else
+        across = edge; // edge (r, k): the face across it
     if (across >= 0 && MutualNeighQ(f, across)) {
         DuFace* s = FaceOf(f->n[across]);
         if (!(s->flags & FACE_REMOVED) && !VanishesQ(s, r, k)) {
@@ -308,13 +314,15 @@ double DuZELMethod::GetPenalty(DuVert* r, DuVert* k) {
                 const double w = m.constraintWeight[i];
                 FaceRef s;
                 if (!(w >= kMinWeight) || !FindSuccessor(f, i, r, k, s)) continue;
-                const FVector p[3] = {MovedPos(s.face, 0, r, k), MovedPos(s.face, 1, r, k), MovedPos(s.face, 2, r, k)};
+                const FVector p[3] = {MovedPos(s.face, 0, r, k), MovedPos(s.face, 1, r, k),
+                                      MovedPos(s.face, 2, r, k)};
                 sum += MovedEdgeCost(p, Normal(p[0], p[1], p[2]), s.corner, w, m.constraintDir[i]);
             }
             DuFace* h = FindHeir(f, r, k);
             if (h && L >= kMinLength) {
                 sum += faceWeight * L;
-                const FVector mh = UnitNormal(MovedPos(h, 0, r, k), MovedPos(h, 1, r, k), MovedPos(h, 2, r, k));
+                const FVector mh =
+                    UnitNormal(MovedPos(h, 0, r, k), MovedPos(h, 1, r, k), MovedPos(h, 2, r, k));
                 if (ValidUnitQ(Of(mh))) sum += std::max(L - Dot(Of(mh), sumN), 0.0);
             }
             continue;

@@ -27,7 +27,7 @@ namespace zel {
 class DuZELMethod : public DuMultiresMethod {
 public:
     struct FaceMemory {
-        FVector normal;               // the face normal at Init (not unit length)
+        FVector normal; // the face normal at Init (not unit length)
         double normalSum[3] = {0, 0, 0};
         double normalLength = 0.0;
         double constraintDir[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}; // per edge (opposite corner i)
@@ -66,7 +66,9 @@ public:
     // The quality of flopping the edge of `corner` (lower is better; DBL_MAX: not allowed).
     double FlopQuality(DuEFace* corner);
     // The spot faces collected for the vertex last evaluated.
-    aryptr<DuEFace* const> SpotFaces() const { return aryptr<DuEFace* const>(spot_.data(), int(spot_.size())); }
+    aryptr<DuEFace* const> SpotFaces() const {
+        return aryptr<DuEFace* const>(spot_.data(), int(spot_.size()));
+    }
     // The flops found for the vertex last evaluated without a winner (or the list kept for reuse).
     int LastFlopCount() const { return lastFlopCount_; }
 

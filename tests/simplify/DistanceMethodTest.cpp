@@ -22,8 +22,9 @@ namespace {
 //   3 - 4 - 5        y = 1
 //   0 - 1 - 2        y = 0;  x = 0, 1, 1.25
 std::unique_ptr<DuTrans> ShortEdgeStrip(float rightX = 1.25f) {
-    return testmesh::FromTriangles({{0, 0, 0}, {1, 0, 0}, {rightX, 0, 0}, {0, 1, 0}, {1, 1, 0}, {rightX, 1, 0}},
-                                   {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4});
+    return testmesh::FromTriangles(
+        {{0, 0, 0}, {1, 0, 0}, {rightX, 0, 0}, {0, 1, 0}, {1, 1, 0}, {rightX, 1, 0}},
+        {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4});
 }
 
 bool HasLivePosition(const DuTrans& o, const FVector& p) {
@@ -33,7 +34,7 @@ bool HasLivePosition(const DuTrans& o, const FVector& p) {
 }
 
 TEST(DistanceMethod, DistanceZeroRemovesOnlyCoincidentVertices) {
-    auto obj = ShortEdgeStrip(1.0f); // 2 lies on 1 and 5 on 4
+    auto obj = ShortEdgeStrip(1.0f);     // 2 lies on 1 and 5 on 4
     obj->verts[5] = FVector(1.5f, 1, 0); // ... but 5 is moved away again
     MultiresByDistance m;
     m.object = obj.get();
@@ -100,10 +101,10 @@ TEST_P(DistanceMethodWeights, AHalfWeightPaysTwiceItsSquaredLength) {
     EXPECT_EQ(obj->GetNumVerts(), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Weights, DistanceMethodWeights,
-    ::testing::Values(WeightCase{"HalfOnTwoRemovesFiveFirst", 0.5f, 1.0f, {1.25f, 1, 0}},
-                      WeightCase{"HalfOnFiveRemovesTwoFirst", 1.0f, 0.5f, {1.25f, 0, 0}}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Weights, DistanceMethodWeights,
+                         ::testing::Values(WeightCase{"HalfOnTwoRemovesFiveFirst", 0.5f, 1.0f, {1.25f, 1, 0}},
+                                           WeightCase{
+                                               "HalfOnFiveRemovesTwoFirst", 1.0f, 0.5f, {1.25f, 0, 0}}),
+                         test::CaseName());
 
 } // namespace

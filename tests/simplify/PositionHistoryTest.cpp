@@ -67,9 +67,10 @@ TEST_F(PositionHistory, SteppingDownToZeroAndBackRestoresEveryPositionBitForBit)
     std::vector<FVector> coarse = LivePositions(*obj);
     bool moved = false;
     for (const FVector& p : coarse)
-        moved |= !std::binary_search(original.begin(), original.end(), p, [](const FVector& a, const FVector& b) {
-            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-        });
+        moved |=
+            !std::binary_search(original.begin(), original.end(), p, [](const FVector& a, const FVector& b) {
+                return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+            });
     EXPECT_TRUE(moved);
     obj->SetPos(history->GetMaxPos());
     EXPECT_EQ(testmesh::FirstDifference(full, testmesh::Snapshot(*obj)), -1);
