@@ -7,12 +7,15 @@
 #include "platform/core/mesh/MeshCopy.h"
 #include "simplify/HXMPositionHistory.h"
 #include "simplify/QuadricMethod1.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace zel;
@@ -176,6 +179,49 @@ TEST_F(PositionHistory, MemoryUseCountsTheRecords) {
     history->HXMHistory::AddMemUsage(b2u, b2r, b2c);
     EXPECT_EQ(r2 - b2r, u2 - b2u); // compacted: capacity equals the count
 }
+
+// Every level of a run over other meshes (closed, textured with seams, with spatial pairs) comes
+// back bit for bit, and full resolution shows the original positions.
+struct MeshCase {
+    std::string name;
+    std::function<std::unique_ptr<DuTrans>()> make;
+};
+
+void PrintTo(const MeshCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PositionHistoryMeshes : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(PositionHistoryMeshes, EveryLevelComesBackBitForBit) {
+    auto obj = GetParam().make();
+    const std::vector<FVector> original = LivePositions(*obj);
+    DuQuadricMethod1 method;
+    Simplify(*obj, 0, &method, true);
+    ASSERT_TRUE(obj->HasHistoryQ());
+    const int max = obj->GetHistory()->GetMaxPos();
+    ASSERT_GT(max, 0);
+    EXPECT_TRUE(SameBits(LivePositions(*obj), original));
+    std::vector<std::vector<int64_t>> down(size_t(max) + 1);
+    down[size_t(max)] = testmesh::Snapshot(*obj);
+    for (int pos = max - 1; pos >= 0; pos--) {
+        ASSERT_EQ(obj->SetPos(pos), pos);
+        down[size_t(pos)] = testmesh::Snapshot(*obj);
+    }
+    for (int pos = 1; pos <= max; pos++) {
+        ASSERT_EQ(obj->SetPos(pos), pos);
+        ASSERT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*obj), down[size_t(pos)]), -1) << "at " << pos;
+    }
+    EXPECT_TRUE(obj->Invariant(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, PositionHistoryMeshes,
+                         ::testing::Values(MeshCase{"Torus", [] { return testmesh::Torus(8, 5); }},
+                                           MeshCase{"TexturedGrid",
+                                                    [] { return testmesh::TexturedGrid(5, 4); }},
+                                           MeshCase{"SplitGrid", [] { return testmesh::SplitGrid(3, 3); }},
+                                           MeshCase{"Book", [] { return testmesh::Book(3, 2); }}),
+                         test::CaseName());
 
 TEST(PositionHistoryShrinking, WithoutHistoryWritingTheOptimisedPositionsStay) {
     auto obj = testmesh::Grid(6, 5);

@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Meshes, ZELMethodRun,
                                            RunCase{"FlatGrid", [] { return testmesh::FlatGrid(4, 3); }},
                                            RunCase{"Torus", [] { return testmesh::Torus(6, 4); }},
                                            RunCase{"TexturedGrid",
-                                                   [] { return testmesh::TexturedGrid(4, 3); }}),
+                                                   [] { return testmesh::TexturedGrid(4, 3); }},
+                                           RunCase{"NonManifoldBook", [] { return testmesh::Book(3, 2); }}),
                          test::CaseName());
 
 } // namespace
