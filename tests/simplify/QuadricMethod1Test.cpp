@@ -3,6 +3,7 @@
 
 #include "TestGenerator.h"
 #include "TestMeshes.h"
+#include "TestWeights.h"
 
 #include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/Quadric.h"
@@ -141,11 +142,8 @@ TEST(QuadricMethod1, TwoInteriorVerticesOfAPlaneCostOnlyTheTieBreak) {
 
 TEST(QuadricMethod1, AZeroWeightVertexIsNeverRemoved) {
     Prepared p;
-    TAry<float> weights;
     auto grid = testmesh::FlatGrid(4, 4);
-    weights.SetCount(grid->GetVIndSpan());
-    for (float& w : weights)
-        w = 1.0f;
+    TAry<float> weights = testmesh::UniformWeights(*grid, 1.0f);
     weights[6] = 0.0f;
     p.params.vertWeights = &weights;
     p.Prepare(std::move(grid));
@@ -214,11 +212,8 @@ TEST(QuadricMethod1, ACollapseThatFlipsAFaceAroundEitherEndIsRefused) {
 
 TEST(QuadricMethod1, ASpatialPairThatCostsDBLMaxDoesNotEnterTheHeap) {
     Prepared p;
-    TAry<float> weights;
     auto split = testmesh::SplitGrid(2, 2);
-    weights.SetCount(split->GetVIndSpan());
-    for (float& w : weights)
-        w = 0.0f; // nothing may be removed
+    TAry<float> weights = testmesh::UniformWeights(*split, 0.0f); // nothing may be removed
     p.params.vertWeights = &weights;
     p.Prepare(std::move(split));
     EXPECT_EQ(p.g->NumCandidates(), 0);

@@ -4,6 +4,7 @@
 
 #include "TestGenerator.h"
 #include "TestMeshes.h"
+#include "TestWeights.h"
 
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshTopology.h"
@@ -63,10 +64,7 @@ std::unique_ptr<DuTrans> Cone(int n, float height) {
 
 TEST(ZELMethod, WeightZeroGivesNoCandidateAndHalfMultipliesTheBestPenaltyByFifty) {
     auto grid = testmesh::Grid(4, 4);
-    TAry<float> weights;
-    weights.SetCount(grid->GetVIndSpan());
-    for (float& w : weights)
-        w = 1.0f;
+    TAry<float> weights = testmesh::UniformWeights(*grid, 1.0f);
     weights[12] = 0.5f;
     weights[6] = 0.0f;
     Prepared weighted(std::move(grid), &weights);
