@@ -186,6 +186,20 @@ TEST(QuadricMethod1, DistanceLimitedRefusesFarPairsAndBuildsNoConstraints) {
     EXPECT_EQ(p.method.GetPenalty(p.V(0), p.V(24)), DBL_MAX); // the opposite corner
 }
 
+TEST(QuadricMethod1, TheSpatialDistanceIsRelativeToTheLargestExtentOrInObjectUnits) {
+    Prepared relative;
+    relative.params.spatialDist = 0.1;
+    relative.Prepare(testmesh::FlatGrid(4, 2)); // extents 4 by 2
+    const double r = 0.1 * double(relative.g->GetCoordScale()) * 4.0;
+    EXPECT_NEAR(relative.method.DistLimit2(), r * r, 1e-12);
+    Prepared absolute;
+    absolute.params.spatialDist = 0.5;
+    absolute.params.spatialDistRelative = false;
+    absolute.Prepare(testmesh::FlatGrid(4, 2));
+    const double a = 0.5 * double(absolute.g->GetCoordScale()); // half a unit, in normalised units
+    EXPECT_NEAR(absolute.method.DistLimit2(), a * a, 1e-12);
+}
+
 TEST(QuadricMethod1, BordersAreProtectedWithoutTheDistanceLimit) {
     Prepared p;
     p.Prepare(testmesh::FlatGrid(4, 4));
