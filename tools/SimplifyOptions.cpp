@@ -92,6 +92,14 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
         } else if (name == "--spatial-dist") {
             o.spatialDist = ParseNumber(name, value());
             if (o.spatialDist < 0.0 || o.spatialDist > 1.0) Bad("--spatial-dist must lie in [0, 1]");
+        } else if (name == "--method") {
+            o.method = value();
+            if (o.method != "quadric" && o.method != "moving" && o.method != "nonmanifold")
+                Bad("unknown method \"" + o.method + "\" (expected quadric, moving or nonmanifold)");
+        } else if (name == "--distance") {
+            const std::string v = value();
+            o.distance = ParseNumber(name, v);
+            if (o.distance < 0) Bad("--distance must not be negative");
         } else if (name == "--no-progress") {
             flag();
             o.progress = false;
@@ -122,6 +130,8 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.outputPercent >= 0 && o.outputFaces >= 0) Bad("--level and --faces exclude each other");
+    if (o.distance >= 0 && o.method != "quadric")
+        Bad("--distance runs a method of its own: it excludes --method");
     if ((o.outputPercent >= 0 || o.outputFaces >= 0) && o.outputFile.empty())
         Bad("--level and --faces choose the level written by -o FILE");
     if (!o.loadFile.empty() &&
@@ -162,6 +172,10 @@ std::string SimplifyHelp() {
            "                       and list its levels\n"
            "  --load FILE          read the history file FILE instead of a mesh and list the levels of\n"
            "                       each object in it (the levels of --levels)\n"
+           "  --method NAME        the cost method: quadric (default: the kept vertex stays), moving\n"
+           "                       (the kept vertex moves to its quadric optimum; positions kept per\n"
+           "                       level), nonmanifold (flops non-manifold fans first)\n"
+           "  --distance D         remove only edges at most D long (object units), shortest first\n"
            "  --no-progress        no progress display (a bar on a terminal, else a line per 10%)\n"
            "  --version            the version\n"
            "  -h, --help           this text\n"

@@ -13,7 +13,10 @@
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/core/mesh/VirtHistory.h"
+#include "simplify/MultiresByDistance.h"
 #include "simplify/MultiresGenerator.h"
+#include "simplify/QuadricMethod1.h"
+#include "simplify/ZELMethod.h"
 
 namespace orvtools {
 namespace {
@@ -111,7 +114,19 @@ SimplifyReport SimplifyIntoHistory(zel::DuTrans& object, const SimplifyOptions& 
     generator->SetParams(params);
     Clock::time_point start = Clock::now();
     RunProgress progress(*generator, start);
-    generator->Generate(&object, &progress);
+    if (options.distance >= 0) {
+        // Short edges only: the distance method runs a generator of its own, without progress.
+        zel::MultiresByDistance byDistance;
+        byDistance.object = &object;
+        byDistance.Do(float(options.distance), true, false);
+    } else {
+        zel::DuQuadricMethod1 moving;
+        zel::DuZELMethod nonManifold;
+        if (options.method == "moving") generator->SetMethod(&moving);
+        if (options.method == "nonmanifold") generator->SetMethod(&nonManifold);
+        generator->Generate(&object, &progress);
+        generator->SetMethod(nullptr);
+    }
     report.seconds = SecondsSince(start);
     progress.Close();
 

@@ -179,6 +179,19 @@ TEST_F(ProgramTest, WritesTheChosenLevelAndReportsItAsJson) {
     EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
 }
 
+// Every cost method simplifies the torus into a history whose levels the table lists.
+TEST_F(ProgramTest, RunsEveryCostMethod) {
+    const std::string in = folder_.Write("torus.off", TorusOff());
+    for (const char* method :
+         {"--method quadric", "--method moving", "--method nonmanifold", "--distance 0.4"}) {
+        SCOPED_TRACE(method);
+        Outcome o = Run(std::string(method) + " --levels 50 --no-progress '" + in + "'");
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("torus.off: 96 faces, 48 vertices"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("history of 0 steps"), std::string::npos) << o.out; // something was removed
+    }
+}
+
 TEST_F(ProgramTest, ReadsStandardInput) {
     const std::string in = folder_.Write("torus.off", TorusOff());
     Outcome o = Run("--levels 50 --format off - <'" + in + "'");

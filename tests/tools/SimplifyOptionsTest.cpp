@@ -48,6 +48,8 @@ TEST_P(GoodArgsTest, GiveTheseOptions) {
     EXPECT_EQ(got.outputFile, k.want.outputFile);
     EXPECT_EQ(got.outputPercent, k.want.outputPercent);
     EXPECT_EQ(got.outputFaces, k.want.outputFaces);
+    EXPECT_EQ(got.method, k.want.method);
+    EXPECT_EQ(got.distance, k.want.distance);
     EXPECT_EQ(got.saveFile, k.want.saveFile);
     EXPECT_EQ(got.loadFile, k.want.loadFile);
 }
@@ -94,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"json and version", {"--json", "--version"}, With([](auto& o) {
                      o.json = true, o.version = true;
                  })},
-        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })}),
+        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })},
+        GoodCase{"moving method", {"--method", "moving"}, With([](auto& o) { o.method = "moving"; })},
+        GoodCase{
+            "non-manifold method", {"--method=nonmanifold"}, With([](auto& o) { o.method = "nonmanifold"; })},
+        GoodCase{"distance", {"--distance", "0.25"}, With([](auto& o) { o.distance = 0.25; })}),
     [](const ::testing::TestParamInfo<GoodCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 struct BadCase {
@@ -147,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"standard input without format", {"-"}, "needs --format"},
         BadCase{"format for a file", {"a.obj", "--format", "obj"}, "for standard input"},
         BadCase{"unknown format", {"-", "--format", "stl"}, "unknown format \"stl\""},
+        BadCase{"unknown method", {"--method", "fast"}, "unknown method \"fast\""},
+        BadCase{"negative distance", {"--distance", "-1"}, "--distance must not be negative"},
+        BadCase{"distance and method", {"--distance", "1", "--method", "moving"}, "it excludes --method"},
         BadCase{"load with a mesh file", {"--load", "h.orvh", "a.obj"}, "--load reads a history file"},
         BadCase{"load and save", {"--load", "h.orvh", "--save", "g.orvh"}, "--load reads a history file"},
         BadCase{"empty save name", {"--save", ""}, "history file name is empty"}),
@@ -154,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
-    for (const char* option :
-         {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE", "--output",
-          "--level", "--faces", "--format", "--json", "--version", "--save", "--load"})
+    for (const char* option : {"--levels", "--target", "--spatial-dist", "--no-progress", "--help",
+                               "MESHFILE", "--output", "--level", "--faces", "--format", "--json",
+                               "--version", "--save", "--load", "--method", "--distance"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
