@@ -129,6 +129,17 @@ void RecordingRenderer::Normal(const FVector& n) {
 void RecordingRenderer::Vertex(const FVector& p) {
     Record(CallKind::Vertex).pos = p;
     AddPending(p);
+    if (inTriangles_) ++triangleVertices_;
+}
+
+void RecordingRenderer::BeginTriangles() {
+    Record(CallKind::BeginTriangles);
+    inTriangles_ = true;
+}
+
+void RecordingRenderer::EndTriangles() {
+    Record(CallKind::EndTriangles);
+    inTriangles_ = false;
 }
 
 void RecordingRenderer::Clear() {
@@ -138,6 +149,8 @@ void RecordingRenderer::Clear() {
     pending_.clear();
     inLines_ = false;
     inStrip_ = false;
+    inTriangles_ = false;
+    triangleVertices_ = 0;
 }
 
 } // namespace zel

@@ -32,6 +32,8 @@ public:
         EndLineStrip,
         Normal,
         Vertex,
+        BeginTriangles,
+        EndTriangles,
     };
     struct Call {
         CallKind kind;
@@ -64,12 +66,16 @@ public:
     void EndLineStrip() override;
     void Normal(const FVector& n) override;
     void Vertex(const FVector& p) override;
+    void BeginTriangles() override;
+    void EndTriangles() override;
 
     const std::vector<Call>& Calls() const { return calls_; }
     // The segments of the ended batches, in the order the vertices came.
     const std::vector<Segment>& Segments() const { return segments_; }
     // The vertices of each ended strip.
     const std::vector<std::vector<FVector>>& Strips() const { return strips_; }
+    // How many triangle vertices arrived inside triangle lists.
+    int TriangleVertices() const { return triangleVertices_; }
     // Whether a line batch is open.
     bool InLinesQ() const { return inLines_; }
     // The present state, read without recording a call.
@@ -88,6 +94,8 @@ private:
     std::vector<FVector> pending_; // vertices of the open batch or strip
     bool inLines_ = false;
     bool inStrip_ = false;
+    bool inTriangles_ = false;
+    int triangleVertices_ = 0;
     bool depthTest_ = true;
     float color_[4] = {1, 1, 1, 1};
     std::map<int, std::vector<float>> materials_;

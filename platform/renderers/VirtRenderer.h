@@ -5,7 +5,8 @@
 // Only the operations that the library calls are declared; each renderer adds what it draws with.
 // Line batch: BeginLines starts a batch of separate segments, every two vertices added with
 // AddVertex or Vertex make one segment, EndLines ends the batch. Line strip: BeginLineStrip starts a
-// polyline through the vertices that follow, EndLineStrip ends it. Vertices outside a batch or a
+// polyline through the vertices that follow, EndLineStrip ends it. Triangle list: BeginTriangles,
+// three vertices a triangle, EndTriangles. Vertices outside a batch or a
 // strip are a programmer error (a renderer may ignore them). A Normal applies to the vertices that
 // follow it.
 //
@@ -59,8 +60,13 @@ public:
     virtual void BeginLineStrip() = 0;
     virtual void EndLineStrip() = 0;
     virtual void Normal(const FVector& n) = 0;
-    // A vertex of the open batch or strip, through the model transform.
+    // A vertex of the open batch, strip or triangle list, through the model transform.
     virtual void Vertex(const FVector& p) = 0;
+    // Starts a list of filled triangles: every three vertices make one (corners counter-clockwise
+    // seen from the front); the normal given before a triangle's first vertex shades it.
+    virtual void BeginTriangles() = 0;
+    // Ends the list; one or two vertices left over are dropped.
+    virtual void EndTriangles() = 0;
 };
 
 // Sets an orthographic projection of the box [left, right] x [bottom, top] x [-znear, -zfar] on `r`.

@@ -1,6 +1,7 @@
 #include "platform/core/camera/QCamera.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +11,34 @@ void QCamera::SetViewportSize(int w, int h) {
     width = std::max(w, 1);
     height = std::max(h, 1);
     UpdateScales();
+    stale = true;
+}
+
+void QCamera::FrameSphere(const FVector& centre, float radius) {
+    sphereCentre = centre;
+    sphereRadius = radius;
+    normScale = 1.0f / (radius + std::copysign(FLT_MIN, radius));
+    normOffset = centre * -normScale;
+    stale = true;
+}
+
+void QCamera::Update() {
+    if (!stale) return;
+    const float hx = 1.0f / sx, hy = 1.0f / sy;
+    proj_ = ProjMat::Ortho(-hx, hx, -hy, hy, -1.0f, 1.0f);
+    const CRotation back = xform.rot.Inverse();
+    view_ = CTransform{normScale, back, back.Apply(normOffset)};
+    stale = false;
+}
+
+const ProjMat& QCamera::GetProjection() {
+    Update();
+    return proj_;
+}
+
+const CTransform& QCamera::GetViewTransform() {
+    Update();
+    return view_;
 }
 
 void QCamera::UpdateScales() {

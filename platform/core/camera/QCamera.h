@@ -7,7 +7,14 @@
 // horizontal and vertical scale factors (x' = sx * x / -z for a perspective camera, sx * x for an
 // orthographic one); SetViewportSize recomputes them from the angle of view and the window's aspect
 // ratio. Plain value; owned by its pane; nothing throws.
+//
+// Framing (FrameSphere): a camera can be set to show a sphere; its normalization (scale and offset)
+// then maps the sphere into the unit sphere, and the view transform is the normalization followed by
+// the inverse of the camera's rotation (xform.rot), so that the camera looks at the sphere's centre
+// along its own -z axis. The matrices are recomputed when stale
+// (MarkStale, after any change of the fields they come from).
 
+#include "platform/core/geom/Matrix.h"
 #include "platform/core/geom/Transform.h"
 
 namespace zel {
@@ -21,6 +28,14 @@ public:
     void SetViewportSize(int width, int height);
     // Recomputes sx and sy from fov and the viewport.
     void UpdateScales();
+    // Frames the sphere (centre, radius): normalization scale 1 / (radius + FLT_MIN with the radius's
+    // sign) and offset -centre * scale; the matrices become stale.
+    void FrameSphere(const FVector& centre, float radius);
+    void MarkStale() { stale = true; }
+    // The projection and the view transform of a framed camera (orthographic over the unit sphere),
+    // recomputed when stale.
+    const ProjMat& GetProjection();
+    const CTransform& GetViewTransform();
 
     float sx = 1.0f;     // horizontal projection scale
     float sy = 1.0f;     // vertical projection scale
@@ -31,6 +46,20 @@ public:
     float zfar = 1000.0f;
     int width = 1;
     int height = 1;
+
+    FVector sphereCentre; // the framing sphere
+    float sphereRadius = 1.0f;
+    float normScale = 1.0f; // normalization: p * normScale + normOffset
+    FVector normOffset;
+    FVector sphere2Centre; // the second sphere: the unscaled one, kept by callers that need it
+    float sphere2Radius = 1.0f;
+    FVector centrePoint; // the point the camera looks at
+    bool stale = true;
+
+private:
+    void Update();
+    ProjMat proj_;
+    CTransform view_;
 };
 
 } // namespace zel

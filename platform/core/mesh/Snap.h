@@ -16,6 +16,8 @@ public:
 
     // New size; the pixels are zero.
     void Resize(int width, int height, int bytesPerPixel);
+    // The same as Resize.
+    void Init(int width, int height, int bytesPerPixel) { Resize(width, height, bytesPerPixel); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     int BytesPerPixel() const { return bpp_; }
