@@ -15,7 +15,20 @@ constexpr RendererEntry kRenderers[] = {
     {kRecordingRendererID, "RECD"},
 };
 
+RendererID& SystemRenderer() {
+    static RendererID id = kDefaultRendererID;
+    return id;
+}
+
 } // namespace
+
+void setsysvrid(RendererID id) {
+    SystemRenderer() = id;
+}
+
+RendererID getsysvrid() {
+    return SystemRenderer();
+}
 
 void RendererIDToName(RendererID id, char* name) {
     name[0] = '\0';

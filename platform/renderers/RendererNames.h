@@ -31,4 +31,9 @@ void RendererIDToName(RendererID id, char* name);
 // The id of a known renderer's name; the default renderer's id for any other text.
 RendererID RendererNameToID(const char* name);
 
+// The system renderer: the one new windows use when they are not told otherwise (the default
+// renderer until set). Any code, not only a known one, may be set.
+void setsysvrid(RendererID id);
+RendererID getsysvrid();
+
 } // namespace zel

@@ -69,6 +69,9 @@ public:
     virtual void EndTriangles() = 0;
 };
 
+// Switches `r` to drawing in 3-D: the depth test on.
+void w3dmode(VirtRenderer& r);
+
 // Sets an orthographic projection of the box [left, right] x [bottom, top] x [-znear, -zfar] on `r`.
 void viewortho(VirtRenderer& r, float left, float right, float bottom, float top, float znear, float zfar);
 
