@@ -109,6 +109,9 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
         } else if (name == "--json") {
             flag();
             o.json = true;
+        } else if (name == "--quality") {
+            flag();
+            o.quality = true;
         } else if (arg == "--") {
             filesOnly = true;
         } else {
@@ -149,6 +152,8 @@ std::string SimplifyHelp() {
            "  --faces N            the level written by -o: the finest with at most N faces\n"
            "  --format obj|off|ply the format of standard input\n"
            "  --json               print the report as one JSON object on standard output\n"
+           "  --quality            print the quality curve of the simplified mesh: per projected\n"
+           "                       radius in pixels, the fraction of the history it needs\n"
            "  --no-progress        no progress display (a bar on a terminal, else a line per 10%)\n"
            "  --version            the version\n"
            "  -h, --help           this text\n"

@@ -25,6 +25,7 @@ struct SimplifyOptions {
     double outputPercent = -1; // the output level in percent of the input faces; -1: not given
     int outputFaces = -1;      // the output level as a face count; -1: not given
     bool json = false;         // print the report as one JSON object instead of the table
+    bool quality = false;      // print the quality curve of the simplified mesh after the report
     bool help = false;         // show the help text and do nothing else
     bool version = false;      // show the version and do nothing else
 };

@@ -129,6 +129,8 @@ int Run(const orvtools::SimplifyOptions& options) {
     if (!info.output.empty() && !options.json)
         std::printf("\nwrote %s: %d faces, %d vertices (history position %d)\n", info.output.c_str(),
                     info.outputFaces, info.outputVertices, info.outputPosition);
+    if (options.quality)
+        std::fputs(orvtools::QualityCurveText(*object).c_str(), options.json ? stderr : stdout);
     return 0;
 }
 

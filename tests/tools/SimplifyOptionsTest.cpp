@@ -44,6 +44,7 @@ TEST_P(GoodArgsTest, GiveTheseOptions) {
     EXPECT_EQ(got.help, k.want.help);
     EXPECT_EQ(got.version, k.want.version);
     EXPECT_EQ(got.json, k.want.json);
+    EXPECT_EQ(got.quality, k.want.quality);
     EXPECT_EQ(got.format, k.want.format);
     EXPECT_EQ(got.outputFile, k.want.outputFile);
     EXPECT_EQ(got.outputPercent, k.want.outputPercent);
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"json and version", {"--json", "--version"}, With([](auto& o) {
                      o.json = true, o.version = true;
                  })},
-        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })}),
+        GoodCase{"smallest level", {"--levels", "0.0001"}, With([](auto& o) { o.levels = {1e-4}; })},
+        GoodCase{"quality curve", {"--quality"}, With([](auto& o) { o.quality = true; })}),
     [](const ::testing::TestParamInfo<GoodCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 struct BadCase {
@@ -144,7 +146,7 @@ TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
     for (const char* option :
          {"--levels", "--target", "--spatial-dist", "--no-progress", "--help", "MESHFILE", "--output",
-          "--level", "--faces", "--format", "--json", "--version"})
+          "--level", "--faces", "--format", "--json", "--version", "--quality"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
