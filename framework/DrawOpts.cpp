@@ -1,6 +1,7 @@
 #include "framework/DrawOpts.h"
 
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/renderers/VirtRenderer.h"
 
 namespace zel {
 
@@ -8,6 +9,26 @@ void DrawTransOpts::Init(DuTrans* o) {
     obj = o;
     xform = o ? o->GetTransform() : CTransform();
     selected = o && o->selected != 0;
+}
+
+void DrawTransOpts::Init(QCamera* cam, VirtRenderer* r, uint32_t passFlags) {
+    camera = cam;
+    renderer = r;
+    flags = passFlags;
+}
+
+void DrawTransOpts::InternalDraw() {
+    if (obj == nullptr || renderer == nullptr) return;
+    CTransform view;
+    renderer->GetTransform(view);
+    renderer->SetTransform(view * xform);
+    renderer->BeginTriangles();
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+        for (int k = 0; k < 3; ++k)
+            renderer->Vertex(obj->verts[f->v[k]->id]);
+    }
+    renderer->EndTriangles();
+    renderer->SetTransform(view);
 }
 
 } // namespace zel

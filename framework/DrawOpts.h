@@ -13,6 +13,7 @@
 namespace zel {
 
 class DuTrans;
+class QCamera;
 class SceneView;
 class VirtRenderer;
 
@@ -31,7 +32,15 @@ public:
     // Prepares the options for drawing `obj` (null clears them): the object, its transform and
     // whether it is selected.
     void Init(DuTrans* obj);
+    // Prepares the options of an off-screen pass: the camera, the renderer and the pass flags (the
+    // object stays as it was).
+    void Init(QCamera* cam, VirtRenderer* r, uint32_t passFlags);
+    // Draws the object's live faces as filled triangles on the renderer, through the object's
+    // transform after the renderer's present one (which is given back). Nothing without an object or
+    // a renderer.
+    void InternalDraw();
 
+    QCamera* camera = nullptr;
     DuTrans* obj = nullptr;
     CTransform xform;
     bool selected = false;

@@ -1,6 +1,12 @@
 #include "framework/ViewPane.h"
 
+#include "platform/renderers/QWindow.h"
+
 namespace zel {
+
+void ViewPane::Close() {
+    if (QWindow* w = GetWindow()) w->Close();
+}
 
 void* CastPane(ViewPane* pane, const GUID& iid) {
     // The cast interface is a sibling base of the pane object; reach it across the hierarchy.

@@ -41,8 +41,8 @@ public:
     virtual int GetCmdID() = 0;
     // The pane stops using those input tools.
     virtual void UnuseInputTools(aryptr<InputTool*> tools) = 0;
-    // Closes the pane's window.
-    virtual void Close() = 0;
+    // Closes the pane's window; by default closes GetWindow()'s window when there is one.
+    virtual void Close();
 
 protected:
     virtual ~ViewPane() = default;

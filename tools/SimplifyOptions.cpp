@@ -123,6 +123,9 @@ SimplifyOptions ParseSimplifyOptions(const std::vector<std::string>& args) {
         } else if (name == "--json") {
             flag();
             o.json = true;
+        } else if (name == "--quality") {
+            flag();
+            o.quality = true;
         } else if (arg == "--") {
             filesOnly = true;
         } else {
@@ -176,6 +179,8 @@ std::string SimplifyHelp() {
            "                       (the kept vertex moves to its quadric optimum; positions kept per\n"
            "                       level), nonmanifold (flops non-manifold fans first)\n"
            "  --distance D         remove only edges at most D long (object units), shortest first\n"
+           "  --quality            print the quality curve of the simplified mesh: per projected\n"
+           "                       radius in pixels, the fraction of the history it needs\n"
            "  --no-progress        no progress display (a bar on a terminal, else a line per 10%)\n"
            "  --version            the version\n"
            "  -h, --help           this text\n"

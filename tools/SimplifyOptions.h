@@ -29,6 +29,7 @@ struct SimplifyOptions {
     bool json = false;              // print the report as one JSON object instead of the table
     std::string saveFile;           // write the simplified object with its history to this history file
     std::string loadFile;           // read this history file instead of simplifying, and list its levels
+    bool quality = false;           // print the quality curve of the simplified mesh after the report
     bool help = false;              // show the help text and do nothing else
     bool version = false;           // show the version and do nothing else
 };

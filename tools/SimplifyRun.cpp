@@ -13,8 +13,10 @@
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/core/mesh/VirtHistory.h"
+#include "platform/file/HXMQualCurve.h"
 #include "simplify/MultiresByDistance.h"
 #include "simplify/MultiresGenerator.h"
+#include "simplify/QCGenerator.h"
 #include "simplify/QuadricMethod1.h"
 #include "simplify/ZELMethod.h"
 
@@ -277,6 +279,22 @@ std::string FormatReportJson(const SimplifyReport& r, const RunInfo& info) {
     out += ", \"timings\": {\"loadSeconds\": " + Number(info.loadSeconds) +
            ", \"simplifySeconds\": " + Number(r.seconds) + ", \"levelsSeconds\": " + Number(r.levelsSeconds) +
            ", \"writeSeconds\": " + Number(info.writeSeconds) + "}}\n";
+    return out;
+}
+
+std::string QualityCurveText(zel::DuTrans& object) {
+    if (object.GetHistory() != nullptr) object.SetPos(object.GetHistory()->GetMaxPos());
+    zel::refptr<zel::QCGenerator> generator(zel::CreateQCGenerator());
+    generator->Compute(&object, nullptr);
+    std::string out = "\nquality curve (projected radius in pixels: fraction of the history needed)\n";
+    auto* curve = dynamic_cast<zel::HXMQualCurve*>(object.GetAgg(zel::HXMQualCurve::GetAggID()));
+    if (curve == nullptr) return out + "  none: the off-screen renderer is not available\n";
+    char line[64];
+    for (const zel::QualPoint& p : curve->points) {
+        std::snprintf(line, sizeof line, "  radius %5.1f  quality %.4f\n", double(p.radius),
+                      double(p.quality));
+        out += line;
+    }
     return out;
 }
 

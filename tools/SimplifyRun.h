@@ -66,6 +66,10 @@ struct RunInfo {
     double writeSeconds = 0;
 };
 
+// The quality curve of the object's history, measured from full resolution, as text: a heading, then
+// one line per point ("  radius R  quality Q").
+std::string QualityCurveText(zel::DuTrans& object);
+
 // The report as one JSON object (ends with a newline).
 std::string FormatReportJson(const SimplifyReport& report, const RunInfo& info);
 

@@ -230,6 +230,8 @@ int Run(const orvtools::SimplifyOptions& options) {
         std::fprintf(to, "\nsaved %s\n", options.saveFile.c_str());
         std::fputs(FormatLevels(*object, options.levels).c_str(), to);
     }
+    if (options.quality)
+        std::fputs(orvtools::QualityCurveText(*object).c_str(), options.json ? stderr : stdout);
     return 0;
 }
 

@@ -67,7 +67,9 @@ int HostView::AddPane(ViewPane* pane) {
 
 void HostView::RemovePane(ViewPane* pane) {
     Record("RemovePane");
-    panes_.erase(std::remove(panes_.begin(), panes_.end(), pane), panes_.end());
+    // One entry per call: a pane added twice is held until it is removed twice.
+    auto it = std::find(panes_.begin(), panes_.end(), pane);
+    if (it != panes_.end()) panes_.erase(it);
     if (activePane_ == pane) activePane_ = nullptr;
 }
 

@@ -4,12 +4,27 @@
 //
 // Only the operations that the library calls are declared; each renderer adds what it draws with.
 // Line batch: BeginLines starts a batch of separate segments, every two vertices added with
-// AddVertex make one segment, EndLines ends the batch. Vertices outside a batch are a programmer
-// error (a renderer may ignore them). Not thread-safe: one thread draws on a renderer at a time.
+// AddVertex or Vertex make one segment, EndLines ends the batch. Line strip: BeginLineStrip starts a
+// polyline through the vertices that follow, EndLineStrip ends it. Triangle list: BeginTriangles,
+// three vertices a triangle, EndTriangles. Vertices outside a batch or a
+// strip are a programmer error (a renderer may ignore them). A Normal applies to the vertices that
+// follow it.
+//
+// State: the depth test (on or off), the current colour (red, green, blue, alpha), materials kept
+// under a one-byte kind, the projection and the model transform. A renderer starts with the depth
+// test on, colour (1, 1, 1, 1), identity projection and transform.
+// Not thread-safe: one thread draws on a renderer at a time.
 
+#include <cstdint>
+
+#include "platform/core/geom/Matrix.h"
+#include "platform/core/geom/Transform.h"
 #include "platform/core/geom/Vector.h"
 
 namespace zel {
+
+// The kind of material that a renderer keeps for lit lines and faces (ambient and diffuse).
+inline constexpr uint8_t kMaterialAmbientDiffuse = 2;
 
 class VirtRenderer {
 public:
@@ -25,6 +40,39 @@ public:
     virtual void AddVertex(float x, float y) { AddVertex(FPoint(x, y)); }
     // Ends the batch; an odd last vertex is dropped.
     virtual void EndLines() = 0;
+
+    // The depth test: whether it is on, switching it off and on.
+    virtual bool DepthTestQ() = 0;
+    virtual void DepthTestOff() = 0;
+    virtual void DepthTestOn() = 0;
+    // The current colour, four floats.
+    virtual void GetColor(float rgba[4]) = 0;
+    virtual void SetColor(const float rgba[4]) = 0;
+    // Sets red, green and blue; alpha becomes 1.
+    virtual void SetColor(float r, float g, float b) = 0;
+    // The material of `kind`, four floats.
+    virtual void GetMaterial(uint8_t kind, float rgba[4]) = 0;
+    virtual void SetMaterial(uint8_t kind, const float rgba[4]) = 0;
+    virtual void GetProjection(ProjMat& proj) = 0;
+    virtual void GetTransform(CTransform& xform) = 0;
+    virtual void SetTransform(const CTransform& xform) = 0;
+    virtual void SetProjection(const ProjMat& proj) = 0;
+    virtual void BeginLineStrip() = 0;
+    virtual void EndLineStrip() = 0;
+    virtual void Normal(const FVector& n) = 0;
+    // A vertex of the open batch, strip or triangle list, through the model transform.
+    virtual void Vertex(const FVector& p) = 0;
+    // Starts a list of filled triangles: every three vertices make one (corners counter-clockwise
+    // seen from the front); the normal given before a triangle's first vertex shades it.
+    virtual void BeginTriangles() = 0;
+    // Ends the list; one or two vertices left over are dropped.
+    virtual void EndTriangles() = 0;
 };
+
+// Switches `r` to drawing in 3-D: the depth test on.
+void w3dmode(VirtRenderer& r);
+
+// Sets an orthographic projection of the box [left, right] x [bottom, top] x [-znear, -zfar] on `r`.
+void viewortho(VirtRenderer& r, float left, float right, float bottom, float top, float znear, float zfar);
 
 } // namespace zel

@@ -160,6 +160,15 @@ TEST_F(ProgramTest, SimplifiesAFileAndPrintsTheLevels) {
     EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err; // the progress bar ended full
 }
 
+TEST_F(ProgramTest, QualityPrintsTheCurveFromRadiusZeroToFullQuality) {
+    Outcome o = Run("--levels 50 --no-progress --quality '" + folder_.Write("torus.off", TorusOff()) + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::size_t at = o.out.find("quality curve");
+    ASSERT_NE(at, std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("radius   0.0  quality 0.0000", at), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("radius 160.0  quality 1.0000", at), std::string::npos) << o.out;
+}
+
 TEST_F(ProgramTest, WritesTheChosenLevelAndReportsItAsJson) {
     const std::string in = folder_.Write("torus.off", TorusOff());
     const std::string out = (folder_.Dir() / "small.obj").string();

@@ -44,6 +44,7 @@ TEST_P(GoodArgsTest, GiveTheseOptions) {
     EXPECT_EQ(got.help, k.want.help);
     EXPECT_EQ(got.version, k.want.version);
     EXPECT_EQ(got.json, k.want.json);
+    EXPECT_EQ(got.quality, k.want.quality);
     EXPECT_EQ(got.format, k.want.format);
     EXPECT_EQ(got.outputFile, k.want.outputFile);
     EXPECT_EQ(got.outputPercent, k.want.outputPercent);
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"moving method", {"--method", "moving"}, With([](auto& o) { o.method = "moving"; })},
         GoodCase{
             "non-manifold method", {"--method=nonmanifold"}, With([](auto& o) { o.method = "nonmanifold"; })},
-        GoodCase{"distance", {"--distance", "0.25"}, With([](auto& o) { o.distance = 0.25; })}),
+        GoodCase{"distance", {"--distance", "0.25"}, With([](auto& o) { o.distance = 0.25; })},
+        GoodCase{"quality curve", {"--quality"}, With([](auto& o) { o.quality = true; })}),
     [](const ::testing::TestParamInfo<GoodCase>& i) { return zel::test::TestNameFrom(i.param.what); });
 
 struct BadCase {
@@ -165,7 +167,7 @@ TEST(SimplifyHelpTest, NamesEveryOption) {
     std::string help = SimplifyHelp();
     for (const char* option : {"--levels", "--target", "--spatial-dist", "--no-progress", "--help",
                                "MESHFILE", "--output", "--level", "--faces", "--format", "--json",
-                               "--version", "--save", "--load", "--method", "--distance"})
+                               "--version", "--save", "--load", "--method", "--distance", "--quality"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -28,6 +28,8 @@ public:
     // New size; the pixels (and the row padding) are zero. `rowBytes` is kPackedRows,
     // kDefaultRows or a row length of at least width x bytes per pixel.
     void Resize(int width, int height, int bytesPerPixel, int rowBytes = kPackedRows);
+    // The same as Resize.
+    void Init(int width, int height, int bytesPerPixel) { Resize(width, height, bytesPerPixel); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     int BytesPerPixel() const { return bpp_; }

@@ -1,0 +1,42 @@
+#include "platform/host/HostPane3D.h"
+
+#include <algorithm>
+
+namespace zel::host {
+
+int HostPane3D::Release() {
+    int n = --refs_;
+    if (n == 0) delete this;
+    return n;
+}
+
+void* HostPane3D::CastTo(const GUID& iid) {
+    return iid == IID_ViewPane3D ? static_cast<ViewPane3D*>(this) : nullptr;
+}
+
+void HostPane3D::AddAnimClient(CamTransition* client) {
+    Record("AddAnimClient");
+    clients_.push_back(refptr<CamTransition>(client));
+}
+
+void HostPane3D::RemoveAnimClient(CamTransition* client) {
+    Record("RemoveAnimClient");
+    auto it = std::find(clients_.begin(), clients_.end(), client);
+    if (it == clients_.end()) return;
+    refptr<CamTransition> keep = *it; // released after the list no longer holds it
+    clients_.erase(it);
+}
+
+void HostPane3D::BeginCamChange(int kind, int arg) {
+    Record("BeginCamChange(" + std::to_string(kind) + "," + std::to_string(arg) + ")");
+    // Each transition may remove itself; walk a copy.
+    std::vector<refptr<CamTransition>> clients = clients_;
+    for (const refptr<CamTransition>& c : clients)
+        c->CamChanged(kind);
+}
+
+void HostPane3D::EndCamChange(int kind) {
+    Record("EndCamChange(" + std::to_string(kind) + ")");
+}
+
+} // namespace zel::host

@@ -1,0 +1,63 @@
+#pragma once
+// HostPane3D: the headless host's 3-D view pane. It carries the ViewPane interface, the cast
+// interface (answering IID_ViewPane3D with its 3-D interface) and ViewPane3D; it owns its camera and
+// records what the library asks of it.
+//
+// Counted (count 0 after construction; Release at 0 deletes). It keeps the camera transitions given
+// to AddAnimClient counted until RemoveAnimClient, and tells them of every camera change that begins
+// (BeginCamChange), so that a conflicting change stops a running transition. Single-threaded.
+
+#include <string>
+#include <vector>
+
+#include "framework/CamTransition.h"
+#include "framework/ViewPane.h"
+#include "platform/core/RefPtr.h"
+#include "platform/core/camera/QCamera.h"
+
+namespace zel::host {
+
+class HostPane3D final : public ViewPane, public PaneCast, public ViewPane3D {
+public:
+    explicit HostPane3D(int cmdId = 0) : cmdId_(cmdId) {}
+
+    int AddRef() override { return ++refs_; }
+    int Release() override;
+
+    // --- ViewPane
+    QWindow* GetWindow() override { return nullptr; }
+    int GetCmdID() override { return cmdId_; }
+    void UnuseInputTools(aryptr<InputTool*>) override { Record("UnuseInputTools"); }
+    void Close() override { Record("Close"); }
+
+    // --- PaneCast
+    void* CastTo(const GUID& iid) override;
+
+    // --- ViewPane3D
+    QCamera* GetPaneCamera() override { return &camera_; }
+    void AddAnimClient(CamTransition* client) override;
+    void RemoveAnimClient(CamTransition* client) override;
+    void BeginCamChange(int kind, int arg) override;
+    void EndCamChange(int kind) override;
+    void RemoveRenderable(ITRenderableBase*) override { Record("RemoveRenderable"); }
+    void AddRenderable(ITRenderableBase*) override { Record("AddRenderable"); }
+
+    // --- what was received
+    QCamera& Camera() { return camera_; }
+    const std::vector<std::string>& Calls() const { return calls_; }
+    int AnimClientCount() const { return int(clients_.size()); }
+    int RefCount() const { return refs_; }
+    void ClearRecords() { calls_.clear(); }
+
+private:
+    ~HostPane3D() override = default;
+    void Record(std::string call) { calls_.push_back(std::move(call)); }
+
+    int cmdId_;
+    int refs_ = 0;
+    QCamera camera_;
+    std::vector<refptr<CamTransition>> clients_;
+    std::vector<std::string> calls_;
+};
+
+} // namespace zel::host
