@@ -31,8 +31,8 @@ void CheckOutlines(const TAry<TAry<int>>& outlines, int w, int h) {
 void Simplify(const TAry<TAry<int>>& outlines, int w, int h, float tol, int maxSeg, bool noCross) {
     TAry<FPoint> verts;
     TAry<TAry<int>> polys;
-    EdgeSimplify(aryptr<TAry<int>>(const_cast<TAry<TAry<int>>&>(outlines)), {w, h}, maxSeg, tol, verts,
-                 polys, noCross);
+    EdgeSimplify(aryptr<TAry<int>>(const_cast<TAry<TAry<int>>&>(outlines)), {w, h}, maxSeg, tol, verts, polys,
+                 noCross);
     for (const TAry<int>& p : polys) {
         Check(p.Count() >= 3);
         for (int v : p)

@@ -444,7 +444,8 @@ void EdgeSimplify(const aryptr<TAry<int>>& outlines, IPoint size, int maxSegment
             }
             if (k <= lastCorner) {
                 const double dk = Distance(p, corners[size_t(k)]);
-                const double base = std::atan2(double(corners[size_t(k)].y) - p.y, double(corners[size_t(k)].x) - p.x);
+                const double base =
+                    std::atan2(double(corners[size_t(k)].y) - p.y, double(corners[size_t(k)].x) - p.x);
                 double lo = -HalfAngle(tol, dk), hi = HalfAngle(tol, dk);
                 for (int m = k + 1; m <= lastCorner; m++) {
                     const double d = Distance(p, corners[size_t(m)]);

@@ -82,18 +82,16 @@ TEST_P(FindEdgesSmallTest, OutlineCount) {
     EXPECT_EQ(out.Count(), c.outlines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Regions, FindEdgesSmallTest,
-                         ::testing::Values(SmallRegionCase{"SingleCell", {"#####", "#####", "##.##", "#####", "#####"}, 0, 0},
-                                           SmallRegionCase{"TwoByTwoMinimumFour",
-                                                           {"######", "######", "##..##", "##..##", "######", "######"},
-                                                           4,
-                                                           0},
-                                           SmallRegionCase{"TwoByTwoMinimumThree",
-                                                           {"######", "######", "##..##", "##..##", "######", "######"},
-                                                           3,
-                                                           1},
-                                           SmallRegionCase{"AllWalls", {"####", "####", "####"}, 0, 0}),
-                         test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Regions, FindEdgesSmallTest,
+    ::testing::Values(
+        SmallRegionCase{"SingleCell", {"#####", "#####", "##.##", "#####", "#####"}, 0, 0},
+        SmallRegionCase{
+            "TwoByTwoMinimumFour", {"######", "######", "##..##", "##..##", "######", "######"}, 4, 0},
+        SmallRegionCase{
+            "TwoByTwoMinimumThree", {"######", "######", "##..##", "##..##", "######", "######"}, 3, 1},
+        SmallRegionCase{"AllWalls", {"####", "####", "####"}, 0, 0}),
+    test::CaseName{});
 
 TEST(FindEdgesTest, NestedLayersComeOneAfterAnother) {
     // An outer region, a hole in it, an island in the hole.
