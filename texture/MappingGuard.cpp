@@ -27,6 +27,18 @@ bool DropMisfit(ObjPart& part, const TxtInfo& txt) {
     return true;
 }
 
+// Calls fn(part, texture) for every part of the objects, in order, that has a texture.
+template <class Fn>
+void ForEachTexturedPart(const TAry<DuTrans*>& objects, Fn fn) {
+    for (DuTrans* obj : objects) {
+        if (!obj) continue;
+        for (int p = 0; p < obj->parts.Count(); p++) {
+            ObjPart& part = obj->parts[p];
+            if (TxtInfo* txt = part.GetTxt(TXT_TEXTURE)) fn(part, txt);
+        }
+    }
+}
+
 } // namespace
 
 MappingGuard::~MappingGuard() {
@@ -39,22 +51,16 @@ void MappingGuard::StartWatchTxts(aryptr<DuTrans*> objects) {
     for (DuTrans* o : objects)
         objects_.Add(o);
     int removed = 0;
-    for (DuTrans* obj : objects_) {
-        if (!obj) continue;
-        for (int p = 0; p < obj->parts.Count(); p++) {
-            ObjPart& part = obj->parts[p];
-            TxtInfo* txt = part.GetTxt(TXT_TEXTURE);
-            if (!txt) continue;
-            if (DropMisfit(part, *txt)) removed++;
-            bool known = false;
-            for (const refptr<TxtInfo>& w : txts_)
-                if (w.get() == txt) known = true;
-            if (!known) {
-                txts_.Add(refptr<TxtInfo>(txt));
-                InstallSnapSizeWatcher(txt);
-            }
+    ForEachTexturedPart(objects_, [&](ObjPart& part, TxtInfo* txt) {
+        if (DropMisfit(part, *txt)) removed++;
+        bool known = false;
+        for (const refptr<TxtInfo>& w : txts_)
+            if (w.get() == txt) known = true;
+        if (!known) {
+            txts_.Add(refptr<TxtInfo>(txt));
+            InstallSnapSizeWatcher(txt);
         }
-    }
+    });
     ReportRemovals("Start", removed);
 }
 
@@ -62,24 +68,17 @@ void MappingGuard::StopWatchTxts() {
     TAry<refptr<TxtInfo>> partTxts;
     TAry<IProjMapping*> followed; // a mapping shared by parts follows its records once
     int removed = 0;
-    for (DuTrans* obj : objects_) {
-        if (!obj) continue;
-        for (int p = 0; p < obj->parts.Count(); p++) {
-            ObjPart& part = obj->parts[p];
-            TxtInfo* txt = part.GetTxt(TXT_TEXTURE);
-            if (!txt) continue;
-            partTxts.Add(refptr<TxtInfo>(txt));
-            IProjMapping* m = part.GetMapping();
-            if (!m) continue;
-            if (followed.Find(m) < 0) {
-                followed.Add(m);
-                if (const ResampleSnapInfo* r = GetResampleSnapInfo(txt))
-                    m->SetImageSize(r->oldSize, r->newSize);
-                if (const CropSnapInfo* c = GetCropSnapInfo(txt)) m->Crop(c->oldSize, c->from, c->to);
-            }
-            if (DropMisfit(part, *txt)) removed++;
+    ForEachTexturedPart(objects_, [&](ObjPart& part, TxtInfo* txt) {
+        partTxts.Add(refptr<TxtInfo>(txt));
+        IProjMapping* m = part.GetMapping();
+        if (!m) return;
+        if (followed.Find(m) < 0) {
+            followed.Add(m);
+            if (const ResampleSnapInfo* r = GetResampleSnapInfo(txt)) m->SetImageSize(r->oldSize, r->newSize);
+            if (const CropSnapInfo* c = GetCropSnapInfo(txt)) m->Crop(c->oldSize, c->from, c->to);
         }
-    }
+        if (DropMisfit(part, *txt)) removed++;
+    });
     ReportRemovals("Stop", removed);
     for (const refptr<TxtInfo>& t : partTxts)
         RemoveSnapSizeWatcher(t.get());

@@ -1,5 +1,7 @@
 #include "texture/PackIRects.h"
 
+#include "texture/ImageUtils.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,17 +12,6 @@ namespace {
 
 constexpr int64_t kIntMax = INT_MAX;
 constexpr int kUnlinked = -2; // the neighbours of a segment taken out of the skyline
-
-int NextPowerOfTwo(int v) {
-    int p = 1;
-    while (p < v)
-        p <<= 1;
-    return p;
-}
-
-bool PowerOfTwoQ(int v) {
-    return v > 0 && (v & (v - 1)) == 0;
-}
 
 int64_t ISqrt(int64_t a) {
     int64_t r = int64_t(std::sqrt(double(a)));
@@ -65,8 +56,8 @@ void PackIRects::Prepare(aryptr<TRect<int>> rects) {
         }
     }
     if (powerOfTwo_) {
-        minWidth_ = NextPowerOfTwo(minWidth_);
-        minHeight_ = NextPowerOfTwo(minHeight_);
+        minWidth_ = NextPowerOf2(minWidth_);
+        minHeight_ = NextPowerOf2(minHeight_);
         startArea_ = int64_t(minWidth_) * minHeight_;
     }
     bestWidth_ = bestHeight_ = bestArea_ = bestPerimeter_ = bestTurnedArea_ = kUnset;
@@ -109,7 +100,7 @@ bool PackIRects::Search() {
     triedCount_ = 0;
     possibleWidths_ = 0;
     for (int w = minWidth_; w < kWidthLimit; w++)
-        if (!powerOfTwo_ || PowerOfTwoQ(w)) possibleWidths_++;
+        if (!powerOfTwo_ || PowerOf2Q(w)) possibleWidths_++;
     std::vector<Candidate> candidates;
     // Once every possible width was tried no candidate can come: the best packing is final (and
     // none exists when no width below the limit holds the rectangles).
