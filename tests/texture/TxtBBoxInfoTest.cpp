@@ -275,6 +275,27 @@ TEST(TxtBBoxInfoTest, DenserTextureLosesPixelsFirst) {
     EXPECT_LT(b->image.Width(), 100);
 }
 
+TEST(TxtBBoxInfoTest, TextureOfNoAreaInEitherSpaceIsReducedLast) {
+    // Texture b's only face has no area in space or in the texture (0/0 density: infinite), so the
+    // budget is taken from texture a alone.
+    refptr<TxtInfo> a = MakeTexture(100, 100);
+    refptr<TxtInfo> b = MakeTexture(100, 100);
+    auto obj = MakeObject({{{{0, 0}, {1, 0}, {1, 1}}, 0}, {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, 1}},
+                          {a.get(), b.get()});
+    for (int k = 0; k < 3; k++) // collapse the second triangle onto one point
+        obj->verts[obj->GetFaceList()->next->v[k]->id] = FVector(0, 0, -5);
+    DuTrans* objs[] = {obj.get()};
+    TxtBBoxInfo info;
+    info.Init(aryptr<DuTrans*>(objs, 1), false);
+    info.UpdateCoverage();
+    ASSERT_EQ(info.NumRecords(), 2);
+    EXPECT_EQ(info.Record(1).worldArea, 0.0);
+    EXPECT_EQ(info.Record(1).txtArea, 0.0);
+    info.ScaleCoverage(0.75f);
+    EXPECT_EQ(b->ImageSize(), IPoint(100, 100));
+    EXPECT_NEAR(a->image.Width(), 70, 1); // 5000 of its 10000 pixels remain
+}
+
 // ---- Camera mappings follow all three operations ----
 
 struct OperationCase {
