@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs (those that are missing), then nothing else.
 set -euo pipefail
 
-PACKAGES=(cmake ninja-build g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev assimp-testmodels libopenmesh-dev libmeshoptimizer-dev libcgal-dev libeigen3-dev libembree-dev libboost-dev libsqlite3-dev libopenjp2-7-dev libjpeg62-turbo-dev libosmesa6-dev)
+PACKAGES=(cmake ninja-build g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev assimp-testmodels libopenmesh-dev libmeshoptimizer-dev libcgal-dev libeigen3-dev libembree-dev libboost-dev libsqlite3-dev libopenjp2-7-dev libjpeg62-turbo-dev libosmesa6-dev libstb-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

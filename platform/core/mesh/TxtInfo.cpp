@@ -73,6 +73,7 @@ TxtInfo* TxtInfo::Clone(TxtInfoCloneFlags cloneFlags) const {
     t->sceneId = sceneId;
     t->image = image;
     t->ownsImage = ownsImage;
+    if (sizeWatch_) t->sizeWatch_ = std::make_unique<SnapSizeRecords>();
     // By index, re-read each time: a Copy may add aggregates to the clone, never to the source.
     for (int i = 0; i < aggs_.Count(); i++)
         if (TxtInfoAgg* a = aggs_[i]) a->Copy(const_cast<TxtInfo&>(*this), *t, cloneFlags);

@@ -20,9 +20,11 @@
 #include "platform/core/CString.h"
 #include "platform/core/TAry.h"
 #include "platform/core/mesh/Snap.h"
+#include "platform/core/mesh/SnapSizeWatcher.h"
 #include "platform/core/mesh/TxtInfoAgg.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zel {
 
@@ -93,6 +95,15 @@ public:
     void SnapChanged() { snapChanges_++; }
     int SnapChangeCount() const { return snapChanges_; }
 
+    // Crops the image to the pixels from `from` up to (not including) `to`; resamples it to
+    // `newSize` (bilinear). Both tell the size watcher (SnapSizeWatcher.h) and SnapChanged, and the
+    // texture owns the result. Throw ErrorX for a window outside the image or a size below 1 x 1;
+    // a texture without image throws as well.
+    void CropSnap(const IPoint& from, const IPoint& to);
+    void ResampleSnap(const IPoint& newSize);
+    // The image size, 0 x 0 without image.
+    IPoint ImageSize() const { return {image.Width(), image.Height()}; }
+
     int RefCount() const { return refs_; }
     cstring name;              // the image's name
     uint8_t fromResources = 0; // 1 when the image named by `name` comes from resources, else 0
@@ -108,6 +119,13 @@ private:
     int refs_ = 0;
     int snapChanges_ = 0;
     RefTAry<TxtInfoAgg> aggs_;
+    std::unique_ptr<SnapSizeRecords> sizeWatch_; // set while a size watcher is on the texture
+
+    friend void InstallSnapSizeWatcher(TxtInfo* t);
+    friend void RemoveSnapSizeWatcher(TxtInfo* t);
+    friend bool SnapSizeWatchedQ(const TxtInfo* t);
+    friend const ResampleSnapInfo* GetResampleSnapInfo(const TxtInfo* t);
+    friend const CropSnapInfo* GetCropSnapInfo(const TxtInfo* t);
 };
 
 } // namespace zel
