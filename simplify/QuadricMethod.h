@@ -4,8 +4,10 @@
 // The penalty for merging a vertex into a neighbour is the quadric error of the kept vertex's
 // position against the planes of the faces both vertices have gathered so far (normalised
 // coordinates). Borders (weight 3.0), texture-patch seams (0.6) and normal creases (0.01) add
-// planes of their own so that they survive longer. A tiny random jitter (up to 1e-9) breaks ties,
-// a collapse the normal-flip veto refuses costs a million times more, a vertex weight of 0 keeps a
+// planes of their own so that they survive longer. A tiny random jitter breaks ties: up to 1e-9 of
+// the mesh's typical penalty scale (mean face weight times mean squared edge length, taken in Init),
+// so that on dense meshes it never outweighs a real difference. A collapse the normal-flip veto
+// refuses costs a million times more, a vertex weight of 0 keeps a
 // vertex from edge collapses, and border vertices closer than the pairing distance are proposed
 // for merging even when no edge joins them.
 //
@@ -69,10 +71,14 @@ private:
     // `coords` are the generator's normalised coordinates.
     bool PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> coords, double& err);
 
+    // The jitter's amplitude relative to the mesh's typical penalty scale.
+    static constexpr double kJitterAmplitude = 1e-9;
+
     std::unique_ptr<KnuthRandom> random_;
     double buffer_[200];
     int next_ = 200;
     double distLimit2_ = 0.0;
+    double jitterScale_ = kJitterAmplitude; // set in Init from the mesh
     std::unique_ptr<WithSpacialInfo> spatial_;
     TAry<float>* vertWeights_ = nullptr;
     std::unique_ptr<NormalFlipHeuristic> veto_;
