@@ -307,11 +307,15 @@ void MultiresGeneratorImpl::Finish() {
         h->SetHiddenData(info, firstHiddenFace, firstHiddenVert, 0);
         writer_.Finish();
     }
+    writer_.Dealloc(); // the records live in the history only from here on
     obj->cacheFlags &= ~uint32_t(3);
     obj->TopologyChanged(nullptr);
     obj->RemapVertProps(removedVerts_.View(), vertRemap.View(), nullptr);
     obj->RemapFaceProps(removedFaces_.View(), faceRemap.View(), nullptr);
     method_->RemapProps(vertRemap.View(), faceRemap.View());
+    faceRemap.Free();
+    vertRemap.Free();
+    ReleaseCollapseData();
     if (!params_.writeHistory) {
         DuShrink(obj);
     } else {
@@ -320,6 +324,25 @@ void MultiresGeneratorImpl::Finish() {
     }
     obj->Invariant(true); // a check for debugging; the mesh is used as it is either way
     ReleaseRun();
+}
+
+// Frees what only the collapses needed (candidates, corner tables, coordinates, the default
+// method's quadrics), before the history is replayed to full resolution.
+void MultiresGeneratorImpl::ReleaseCollapseData() {
+    keeper_.Dealloc();
+    if (auto* quadric = dynamic_cast<DuQuadricMethod*>(method_)) quadric->ReleaseRunData();
+    vertCorners_.Free();
+    faceUses_.Free();
+    spotSizes_.Free();
+    removedFaces_.Free();
+    removedVerts_.Free();
+    coords_.Clear();
+    ring_.Free();
+    fan_.Free();
+    normFaces_.Free();
+    scratchVerts_.Free();
+    scratchFan_.Free();
+    flops_.Free();
 }
 
 // Frees everything of the run; the generator is idle again (parameters and method survive).

@@ -78,6 +78,7 @@ private:
     void BuildCornerTable();
     VertexRemoveInfo* PopUsable();
     bool CollapseEntry(DuVert* removed, VertexRemoveInfo* e);
+    void ReleaseCollapseData();
     void ReleaseRun();
     // ---- Finishing stages ----
     void TurnRecordsAndFaces();

@@ -151,6 +151,12 @@ void DuQuadricMethod::BuildQuadrics() {
     }
 }
 
+void DuQuadricMethod::ReleaseRunData() {
+    std::vector<Quadric>().swap(quadrics_);
+    std::vector<Candidate>().swap(candidates_);
+    spatial_->Dealloc();
+}
+
 double DuQuadricMethod::QuadricValue(int vertexId, const FVector& p) const {
     return quadrics_[size_t(vertexId)].Eval(p.x, p.y, p.z);
 }

@@ -42,6 +42,9 @@ public:
     double GetPenalty(DuVert* removed, DuVert* kept) override;
     // From the spatial pairing: the pair enters the heap with its penalty, whatever it is.
     void AddCollapse(DuVert* a, DuVert* b) override;
+    // Frees the quadrics and the pairing of the last run (the generator calls it once the
+    // collapses are over); the next Init builds them anew.
+    void ReleaseRunData();
 
     // Settings of a run (defaults below); change them before Prepare.
     bool zeroErrorOnly = false;   // only collapses of error at most 1e-12
