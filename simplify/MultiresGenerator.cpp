@@ -275,6 +275,7 @@ void MultiresGeneratorImpl::Finish() {
     // holds any more, are dropped at the end.
     bool hadHistory = obj->HasHistoryQ();
     if (hadHistory) obj->DeleteHistory(nullptr);
+    ReleaseCandidates();
 
     TurnRecordsAndFaces();
     const int remainingFaces = obj->GetNumFaces() - removedFaces_.Count();
@@ -315,7 +316,7 @@ void MultiresGeneratorImpl::Finish() {
     method_->RemapProps(vertRemap.View(), faceRemap.View());
     faceRemap.Free();
     vertRemap.Free();
-    ReleaseCollapseData();
+    ReleaseTables();
     if (!params_.writeHistory) {
         DuShrink(obj);
     } else {
@@ -326,23 +327,28 @@ void MultiresGeneratorImpl::Finish() {
     ReleaseRun();
 }
 
-// Frees what only the collapses needed (candidates, corner tables, coordinates, the default
-// method's quadrics), before the history is replayed to full resolution.
-void MultiresGeneratorImpl::ReleaseCollapseData() {
+// Frees what only the collapses needed (the candidates, the default method's quadrics, the
+// collapse scratch) as Finish begins, before the records are copied into the history.
+void MultiresGeneratorImpl::ReleaseCandidates() {
     keeper_.Dealloc();
     if (auto* quadric = dynamic_cast<DuQuadricMethod*>(method_)) quadric->ReleaseRunData();
-    vertCorners_.Free();
     faceUses_.Free();
     spotSizes_.Free();
-    removedFaces_.Free();
-    removedVerts_.Free();
-    coords_.Clear();
     ring_.Free();
     fan_.Free();
     normFaces_.Free();
     scratchVerts_.Free();
     scratchFan_.Free();
     flops_.Free();
+}
+
+// Frees the tables Finish is done with once the method has remapped its properties, before the
+// history is replayed to full resolution.
+void MultiresGeneratorImpl::ReleaseTables() {
+    vertCorners_.Free();
+    removedFaces_.Free();
+    removedVerts_.Free();
+    coords_.Clear();
 }
 
 // Frees everything of the run; the generator is idle again (parameters and method survive).

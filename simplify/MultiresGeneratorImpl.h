@@ -78,7 +78,8 @@ private:
     void BuildCornerTable();
     VertexRemoveInfo* PopUsable();
     bool CollapseEntry(DuVert* removed, VertexRemoveInfo* e);
-    void ReleaseCollapseData();
+    void ReleaseCandidates();
+    void ReleaseTables();
     void ReleaseRun();
     // ---- Finishing stages ----
     void TurnRecordsAndFaces();
