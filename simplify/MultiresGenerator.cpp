@@ -323,7 +323,9 @@ void MultiresGeneratorImpl::Finish() {
         obj->SetPos(obj->HasHistoryQ() ? obj->GetHistory()->GetMaxPos() : 0);
         if (hadHistory) DuShrink(obj);
     }
+#ifndef NDEBUG
     obj->Invariant(true); // a check for debugging; the mesh is used as it is either way
+#endif
     ReleaseRun();
 }
 
