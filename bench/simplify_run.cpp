@@ -10,36 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/MeshGen.h"
+#include "bench/PeakMemory.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "simplify/MultiresGenerator.h"
-
-namespace {
-
-// A line "Name:   N kB" of /proc/self/status, in bytes; 0 when absent.
-double StatusBytes(const char* name) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(name);
-    while (std::getline(in, line))
-        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':')
-            return 1024.0 * std::atof(line.c_str() + n + 1);
-    return 0.0;
-}
-
-// Resets the resident peak to the current resident size (Linux: clear_refs 5).
-void ResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -68,8 +47,7 @@ int main(int argc, char** argv) {
         object->BuildFromTriangles(
             zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
             zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
-        ResetPeak();
-        const double base = StatusBytes("VmRSS");
+        orvbench::PeakMemory peak;
         auto t0 = std::chrono::steady_clock::now();
         zel::refptr<zel::DuMultiresGenerator> g = zel::CreateMultiresGenerator();
         zel::DuMultiresParams params;
@@ -79,7 +57,7 @@ int main(int argc, char** argv) {
         g->Generate(object.get(), nullptr);
         g = nullptr; // the release is part of the timed run
         double ms = 1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double added = StatusBytes("VmHWM") - base;
+        const double added = peak.AddedBytes();
         std::printf("%s %d%% %s: %.1f ms, %d faces, peak added %.1f MiB (%.0f bytes per input triangle)\n",
                     mesh.name.c_str(), percent, history ? "history" : "plain", ms, object->GetNumFaces(),
                     added / (1024.0 * 1024.0), added / double(mesh.FaceCount()));
