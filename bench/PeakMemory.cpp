@@ -1,5 +1,7 @@
 #include "bench/PeakMemory.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +24,8 @@ double StatusBytes(const char* name) {
 } // namespace
 
 PeakMemory::PeakMemory() {
+    // Freed memory the allocator still holds goes back first, or a run reusing it would not show.
+    malloc_trim(0);
     // Writing 5 to clear_refs resets the resident peak (VmHWM) to the current resident size.
     {
         std::ofstream out("/proc/self/clear_refs");

@@ -1,7 +1,8 @@
 #pragma once
 // The peak resident memory one stretch of a benchmark adds (Linux: /proc/self).
 //
-//   PeakMemory m;        // resets the process's resident peak to what is resident now
+//   PeakMemory m;        // gives freed memory back to the system, resets the process's
+//                        // resident peak to what is resident now
 //   ... the run ...
 //   m.AddedBytes();      // the peak since, less what was resident at the start
 //
