@@ -33,7 +33,6 @@ struct HXMHistory::JournalEntry {
         static_assert(sizeof(T) <= sizeof old);
         std::memcpy(old, &v, sizeof(T));
     }
-    bool SameField(const JournalEntry& o) const { return face == o.face && kind == o.kind && k == o.k; }
 };
 
 static_assert(sizeof(HXMHistory::JournalEntry) == 24, "journal entries stay compact");
@@ -62,13 +61,11 @@ FVector* FaceNormals(DuTrans* o, int& count) {
     throw ErrorX(std::string("HXMHistory: ") + what);
 }
 
-// Writes that Insert makes, each recorded in the journal first. Only the first write of a field
-// within one record is journalled: Remove puts the fields back last entry first, so the first
-// entry's value is the one that stays, and later ones would change nothing.
+// Writes that Insert makes, each recorded in the journal first.
 class Writer {
 public:
     using Entry = HXMHistory::JournalEntry;
-    Writer(std::deque<Entry>& j, size_t start, DuTrans* o) : j_(j), start_(start) {
+    Writer(std::deque<Entry>& j, DuTrans* o) : j_(j) {
         tex_ = TexTriples(o, texCount_);
         norms_ = FaceNormals(o, normCount_);
     }
@@ -109,14 +106,11 @@ private:
     template <class T>
     void Journal(DuFace* f, Entry::Kind kind, int k, const T& old) {
         Entry e{f, {}, kind, uint8_t(k)};
-        for (size_t i = start_; i < j_.size(); i++)
-            if (j_[i].SameField(e)) return;
         e.SetOld(old);
         j_.push_back(e);
     }
 
     std::deque<Entry>& j_;
-    size_t start_; // the record's first entry
     IVector* tex_ = nullptr;
     int texCount_ = 0;
     FVector* norms_ = nullptr;
@@ -481,7 +475,7 @@ DuEFace* HXMHistory::ApplyRecord(int level) {
     const HXMWord* w = GetRecord(level, len);
     HXMRecordLayout l;
     if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
-    Writer put(journal_, size_t(L.journalStart), object_);
+    Writer put(journal_, object_);
     const Replay r{w, l, put, faces_, verts_[L.vertStart], L.faceStart, 3 * int(faces_.size()) + 3};
     DuEFace* corner = (l.flags & HXM_TWO_FACE) ? ReopenTwoFaces(r) : ReopenFaces(r);
     RestoreNormals(r);
