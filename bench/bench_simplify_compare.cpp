@@ -2,15 +2,18 @@
 //
 // Every (mesh, target, library) is one Google Benchmark that times the simplification alone (the
 // conversion into each library's own structure is not timed). After the runs a quality table shows, per
-// row, the time, the faces reached and the symmetric Hausdorff and RMS distances to the original, both
-// in percent of the original's largest extent.
+// row, the time, the faces reached, the symmetric Hausdorff and RMS distances to the original (both
+// in percent of the original's largest extent), the peak resident memory the simplification added
+// (in bytes per input triangle) and the ratios of time, Hausdorff and RMS to meshoptimizer's on the
+// same case; then per library the geometric means of those ratios over the cases.
 //
 //   bench_simplify_compare [--quick] [--mesh FILE]... [--samples N] [benchmark options]
-//     --quick       one small generated mesh and few samples (the smoke test runs this)
+//     --quick       two small generated meshes and few samples (the smoke test runs this)
 //     --mesh FILE   adds an OBJ, OFF or PLY file to the meshes
 //     --samples N   area samples per surface for the distances (default 200000, quick 20000)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "bench/MeshDistance.h"
+#include "bench/PeakMemory.h"
 #include "bench/peers/Simplifier.h"
 #include "platform/core/ErrorX.h"
 #include "platform/host/MeshFileReader.h"
@@ -33,6 +37,7 @@ using meshgen::CompactVertices;
 using meshgen::LargestExtent;
 using meshgen::MakeBumpySphere;
 using meshgen::MakeTerrain;
+using meshgen::MakeRoundedBox;
 using meshgen::MakeTorus;
 using meshgen::MakeTorusWithFaces;
 using meshgen::WeldVertices;
@@ -54,6 +59,7 @@ struct Row {
     std::size_t rejected = 0;
     double hausdorff = 0.0; // percent of the largest extent
     double rms = 0.0;       // percent of the largest extent
+    double peakBytes = 0.0; // resident memory the simplification added at its peak
     std::string error;
 };
 
@@ -101,9 +107,11 @@ void RunOne(benchmark::State& state, const TriMesh* mesh, int percent, const Con
             state.PauseTiming();
             s->Load(*mesh);
             state.ResumeTiming();
+            PeakMemory peak;
             auto t0 = std::chrono::steady_clock::now();
             s->Simplify(row.target);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            row.peakBytes = peak.AddedBytes();
         }
         row.millis = 1000.0 * seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
         TriMesh out = s->Result();
@@ -125,11 +133,51 @@ void RunOne(benchmark::State& state, const TriMesh* mesh, int percent, const Con
     gRows.push_back(row);
 }
 
+// The row of the same case by `library`; null when there is none or it failed.
+const Row* Peer(const Row& r, const char* library) {
+    for (const Row& o : gRows)
+        if (o.mesh == r.mesh && o.percent == r.percent && o.library == library && o.error.empty()) return &o;
+    return nullptr;
+}
+
+double Ratio(double a, double b) {
+    return b > 0.0 ? a / b : 0.0;
+}
+
+// Per library the geometric means of the ratios to meshoptimizer over the cases that have both.
+void PrintMeans() {
+    std::printf("\nGeometric means of the ratios to meshoptimizer (time / Hausdorff / RMS), and the largest "
+                "peak in bytes per input triangle\n");
+    std::vector<std::string> libraries;
+    for (const Row& r : gRows)
+        if (std::find(libraries.begin(), libraries.end(), r.library) == libraries.end())
+            libraries.push_back(r.library);
+    for (const std::string& lib : libraries) {
+        double logs[3] = {0, 0, 0}, peak = 0.0;
+        int n = 0;
+        for (const Row& r : gRows) {
+            const Row* m = Peer(r, "meshoptimizer");
+            if (r.library != lib || !r.error.empty() || !m) continue;
+            double q[3] = {Ratio(r.millis, m->millis), Ratio(r.hausdorff, m->hausdorff),
+                           Ratio(r.rms, m->rms)};
+            if (q[0] <= 0.0 || q[1] <= 0.0 || q[2] <= 0.0) continue;
+            for (int i = 0; i < 3; i++)
+                logs[i] += std::log(q[i]);
+            peak = std::max(peak, r.peakBytes / double(r.inputFaces));
+            n++;
+        }
+        if (n == 0) continue;
+        std::printf("%-16s %3d cases  %7.2f / %5.2f / %5.2f   peak %5.0f B/triangle\n", lib.c_str(), n,
+                    std::exp(logs[0] / n), std::exp(logs[1] / n), std::exp(logs[2] / n), peak);
+    }
+}
+
 void PrintTable() {
-    std::printf(
-        "\nQuality (distances in %% of the original's largest extent; time of the simplification alone)\n");
-    std::printf("%-24s %9s %6s %-14s %10s %9s %9s %11s %9s\n", "mesh", "faces", "target", "library",
-                "time ms", "faces", "vertices", "Hausdorff%", "RMS%");
+    std::printf("\nQuality (distances in %% of the original's largest extent; time and peak memory of the "
+                "simplification alone; ratios to meshoptimizer)\n");
+    std::printf("%-24s %9s %6s %-14s %10s %9s %9s %11s %9s %8s %7s %7s %7s\n", "mesh", "faces", "target",
+                "library", "time ms", "faces", "vertices", "Hausdorff%", "RMS%", "B/tri", "t/mo", "H/mo",
+                "RMS/mo");
     std::string last;
     for (const Row& r : gRows) {
         if (!last.empty() && last != r.mesh) std::printf("\n");
@@ -141,11 +189,16 @@ void PrintTable() {
                         r.library.c_str(), r.error.c_str());
             continue;
         }
-        std::printf("%-24s %9zu %6s %-14s %10.1f %9zu %9zu %11.4f %9.4f", r.mesh.c_str(), r.inputFaces,
-                    target, r.library.c_str(), r.millis, r.faces, r.vertices, r.hausdorff, r.rms);
+        std::printf("%-24s %9zu %6s %-14s %10.1f %9zu %9zu %11.4f %9.4f %8.0f", r.mesh.c_str(), r.inputFaces,
+                    target, r.library.c_str(), r.millis, r.faces, r.vertices, r.hausdorff, r.rms,
+                    r.peakBytes / double(r.inputFaces));
+        if (const Row* m = Peer(r, "meshoptimizer"))
+            std::printf(" %7.2f %7.2f %7.2f", Ratio(r.millis, m->millis), Ratio(r.hausdorff, m->hausdorff),
+                        Ratio(r.rms, m->rms));
         if (r.rejected) std::printf("  (%zu input faces not taken)", r.rejected);
         std::printf("\n");
     }
+    PrintMeans();
 }
 
 int Usage(const char* why) {
@@ -192,12 +245,15 @@ int main(int argc, char** argv) {
     try {
         if (quick) {
             gMeshes.push_back(MakeTorus(60, 40));
+            gMeshes.push_back(MakeRoundedBox(2, 4));
         } else {
             for (const std::string& f : PackagedModels())
                 gMeshes.push_back(FromFile(f));
             gMeshes.push_back(MakeTorusWithFaces(100000));
             gMeshes.push_back(MakeBumpySphere(7));
             gMeshes.push_back(MakeTerrain(1000, 500));
+            gMeshes.push_back(MakeTorusWithFaces(1000000));
+            gMeshes.push_back(MakeRoundedBox(8, 24));
         }
         for (const std::string& f : files)
             gMeshes.push_back(FromFile(f));
@@ -210,7 +266,8 @@ int main(int argc, char** argv) {
         {"orvlib", [] { return MakeOrvlibSimplifier(false); }},
         {"orvlib+history", [] { return MakeOrvlibSimplifier(true); }},
         {"meshoptimizer", MakeMeshoptSimplifier},
-        {"OpenMesh", MakeOpenMeshSimplifier},
+        {"OpenMesh", [] { return MakeOpenMeshSimplifier(false); }},
+        {"OpenMesh+flip", [] { return MakeOpenMeshSimplifier(true); }},
         {"CGAL", MakeCgalSimplifier},
     };
     for (const TriMesh& mesh : gMeshes) {

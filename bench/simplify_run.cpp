@@ -1,7 +1,11 @@
 // simplify_run: one timed simplification of a generated mesh, for profilers.
 //
-//   simplify_run torus|terrain|sphere PERCENT [history] [repeat N]
-//     torus    the built-in 100000-face torus; terrain 1000 x 500 (1M faces); sphere level 7
+//   simplify_run torus|torus1m|terrain|sphere PERCENT [history] [repeat N]
+//     torus    the built-in 100000-face torus; torus1m a 1M-face torus; terrain 1000 x 500 (1M
+//     faces); sphere level 7
+//
+// Each run also prints the peak memory it added (resident set, the peak reset before the run),
+// in MiB and in bytes per input triangle.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeakMemory.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "simplify/MultiresGenerator.h"
@@ -17,7 +22,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: simplify_run torus|terrain|sphere PERCENT [history] [repeat N]\n");
+        std::fprintf(stderr,
+                     "usage: simplify_run torus|torus1m|terrain|sphere PERCENT [history] [repeat N]\n");
         return 2;
     }
     std::string which = argv[1];
@@ -28,9 +34,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "history") == 0) history = true;
         if (std::strcmp(argv[i], "repeat") == 0 && i + 1 < argc) repeat = std::atoi(argv[++i]);
     }
-    meshgen::TriMesh mesh = which == "terrain"  ? meshgen::MakeTerrain(1000, 500)
-                            : which == "sphere" ? meshgen::MakeBumpySphere(7)
-                                                : meshgen::MakeDefaultMesh();
+    meshgen::TriMesh mesh = which == "terrain"   ? meshgen::MakeTerrain(1000, 500)
+                            : which == "sphere"  ? meshgen::MakeBumpySphere(7)
+                            : which == "torus1m" ? meshgen::MakeTorusWithFaces(1000000)
+                                                 : meshgen::MakeDefaultMesh();
     std::vector<zel::FVector> positions(mesh.VertexCount());
     for (std::size_t v = 0; v < positions.size(); ++v)
         positions[v] =
@@ -40,6 +47,7 @@ int main(int argc, char** argv) {
         object->BuildFromTriangles(
             zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
             zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
+        orvbench::PeakMemory peak;
         auto t0 = std::chrono::steady_clock::now();
         zel::refptr<zel::DuMultiresGenerator> g = zel::CreateMultiresGenerator();
         zel::DuMultiresParams params;
@@ -49,8 +57,10 @@ int main(int argc, char** argv) {
         g->Generate(object.get(), nullptr);
         g = nullptr; // the release is part of the timed run
         double ms = 1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%s %d%% %s: %.1f ms, %d faces\n", mesh.name.c_str(), percent,
-                    history ? "history" : "plain", ms, object->GetNumFaces());
+        const double added = peak.AddedBytes();
+        std::printf("%s %d%% %s: %.1f ms, %d faces, peak added %.1f MiB (%.0f bytes per input triangle)\n",
+                    mesh.name.c_str(), percent, history ? "history" : "plain", ms, object->GetNumFaces(),
+                    added / (1024.0 * 1024.0), added / double(mesh.FaceCount()));
     }
     return 0;
 }

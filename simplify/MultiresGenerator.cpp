@@ -275,6 +275,7 @@ void MultiresGeneratorImpl::Finish() {
     // holds any more, are dropped at the end.
     bool hadHistory = obj->HasHistoryQ();
     if (hadHistory) obj->DeleteHistory(nullptr);
+    ReleaseCandidates();
 
     TurnRecordsAndFaces();
     const int remainingFaces = obj->GetNumFaces() - removedFaces_.Count();
@@ -307,19 +308,49 @@ void MultiresGeneratorImpl::Finish() {
         h->SetHiddenData(info, firstHiddenFace, firstHiddenVert, 0);
         writer_.Finish();
     }
+    writer_.Dealloc(); // the records live in the history only from here on
     obj->cacheFlags &= ~uint32_t(3);
     obj->TopologyChanged(nullptr);
     obj->RemapVertProps(removedVerts_.View(), vertRemap.View(), nullptr);
     obj->RemapFaceProps(removedFaces_.View(), faceRemap.View(), nullptr);
     method_->RemapProps(vertRemap.View(), faceRemap.View());
+    faceRemap.Free();
+    vertRemap.Free();
+    ReleaseTables();
     if (!params_.writeHistory) {
         DuShrink(obj);
     } else {
         obj->SetPos(obj->HasHistoryQ() ? obj->GetHistory()->GetMaxPos() : 0);
         if (hadHistory) DuShrink(obj);
     }
+#ifndef NDEBUG
     obj->Invariant(true); // a check for debugging; the mesh is used as it is either way
+#endif
     ReleaseRun();
+}
+
+// Frees what only the collapses needed (the candidates, the default method's quadrics, the
+// collapse scratch) as Finish begins, before the records are copied into the history.
+void MultiresGeneratorImpl::ReleaseCandidates() {
+    keeper_.Dealloc();
+    if (auto* quadric = dynamic_cast<DuQuadricMethod*>(method_)) quadric->ReleaseRunData();
+    faceUses_.Free();
+    spotSizes_.Free();
+    ring_.Free();
+    fan_.Free();
+    normFaces_.Free();
+    scratchVerts_.Free();
+    scratchFan_.Free();
+    flops_.Free();
+}
+
+// Frees the tables Finish is done with once the method has remapped its properties, before the
+// history is replayed to full resolution.
+void MultiresGeneratorImpl::ReleaseTables() {
+    vertCorners_.Free();
+    removedFaces_.Free();
+    removedVerts_.Free();
+    coords_.Clear();
 }
 
 // Frees everything of the run; the generator is idle again (parameters and method survive).

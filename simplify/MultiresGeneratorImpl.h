@@ -78,6 +78,8 @@ private:
     void BuildCornerTable();
     VertexRemoveInfo* PopUsable();
     bool CollapseEntry(DuVert* removed, VertexRemoveInfo* e);
+    void ReleaseCandidates();
+    void ReleaseTables();
     void ReleaseRun();
     // ---- Finishing stages ----
     void TurnRecordsAndFaces();

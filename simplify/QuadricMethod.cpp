@@ -89,6 +89,9 @@ void DuQuadricMethod::BuildQuadrics() {
     aryptr<int> patches = generator_->GetPatchIds();
     quadrics_.assign(size_t(coords.Count()), Quadric());
     obj->norms.ComputeNorms(false);
+    // Sums for the jitter scale: face weights and squared edge lengths of the faces that count.
+    double weightSum = 0.0, edge2Sum = 0.0;
+    int counted = 0;
     const TAry<uint32_t>& smooth = obj->norms.smoothIds;
     const TAry<IVector>& normIdx = obj->norms.normIdx;
 
@@ -99,6 +102,10 @@ void DuQuadricMethod::BuildQuadrics() {
         FVector nh = n * (1.0f / (len + FLT_MIN));
         if (!(std::fabs(nh.Length2() - 1.0f) < 1e-6f)) continue; // zero area adds nothing
         Quadric k = PlaneQuadric(nh.x, nh.y, nh.z, p[0]);
+        weightSum += len;
+        for (int i = 0; i < 3; i++)
+            edge2Sum += (p[Next3(i)] - p[i]).Length2();
+        counted++;
         FVector w = GetFWeights(p[0], p[1], p[2]);
         for (int i = 0; i < 3; i++)
             quadrics_[f->v[i]->id].AddWeighted(k, double(w[i]) * len);
@@ -136,6 +143,18 @@ void DuQuadricMethod::BuildQuadrics() {
             }
         }
     }
+    jitterScale_ = kJitterAmplitude;
+    if (counted > 0) {
+        // A typical penalty scale: a typical face weight times a typical squared edge length.
+        double typical = (weightSum / counted) * (edge2Sum / (3.0 * counted));
+        if (typical > 0.0 && std::isfinite(typical)) jitterScale_ = kJitterAmplitude * typical;
+    }
+}
+
+void DuQuadricMethod::ReleaseRunData() {
+    std::vector<Quadric>().swap(quadrics_);
+    std::vector<Candidate>().swap(candidates_);
+    spatial_->Dealloc();
 }
 
 double DuQuadricMethod::QuadricValue(int vertexId, const FVector& p) const {
@@ -156,7 +175,7 @@ bool DuQuadricMethod::PenaltyBeforeVeto(DuVert* R, DuVert* K, aryptr<FVector> co
         err = DBL_MAX;
     else if (err < 0)
         err = 0;
-    err += NextJitter() * 1e-9;
+    err += NextJitter() * jitterScale_;
     return true;
 }
 

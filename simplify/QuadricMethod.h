@@ -4,8 +4,10 @@
 // The penalty for merging a vertex into a neighbour is the quadric error of the kept vertex's
 // position against the planes of the faces both vertices have gathered so far (normalised
 // coordinates). Borders (weight 3.0), texture-patch seams (0.6) and normal creases (0.01) add
-// planes of their own so that they survive longer. A tiny random jitter (up to 1e-9) breaks ties,
-// a collapse the normal-flip veto refuses costs a million times more, a vertex weight of 0 keeps a
+// planes of their own so that they survive longer. A tiny random jitter breaks ties: up to 1e-9 of
+// the mesh's typical penalty scale (mean face weight times mean squared edge length, taken in Init),
+// so that on dense meshes it never outweighs a real difference. A collapse the normal-flip veto
+// refuses costs a million times more, a vertex weight of 0 keeps a
 // vertex from edge collapses, and border vertices closer than the pairing distance are proposed
 // for merging even when no edge joins them.
 //
@@ -40,6 +42,9 @@ public:
     double GetPenalty(DuVert* removed, DuVert* kept) override;
     // From the spatial pairing: the pair enters the heap with its penalty, whatever it is.
     void AddCollapse(DuVert* a, DuVert* b) override;
+    // Frees the quadrics and the pairing of the last run (the generator calls it once the
+    // collapses are over); the next Init builds them anew.
+    void ReleaseRunData();
 
     // Settings of a run (defaults below); change them before Prepare.
     bool zeroErrorOnly = false;   // only collapses of error at most 1e-12
@@ -71,10 +76,14 @@ private:
 
     // The jitter comes from the generator in batches of kJitterBatch numbers.
     static constexpr int kJitterBatch = 200;
+    // The jitter's amplitude relative to the mesh's typical penalty scale.
+    static constexpr double kJitterAmplitude = 1e-9;
+
     std::unique_ptr<KnuthRandom> random_;
     double buffer_[kJitterBatch];
     int next_ = kJitterBatch;
     double distLimit2_ = 0.0;
+    double jitterScale_ = kJitterAmplitude; // set in Init from the mesh
     std::unique_ptr<WithSpacialInfo> spatial_;
     TAry<float>* vertWeights_ = nullptr;
     std::unique_ptr<NormalFlipHeuristic> veto_;

@@ -12,7 +12,7 @@ namespace zel {
 using Heap = PtrHeap<VertexRemoveInfo>;
 
 VertexRemoveInfoKeeper::VertexRemoveInfoKeeper() {
-    GrowHeap(8);
+    GrowHeap(kInitialHeap);
 }
 
 VertexRemoveInfoKeeper::~VertexRemoveInfoKeeper() {
@@ -151,6 +151,19 @@ void VertexRemoveInfoKeeper::Flush() {
             Delete(rec);
         list.clear();
     }
+}
+
+void VertexRemoveInfoKeeper::Dealloc() {
+    Flush();
+    std::vector<RecList>().swap(lists_);
+    std::vector<VertexRemoveInfo*>().swap(freeList_);
+    for (VertexRemoveInfo* b : blocks_)
+        delete[] b;
+    std::vector<VertexRemoveInfo*>().swap(blocks_);
+    free_chk(heap_);
+    heap_ = nullptr;
+    capacity_ = 0;
+    GrowHeap(kInitialHeap);
 }
 
 void VertexRemoveInfoKeeper::Reserve(int n) {

@@ -76,7 +76,9 @@ public:
 
     // Empties the heap, then frees every record of every list; all lists are emptied.
     void Flush();
-    void Dealloc() { Flush(); }
+    // Flush, and gives back the record pool, the lists and the heap array (the heap keeps a small
+    // capacity).
+    void Dealloc();
 
     // Makes room in the heap array for its count plus n.
     void Reserve(int n);
@@ -130,6 +132,7 @@ private:
     void GrowHeap(int needed);
 
     static constexpr int kPoolBlock = 204;
+    static constexpr int kInitialHeap = 8;    // heap slots of a new keeper
     std::vector<VertexRemoveInfo*> blocks_;   // pool blocks of kPoolBlock records
     std::vector<VertexRemoveInfo*> freeList_; // records ready for reuse
     std::vector<RecList> lists_;              // per removed-vertex id

@@ -2,6 +2,7 @@
 // closest of the peers to this library's default method.
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
+#include <OpenMesh/Tools/Decimater/ModNormalFlippingT.hh>
 #include <OpenMesh/Tools/Decimater/ModQuadricT.hh>
 
 #include "bench/peers/Simplifier.h"
@@ -13,7 +14,8 @@ using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
 class OpenMeshSimplifier final : public Simplifier {
 public:
-    std::string Name() const override { return "OpenMesh"; }
+    explicit OpenMeshSimplifier(bool normalFlip) : normalFlip_(normalFlip) {}
+    std::string Name() const override { return normalFlip_ ? "OpenMesh+flip" : "OpenMesh"; }
 
     void Load(const TriMesh& mesh) override {
         mesh_ = std::make_unique<OMesh>();
@@ -37,6 +39,8 @@ public:
         OpenMesh::Decimater::ModQuadricT<OMesh>::Handle quadric;
         decimater.add(quadric);
         decimater.module(quadric).unset_max_err();
+        OpenMesh::Decimater::ModNormalFlippingT<OMesh>::Handle flip;
+        if (normalFlip_) decimater.add(flip);
         if (!decimater.initialize()) throw std::runtime_error("OpenMesh decimater did not initialise");
         decimater.decimate_to_faces(0, targetFaces);
         mesh_->garbage_collection();
@@ -60,14 +64,15 @@ public:
     std::size_t RejectedFaces() const override { return rejected_; }
 
 private:
+    bool normalFlip_;
     std::unique_ptr<OMesh> mesh_;
     std::size_t rejected_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<Simplifier> MakeOpenMeshSimplifier() {
-    return std::make_unique<OpenMeshSimplifier>();
+std::unique_ptr<Simplifier> MakeOpenMeshSimplifier(bool normalFlip) {
+    return std::make_unique<OpenMeshSimplifier>(normalFlip);
 }
 
 } // namespace orvbench

@@ -35,7 +35,9 @@ std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history);
 
 // The peers; each result is owned by the caller.
 std::unique_ptr<Simplifier> MakeMeshoptSimplifier();
-std::unique_ptr<Simplifier> MakeOpenMeshSimplifier();
+// OpenMesh's quadric decimater; `normalFlip` adds its module that refuses collapses turning a face
+// normal by more than its default angle.
+std::unique_ptr<Simplifier> MakeOpenMeshSimplifier(bool normalFlip);
 std::unique_ptr<Simplifier> MakeCgalSimplifier();
 
 } // namespace orvbench

@@ -7,30 +7,42 @@
 #include "platform/core/mesh/MeshTopology.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace zel {
 
-// One value that Insert overwrote, so that Remove can put it back exactly.
+// One value that Insert overwrote, so that Remove can put it back exactly: 24 bytes, the old value
+// (a corner reference, a vertex, a texture index or a normal) kept in 12 unaligned bytes.
 struct HXMHistory::JournalEntry {
     enum Kind : uint8_t { kSlot, kVert, kTex, kNormal };
+    DuFace* face;
+    unsigned char old[12];
     Kind kind;
     uint8_t k; // slot or corner index
-    DuFace* face;
-    union {
-        DuEFace* e;
-        DuVert* v;
-        int t;
-        float n[3];
-    } old;
+
+    template <class T>
+    T Old() const {
+        static_assert(sizeof(T) <= sizeof old);
+        T v;
+        std::memcpy(&v, old, sizeof(T));
+        return v;
+    }
+    template <class T>
+    void SetOld(const T& v) {
+        static_assert(sizeof(T) <= sizeof old);
+        std::memcpy(old, &v, sizeof(T));
+    }
 };
 
-// The faces and vertices one record brings back, and the journal of its last Insert.
+static_assert(sizeof(HXMHistory::JournalEntry) == 24, "journal entries stay compact");
+
+// The faces and vertices one record brings back, and where its entries start in the journal.
 struct HXMHistory::Level {
     int faceStart = 0, faceCount = 0; // ids
     int vertStart = 0, vertCount = 0;
+    int journalStart = 0;
     bool applied = false;
-    std::vector<JournalEntry> journal;
 };
 
 namespace {
@@ -52,21 +64,18 @@ FVector* FaceNormals(DuTrans* o, int& count) {
 // Writes that Insert makes, each recorded in the journal first.
 class Writer {
 public:
-    Writer(std::vector<HXMHistory::JournalEntry>& j, DuTrans* o) : j_(j) {
+    using Entry = HXMHistory::JournalEntry;
+    Writer(std::deque<Entry>& j, DuTrans* o) : j_(j) {
         tex_ = TexTriples(o, texCount_);
         norms_ = FaceNormals(o, normCount_);
     }
     void Slot(DuEFace* slotRef, DuEFace* value) { Slot(FaceOf(slotRef), CornerOf(slotRef), value); }
     void Slot(DuFace* f, int k, DuEFace* value) {
-        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kSlot, uint8_t(k), f, {}};
-        e.old.e = f->n[k];
-        j_.push_back(e);
+        Journal(f, Entry::kSlot, k, f->n[k]);
         f->n[k] = value;
     }
     void Vert(DuFace* f, int k, DuVert* value) {
-        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kVert, uint8_t(k), f, {}};
-        e.old.v = f->v[k];
-        j_.push_back(e);
+        Journal(f, Entry::kVert, k, f->v[k]);
         f->v[k] = value;
     }
     bool HasTex() const { return tex_ != nullptr; }
@@ -82,53 +91,59 @@ public:
     }
     void Tex(DuFace* f, int k, int value) {
         if (f->id < 0 || f->id >= texCount_) Bad("texture index of a face beyond the object's table");
-        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kTex, uint8_t(k), f, {}};
-        e.old.t = tex_[f->id][k];
-        j_.push_back(e);
+        Journal(f, Entry::kTex, k, tex_[f->id][k]);
         tex_[f->id][k] = value;
     }
     void Normal(DuFace* f, const FVector& value) {
         if (!norms_ || f->id < 0 || f->id >= normCount_) Bad("normal of a face beyond the object's table");
-        HXMHistory::JournalEntry e{HXMHistory::JournalEntry::kNormal, 0, f, {}};
         FVector& n = norms_[f->id];
-        e.old.n[0] = n.x;
-        e.old.n[1] = n.y;
-        e.old.n[2] = n.z;
-        j_.push_back(e);
+        const float old[3] = {n.x, n.y, n.z};
+        Journal(f, Entry::kNormal, 0, old);
         n = value;
     }
 
 private:
-    std::vector<HXMHistory::JournalEntry>& j_;
+    template <class T>
+    void Journal(DuFace* f, Entry::Kind kind, int k, const T& old) {
+        Entry e{f, {}, kind, uint8_t(k)};
+        e.SetOld(old);
+        j_.push_back(e);
+    }
+
+    std::deque<Entry>& j_;
     IVector* tex_ = nullptr;
     int texCount_ = 0;
     FVector* norms_ = nullptr;
     int normCount_ = 0;
 };
 
-// Puts every journalled value back, last first.
-void Rewind(std::vector<HXMHistory::JournalEntry>& j, DuTrans* o) {
+// Puts every journalled value from `start` on back, last first, and drops those entries.
+void Rewind(std::deque<HXMHistory::JournalEntry>& j, size_t start, DuTrans* o) {
+    using Entry = HXMHistory::JournalEntry;
     int texCount = 0, normCount = 0;
     IVector* tex = TexTriples(o, texCount);
     FVector* norms = FaceNormals(o, normCount);
-    for (size_t i = j.size(); i-- > 0;) {
-        const HXMHistory::JournalEntry& e = j[i];
+    for (size_t i = j.size(); i-- > start;) {
+        const Entry& e = j[i];
         switch (e.kind) {
-        case HXMHistory::JournalEntry::kSlot:
-            e.face->n[e.k] = e.old.e;
+        case Entry::kSlot:
+            e.face->n[e.k] = e.Old<DuEFace*>();
             break;
-        case HXMHistory::JournalEntry::kVert:
-            e.face->v[e.k] = e.old.v;
+        case Entry::kVert:
+            e.face->v[e.k] = e.Old<DuVert*>();
             break;
-        case HXMHistory::JournalEntry::kTex:
-            tex[e.face->id][e.k] = e.old.t;
+        case Entry::kTex:
+            tex[e.face->id][e.k] = e.Old<int>();
             break;
-        case HXMHistory::JournalEntry::kNormal:
-            norms[e.face->id] = FVector(e.old.n[0], e.old.n[1], e.old.n[2]);
+        case Entry::kNormal: {
+            float n[3];
+            std::memcpy(n, e.old, sizeof n);
+            norms[e.face->id] = FVector(n[0], n[1], n[2]);
             break;
         }
+        }
     }
-    j.clear();
+    j.resize(start);
 }
 
 } // namespace
@@ -454,13 +469,13 @@ void FlipFlopsBack(const Replay& r) {
 
 } // namespace
 
-DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) {
+DuEFace* HXMHistory::ApplyRecord(int level) {
     const Level& L = levels_[level];
     int len;
     const HXMWord* w = GetRecord(level, len);
     HXMRecordLayout l;
     if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
-    Writer put(journal, object_);
+    Writer put(journal_, object_);
     const Replay r{w, l, put, faces_, verts_[L.vertStart], L.faceStart, 3 * int(faces_.size()) + 3};
     DuEFace* corner = (l.flags & HXM_TWO_FACE) ? ReopenTwoFaces(r) : ReopenFaces(r);
     RestoreNormals(r);
@@ -472,12 +487,12 @@ DuEFace* HXMHistory::ApplyRecord(int level, std::vector<JournalEntry>& journal) 
 DuEFace* HXMHistory::Insert() {
     if (!hiddenSet_ || pos_ >= int(levels_.size())) return nullptr;
     Level& L = levels_[pos_];
-    L.journal.clear();
+    L.journalStart = int(journal_.size());
     DuEFace* corner;
     try {
-        corner = ApplyRecord(pos_, L.journal);
+        corner = ApplyRecord(pos_);
     } catch (...) {
-        Rewind(L.journal, object_); // nothing changes on a record that does not fit
+        Rewind(journal_, size_t(L.journalStart), object_); // nothing changes on a record that does not fit
         throw;
     }
     L.applied = true;
@@ -490,7 +505,7 @@ void HXMHistory::Remove() {
     if (!hiddenSet_ || pos_ == 0) return;
     Level& L = levels_[pos_ - 1];
     if (!L.applied) Bad("a record taken out before it was applied");
-    Rewind(L.journal, object_);
+    Rewind(journal_, size_t(L.journalStart), object_);
     L.applied = false;
     UnlinkLevel(pos_ - 1);
     pos_--;
@@ -523,6 +538,8 @@ void HXMHistory::CropLeft() {
         baseVerts_ = int(verts_.size());
     }
     levels_.erase(levels_.begin(), levels_.begin() + pos_);
+    // Only the dropped records were applied: their journal goes with them.
+    std::deque<JournalEntry>().swap(journal_);
     pos_ = 0;
 }
 
@@ -530,8 +547,7 @@ void HXMHistory::Compact() {
     words_.shrink_to_fit();
     starts_.shrink_to_fit();
     levels_.shrink_to_fit();
-    for (Level& L : levels_)
-        L.journal.shrink_to_fit();
+    journal_.shrink_to_fit();
 }
 
 void HXMHistory::AddMemUsage(double& used, double& reserved, double& count) const {
@@ -541,10 +557,8 @@ void HXMHistory::AddMemUsage(double& used, double& reserved, double& count) cons
     double held = double(words_.capacity() * sizeof(HXMWord) + starts_.capacity() * sizeof(int) +
                          levels_.capacity() * sizeof(Level) + faces_.capacity() * sizeof(DuFace*) +
                          verts_.capacity() * sizeof(DuVert*));
-    for (const Level& L : levels_) {
-        inUse += double(L.journal.size() * sizeof(JournalEntry));
-        held += double(L.journal.capacity() * sizeof(JournalEntry));
-    }
+    inUse += double(journal_.size() * sizeof(JournalEntry));
+    held += double(journal_.size() * sizeof(JournalEntry)); // in blocks: about what it holds
     used += inUse;
     reserved += held;
     count += 1.0;
@@ -572,9 +586,13 @@ void HXMHistory::ApplyXForm(const CTransform& t) {
                 w[l.normals + 4 * k + 1 + c] = HXMFloatWord(n[c]);
         }
     }
-    for (Level& L : levels_)
-        for (JournalEntry& e : L.journal)
-            if (e.kind == JournalEntry::kNormal) turn(e.old.n);
+    for (JournalEntry& e : journal_)
+        if (e.kind == JournalEntry::kNormal) {
+            float n[3];
+            std::memcpy(n, e.old, sizeof n);
+            turn(n);
+            std::memcpy(e.old, n, sizeof n);
+        }
 }
 
 void HXMHistory::CopyFrom(const HXMHistory& src, DuFace* const* faceMap, DuVert* const* vertMap) {
@@ -585,6 +603,7 @@ void HXMHistory::CopyFrom(const HXMHistory& src, DuFace* const* faceMap, DuVert*
     words_ = src.words_;
     starts_ = src.starts_;
     levels_ = src.levels_;
+    journal_ = src.journal_;
     baseFaces_ = src.baseFaces_;
     baseVerts_ = src.baseVerts_;
     pos_ = src.pos_;
@@ -605,12 +624,14 @@ void HXMHistory::CopyFrom(const HXMHistory& src, DuFace* const* faceMap, DuVert*
         for (int k = 0; k < l.normalCount; k++)
             w[l.normals + 4 * k] = HXMFaceWord(mapFace(HXMWordFace(w[l.normals + 4 * k])));
     }
-    for (Level& L : levels_)
-        for (JournalEntry& e : L.journal) {
-            e.face = mapFace(e.face);
-            if (e.kind == JournalEntry::kSlot) e.old.e = mapCorner(e.old.e);
-            if (e.kind == JournalEntry::kVert) e.old.v = e.old.v ? vertMap[e.old.v->id] : nullptr;
+    for (JournalEntry& e : journal_) {
+        e.face = mapFace(e.face);
+        if (e.kind == JournalEntry::kSlot) e.SetOld(mapCorner(e.Old<DuEFace*>()));
+        if (e.kind == JournalEntry::kVert) {
+            DuVert* v = e.Old<DuVert*>();
+            e.SetOld(v ? vertMap[v->id] : static_cast<DuVert*>(nullptr));
         }
+    }
 }
 
 VirtHistory* HXMHistory::Clone(DuFace* const* faceMap, DuVert* const* vertMap, void*, DuTrans* target) {

@@ -24,6 +24,7 @@
 #include "platform/file/HXMRecord.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace zel {
@@ -122,12 +123,15 @@ private:
     void CheckLevelFits(int level) const;
     void LinkLevel(int level);
     void UnlinkLevel(int level);
-    DuEFace* ApplyRecord(int level, std::vector<JournalEntry>& journal);
+    DuEFace* ApplyRecord(int level);
 
     DuTrans* object_;
     std::vector<HXMWord> words_;
-    std::vector<int> starts_;           // first word of each record
-    std::vector<Level> levels_;         // per record: its faces, vertices and undo journal
+    std::vector<int> starts_;   // first word of each record
+    std::vector<Level> levels_; // per record: its faces, vertices and journal start
+    // The undo journal of the applied records, a stack (in blocks: it never moves as it grows):
+    // record i's entries follow record i-1's.
+    std::deque<JournalEntry> journal_;
     std::vector<DuFace*> faces_;        // every face by id (live ones first)
     std::vector<DuVert*> verts_;        // every vertex by id
     int baseFaces_ = 0, baseVerts_ = 0; // live at position 0

@@ -172,6 +172,26 @@ TEST(QuadricMethod, ASeamThatIsAlsoACreaseGetsBothPlanes) {
     EXPECT_NEAR(both.Moved(middle, 0.05f, 0, 0), s + c, 1e-12 * (s + c));
 }
 
+// The jitter only breaks ties: on a box fine enough that every corner's real penalty is below 1e-9
+// (cells of 1/192 of the largest side in normalised units), the corners, the costliest vertices
+// of all, still survive a run down to 2% of the faces (782 of 39168). A jitter of 1e-9 in absolute
+// terms scrambled the collapse order there and took two corners off.
+TEST(QuadricMethod, TheJitterNeverOutweighsRealPenaltiesOnDenseMeshes) {
+    auto box = testmesh::Box(192, 24, 24, 1.0f, 0.125f, 0.125f);
+    const int target = box->GetNumFaces() * 2 / 100;
+    std::vector<FVector> corners;
+    for (int c = 0; c < 8; c++)
+        corners.emplace_back(c & 1 ? 1.0f : 0.0f, c & 2 ? 0.125f : 0.0f, c & 4 ? 0.125f : 0.0f);
+    testmesh::Simplify(*box, target, nullptr, false);
+    ASSERT_LE(box->GetNumFaces(), target);
+    for (const FVector& c : corners) {
+        bool found = false;
+        for (DuVert* v = box->GetVertList(); v && !found; v = v->next)
+            found = box->verts[v->id] == c;
+        EXPECT_TRUE(found) << "corner " << c.x << " " << c.y << " " << c.z << " was collapsed";
+    }
+}
+
 TEST(QuadricMethod, AZeroAreaFaceAddsNothing) {
     Prepared p(testmesh::FromTriangles({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}), 3.0, 0.6, 0.01);
     for (int v = 0; v < 3; v++)

@@ -48,6 +48,46 @@ std::unique_ptr<DuTrans> Grid(int nx, int ny, float wave) {
     return Build(p, grid.indices);
 }
 
+std::unique_ptr<DuTrans> Box(int nx, int ny, int nz, float sx, float sy, float sz) {
+    std::vector<FVector> p;
+    std::vector<uint32_t> idx;
+    const int n[3] = {nx, ny, nz};
+    const float size[3] = {sx, sy, sz};
+    // One vertex per lattice point on the surface, shared by the sides that meet there.
+    std::vector<int> id(size_t((nx + 1) * (ny + 1) * (nz + 1)), -1);
+    auto vertex = [&](int c[3]) {
+        int& v = id[size_t((c[2] * (ny + 1) + c[1]) * (nx + 1) + c[0])];
+        if (v < 0) {
+            v = int(p.size());
+            p.emplace_back(size[0] * float(c[0]) / float(nx), size[1] * float(c[1]) / float(ny),
+                           size[2] * float(c[2]) / float(nz));
+        }
+        return uint32_t(v);
+    };
+    // The side of fixed axis `a` at its low or high end; u, v are the other two axes.
+    for (int a = 0; a < 3; a++)
+        for (int high = 0; high < 2; high++) {
+            const int u = (a + 1) % 3, v = (a + 2) % 3;
+            for (int j = 0; j < n[v]; j++)
+                for (int i = 0; i < n[u]; i++) {
+                    int c[4][3];
+                    const int du[4] = {0, 1, 1, 0}, dv[4] = {0, 0, 1, 1};
+                    for (int k = 0; k < 4; k++) {
+                        c[k][a] = high ? n[a] : 0;
+                        c[k][u] = i + du[k];
+                        c[k][v] = j + dv[k];
+                    }
+                    uint32_t q[4] = {vertex(c[0]), vertex(c[1]), vertex(c[2]), vertex(c[3])};
+                    // Outward: counter-clockwise seen from outside.
+                    if (high)
+                        Quad(idx, q[0], q[1], q[2], q[3]);
+                    else
+                        Quad(idx, q[0], q[3], q[2], q[1]);
+                }
+        }
+    return Build(p, idx);
+}
+
 std::unique_ptr<DuTrans> Torus(int n, int m) {
     // The generator's torus for the faces; the positions are this suite's own: a thicker tube whose
     // radius varies along it.

@@ -19,6 +19,8 @@ std::unique_ptr<DuTrans> Torus(int n, int m);
 // A grid of two textured parts side by side whose texture indices differ along the middle column
 // (a seam), with per-corner texture indices.
 std::unique_ptr<DuTrans> TexturedGrid(int nx, int ny, float wave = 0.15f, bool extraPart = true);
+// A closed box of size sx * sy * sz, every side a grid of cells (nx, ny, nz per axis).
+std::unique_ptr<DuTrans> Box(int nx, int ny, int nz, float sx, float sy, float sz);
 // A flat grid in the plane z = 0.
 std::unique_ptr<DuTrans> FlatGrid(int nx, int ny);
 // A mesh from explicit positions and triangles.

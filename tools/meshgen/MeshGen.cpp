@@ -119,6 +119,72 @@ TriMesh MakeBumpySphere(int levels, float bumps) {
     return m;
 }
 
+TriMesh MakeRoundedBox(int flatCells, int roundCells) {
+    if (flatCells < 1 || roundCells < 1)
+        throw std::invalid_argument("rounded box needs at least one cell each");
+    const double radius = 0.1;
+    const double inner[3] = {0.9, 0.5, 0.3}; // half-sizes of the box the rounding is laid around
+    // Grid line positions along one axis of the outer box (half-size inner + radius): fine over the
+    // roundings, spaced so that they cut the arc in equal angles, coarse over the flat part.
+    // The outermost line is exactly at the outer box, where the sides meet.
+    auto offset = [&](int k) {
+        return k == roundCells ? radius : radius * std::tan(0.25 * kPi * k / roundCells);
+    };
+    auto lines = [&](int axis) {
+        std::vector<double> t;
+        const double a = inner[axis];
+        for (int k = roundCells; k > 0; k--)
+            t.push_back(-a - offset(k));
+        for (int k = 0; k <= flatCells; k++)
+            t.push_back(-a + 2.0 * a * double(k) / flatCells);
+        for (int k = 1; k <= roundCells; k++)
+            t.push_back(a + offset(k));
+        return t;
+    };
+    const std::vector<double> grid[3] = {lines(0), lines(1), lines(2)};
+    TriMesh m;
+    // A point q of the outer box goes onto the rounded surface: the nearest point c of the inner
+    // box, pushed out by the radius along q - c.
+    auto vertex = [&](const double q[3]) {
+        double c[3], d[3], len2 = 0.0;
+        for (int i = 0; i < 3; i++) {
+            c[i] = std::clamp(q[i], -inner[i], inner[i]);
+            d[i] = q[i] - c[i];
+            len2 += d[i] * d[i];
+        }
+        const double s = radius / std::sqrt(len2);
+        PushVertex(m, c[0] + s * d[0], c[1] + s * d[1], c[2] + s * d[2]);
+        return uint32_t(m.VertexCount() - 1);
+    };
+    for (int a = 0; a < 3; a++)
+        for (int side = -1; side <= 1; side += 2) {
+            const int u = (a + 1) % 3, v = (a + 2) % 3;
+            const std::vector<double>&gu = grid[u], &gv = grid[v];
+            const std::size_t nu = gu.size(), first = m.VertexCount();
+            for (double y : gv)
+                for (double x : gu) {
+                    double q[3];
+                    q[a] = side * (inner[a] + radius);
+                    q[u] = x;
+                    q[v] = y;
+                    vertex(q);
+                }
+            for (std::size_t j = 0; j + 1 < gv.size(); j++)
+                for (std::size_t i = 0; i + 1 < nu; i++) {
+                    uint32_t p00 = uint32_t(first + j * nu + i), p10 = p00 + 1;
+                    uint32_t p01 = uint32_t(p00 + nu), p11 = p01 + 1;
+                    // u x v points along +a: counter-clockwise seen from outside on the + side.
+                    if (side > 0)
+                        m.indices.insert(m.indices.end(), {p00, p10, p11, p00, p11, p01});
+                    else
+                        m.indices.insert(m.indices.end(), {p00, p11, p10, p00, p01, p11});
+                }
+        }
+    WeldVertices(m);
+    m.name = "roundedbox-" + std::to_string(m.FaceCount());
+    return m;
+}
+
 TriMesh MakeGrid(int nx, int ny, double width, double depth,
                  const std::function<double(double, double)>& height) {
     if (nx < 1 || ny < 1) throw std::invalid_argument("grid needs at least one cell each way");

@@ -45,6 +45,12 @@ TriMesh MakeGrid(int nx, int ny, double width = 1.0, double depth = 1.0,
 // waves as height. Its border is open, so simplifiers must deal with border edges. nx, ny >= 1.
 TriMesh MakeTerrain(int nx, int ny);
 
+// A CAD-like part: a box of half-sizes 1 x 0.6 x 0.4 whose edges and corners are rounded with
+// radius 0.1. Each side is a grid whose lines run coarse (`flatCells` per side) over the flat part
+// and fine (`roundCells` per rounding) across the roundings: large flat faces joined by narrow,
+// finely tessellated curved strips. Closed; flatCells, roundCells >= 1.
+TriMesh MakeRoundedBox(int flatCells, int roundCells);
+
 // The mesh the tools run on when no file is given: a torus of 100,000 triangles.
 TriMesh MakeDefaultMesh();
 
