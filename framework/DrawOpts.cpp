@@ -10,4 +10,8 @@ void DrawTransOpts::Init(DuTrans* o) {
     selected = o && o->selected != 0;
 }
 
+uint32_t DrawTransOpts::GetBadFlags(bool skipHidden) const {
+    return FACE_REMOVED | (skipHidden ? uint32_t(FACE_HIDDEN) : 0u);
+}
+
 } // namespace zel

@@ -31,6 +31,9 @@ public:
     // Prepares the options for drawing `obj` (null clears them): the object, its transform and
     // whether it is selected.
     void Init(DuTrans* obj);
+    // The face flags of the faces this pass does not draw: removed faces, and with `skipHidden` also
+    // the faces hidden in the last visibility pass.
+    uint32_t GetBadFlags(bool skipHidden) const;
 
     DuTrans* obj = nullptr;
     CTransform xform;

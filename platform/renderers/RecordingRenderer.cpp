@@ -27,6 +27,10 @@ void RecordingRenderer::Clear() {
     segments_.clear();
     pending_.clear();
     inLines_ = false;
+    meshCalls_.clear();
+    listLines_.clear();
+    listPending_.clear();
+    inList_ = false;
 }
 
 } // namespace zel
