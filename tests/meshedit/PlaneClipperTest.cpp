@@ -107,8 +107,12 @@ TEST_P(PlaneClipperSignTest, DrawsTheSidesOfTheMode) {
         const bool above = isRed || c.mode == 0;
         const bool below = (c.mode == 2 && !isRed);
         for (const VRVert& x : t.v) {
-            if (above) EXPECT_GE(x.position.z, -1e-6f);
-            if (below) EXPECT_LE(x.position.z, 1e-6f);
+            if (above) {
+                EXPECT_GE(x.position.z, -1e-6f);
+            }
+            if (below) {
+                EXPECT_LE(x.position.z, 1e-6f);
+            }
         }
     }
     EXPECT_EQ(red, c.redTris);
