@@ -68,7 +68,9 @@ TEST_P(SubdividerLevelTest, LevelsBoundTheSplit) {
     o.maxLevel = GetParam().maxLevel;
     const auto tris = Draw(*obj, o);
     EXPECT_EQ(int(tris.size()), 2 * GetParam().trianglesPerFace);
-    if (GetParam().trianglesPerFace == 1) EXPECT_EQ(tris, FacesOf(*obj));
+    if (GetParam().trianglesPerFace == 1) {
+        EXPECT_EQ(tris, FacesOf(*obj));
+    }
 }
 
 // Every level at or below the minimum splits all three edges: 4 to the power of the levels done.
