@@ -9,10 +9,19 @@
 #include "undo/VertSel.h"
 
 #include <cmath>
+#include <cstddef>
 
 using namespace zel;
 
 namespace subdivider {
+
+// A freezer record begins with the renderer's vertex record.
+static_assert(offsetof(FrVert, normal) == offsetof(VRVert, normal) &&
+                  offsetof(FrVert, tcoord) == offsetof(VRVert, tcoord) &&
+                  offsetof(FrVert, color) == offsetof(VRVert, color) &&
+                  offsetof(FrVert, position) == offsetof(VRVert, position) &&
+                  offsetof(FrVert, user) == offsetof(VRVert, user),
+              "FrVert starts with the fields of VRVert");
 
 namespace {
 
