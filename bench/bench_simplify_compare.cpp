@@ -36,8 +36,8 @@ namespace {
 using meshgen::CompactVertices;
 using meshgen::LargestExtent;
 using meshgen::MakeBumpySphere;
-using meshgen::MakeTerrain;
 using meshgen::MakeRoundedBox;
+using meshgen::MakeTerrain;
 using meshgen::MakeTorus;
 using meshgen::MakeTorusWithFaces;
 using meshgen::WeldVertices;

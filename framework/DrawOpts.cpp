@@ -31,4 +31,8 @@ void DrawTransOpts::InternalDraw() {
     renderer->SetTransform(view);
 }
 
+uint32_t DrawTransOpts::GetBadFlags(bool skipHidden) const {
+    return FACE_REMOVED | (skipHidden ? uint32_t(FACE_HIDDEN) : 0u);
+}
+
 } // namespace zel

@@ -39,6 +39,9 @@ public:
     // transform after the renderer's present one (which is given back). Nothing without an object or
     // a renderer.
     void InternalDraw();
+    // The face flags of the faces this pass does not draw: removed faces, and with `skipHidden` also
+    // the faces hidden in the last visibility pass.
+    uint32_t GetBadFlags(bool skipHidden) const;
 
     QCamera* camera = nullptr;
     DuTrans* obj = nullptr;

@@ -138,6 +138,7 @@ void PoolHash<K, P, H>::Destroy() {
 }
 
 template class PoolHash<IVector, DuVert*, IVectorHash>;
+template class PoolHash<IVector, uint32_t, FirstIndexHash>;
 
 // ---- SpacialInfo ----
 

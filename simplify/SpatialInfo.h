@@ -40,6 +40,11 @@ struct IVectorHash {
     }
 };
 
+// Buckets chosen by the first index of the key alone (the smoothing-group boundary table).
+struct FirstIndexHash {
+    uint32_t operator()(const IVector& k) const { return uint32_t(k.x); }
+};
+
 template <class Key, class Payload, class Hash>
 class PoolHash {
 public:

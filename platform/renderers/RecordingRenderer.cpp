@@ -51,11 +51,13 @@ bool RecordingRenderer::DepthTestQ() {
 void RecordingRenderer::DepthTestOff() {
     Record(CallKind::DepthTestOff);
     depthTest_ = false;
+    meshCalls_.push_back(MakeCall(MeshKind::StateOff, color_));
 }
 
 void RecordingRenderer::DepthTestOn() {
     Record(CallKind::DepthTestOn);
     depthTest_ = true;
+    meshCalls_.push_back(MakeCall(MeshKind::StateOn, color_));
 }
 
 void RecordingRenderer::GetColor(float rgba[4]) {
@@ -66,6 +68,7 @@ void RecordingRenderer::GetColor(float rgba[4]) {
 void RecordingRenderer::SetColor(const float rgba[4]) {
     CopyColor(rgba, color_);
     CopyColor(color_, Record(CallKind::SetColor).rgba);
+    meshCalls_.push_back(MakeCall(MeshKind::SetColor, color_));
 }
 
 void RecordingRenderer::SetColor(float r, float g, float b) {
@@ -151,6 +154,10 @@ void RecordingRenderer::Clear() {
     inStrip_ = false;
     inTriangles_ = false;
     triangleVertices_ = 0;
+    meshCalls_.clear();
+    listLines_.clear();
+    listPending_.clear();
+    inList_ = false;
 }
 
 } // namespace zel

@@ -20,11 +20,16 @@
 #include "platform/core/geom/Matrix.h"
 #include "platform/core/geom/Transform.h"
 #include "platform/core/geom/Vector.h"
+#include "platform/renderers/VRVert.h"
+
+#include <cstdint>
 
 namespace zel {
 
 // The kind of material that a renderer keeps for lit lines and faces (ambient and diffuse).
 inline constexpr uint8_t kMaterialAmbientDiffuse = 2;
+class VirtRenderHook;
+struct DuFace;
 
 class VirtRenderer {
 public:
@@ -67,6 +72,36 @@ public:
     virtual void BeginTriangles() = 0;
     // Ends the list; one or two vertices left over are dropped.
     virtual void EndTriangles() = 0;
+
+    // ---- Mesh drawing (faces, wire faces, segments, packed colours). The defaults draw nothing and
+    // keep the mode, so that a renderer adds only what it draws with (the colour and the depth test
+    // are the ones above). `fmt` is the pass's format flags (VRVert.h).
+    virtual void DrawTriangle(const VRVert& a, const VRVert& b, const VRVert& c, int fmt);
+    virtual void SetFaceNormal(const FVector& n);
+    virtual void DrawSegment(const VRVert& a, const VRVert& b, int fmt);
+    // The drawing mode (2 = wire frame).
+    virtual int GetMode() const;
+    virtual void SetMode(int mode);
+    virtual void BeginWireFaces();
+    virtual void EndWireFaces();
+    // Line list: every two vertices added make one line.
+    virtual void BeginLineList();
+    virtual void EndLineList();
+    virtual void AddVert(const VRVert& v, int fmt);
+    virtual void AddVerts(const VRVert& a, const VRVert& b, int fmt);
+    virtual void AddVertPos(const FVector& p);
+    // 0xAABBGGRR: red in the lowest byte.
+    virtual void SetPackedColor(uint32_t abgr);
+
+    // ---- The face-drawing hook (not owned; null for none).
+    void SetHook(VirtRenderHook* hook) { hook_ = hook; }
+    VirtRenderHook* GetHook() const { return hook_; }
+
+protected:
+    int mode_ = 0;
+
+private:
+    VirtRenderHook* hook_ = nullptr;
 };
 
 // Switches `r` to drawing in 3-D: the depth test on.
@@ -74,5 +109,9 @@ void w3dmode(VirtRenderer& r);
 
 // Sets an orthographic projection of the box [left, right] x [bottom, top] x [-znear, -zfar] on `r`.
 void viewortho(VirtRenderer& r, float left, float right, float bottom, float top, float znear, float zfar);
+
+// Draws the wire triangle verts[0..2] in the open line list: the edge opposite corner k when bit k
+// of edgeFlags is set, as two full vertices.
+void DrawWireFace(VirtRenderer& r, DuFace* face, VRVert* const verts, int fmt, int edgeFlags);
 
 } // namespace zel

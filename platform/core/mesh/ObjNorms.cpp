@@ -17,6 +17,7 @@ ObjNorms& ObjNorms::operator=(const ObjNorms& o) {
     faceNormals = o.faceNormals;
     normalsValid = o.normalsValid;
     faceNormalsValid = o.faceNormalsValid;
+    faceNormalsRefined = o.faceNormalsRefined;
     return *this;
 }
 

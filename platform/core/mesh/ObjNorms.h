@@ -49,6 +49,9 @@ public:
     TAry<FVector> faceNormals; // unit normal per face id
     bool normalsValid = false;
     bool faceNormalsValid = false;
+    // The face normals were refined to reproduce the stored normals (MaybeRefineFaceNormals); kept
+    // by the one who refines, read by nothing here.
+    bool faceNormalsRefined = false;
 
 private:
     friend class DuTrans;
