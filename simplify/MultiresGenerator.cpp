@@ -308,12 +308,14 @@ void MultiresGeneratorImpl::Finish() {
         h->SetHiddenData(info, firstHiddenFace, firstHiddenVert, 0);
         writer_.Finish();
     }
-    writer_.Dealloc(); // the records live in the history only from here on
     obj->cacheFlags &= ~uint32_t(3);
     obj->TopologyChanged(nullptr);
     obj->RemapVertProps(removedVerts_.View(), vertRemap.View(), nullptr);
     obj->RemapFaceProps(removedFaces_.View(), faceRemap.View(), nullptr);
+    // The method may still hold the history it made (without history writing, the writer's
+    // Dealloc deletes it): it hears of the renumbering first.
     method_->RemapProps(vertRemap.View(), faceRemap.View());
+    writer_.Dealloc(); // the records live in the history only from here on
     faceRemap.Free();
     vertRemap.Free();
     ReleaseTables();
