@@ -139,8 +139,8 @@ void PartsPreset::Read(BitStream& s, QBIHXMPlug* plug) {
         PartRecord r;
         ReadString(s, r.name, 0);
         for (refptr<TxtInfo>* slot : {&r.texture, &r.envMap, &r.bumpMap}) {
-            int32_t v = s.GetSig32();
-            *slot = v - 1 < 0 || !plug ? nullptr : plug->GetTexture(v - 1);
+            const int64_t id = int64_t(s.GetSig32()) - 1; // 0 (or less): no texture
+            *slot = id < 0 || !plug ? nullptr : plug->GetTexture(int(id));
         }
         records.Add(r);
     }
