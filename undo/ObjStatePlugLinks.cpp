@@ -1,7 +1,10 @@
-// The executable-init links of the object-state plugs, in one file so that their order is fixed:
-// the chain runs the last-pushed link first, so the registry holds "presets" before "VertSel".
+// The executable-init links of the plugs persisted with objects, in one file so that their order is
+// fixed: the chain runs the last-pushed link first, so the registry holds "presets", "VertSel", then
+// the interchange plugs in the reverse of their order here ("HalvornAgg", "PartsNames").
 
 #include "framework/Chains.h"
+#include "interchange/HalvornAgg.h"
+#include "interchange/PartsNamesPlug.h"
 #include "platform/core/FuncChain.h"
 #include "undo/DuTransMultiState.h"
 #include "undo/VertSelPlug.h"
@@ -10,6 +13,8 @@ namespace zel {
 
 namespace {
 
+FuncChainLink gPartsNamesPlugLink(GetExeInitFuncChain(), &RegisterPartsNamesPlugFactory);
+FuncChainLink gHalvornPlugLink(GetExeInitFuncChain(), &RegisterHalvornPlugFactory);
 FuncChainLink gVertSelPlugLink(GetExeInitFuncChain(), &RegisterVertSelPlugFactory);
 FuncChainLink gPresetsPlugLink(GetExeInitFuncChain(), &RegisterPresetsPlugFactory);
 
