@@ -1,10 +1,11 @@
 // The executable-init links of the plugs persisted with objects, in one file so that their order is
 // fixed: the chain runs the last-pushed link first, so the registry holds "presets", "VertSel", then
-// the interchange plugs in the reverse of their order here ("HalvornAgg", "PartsNames").
+// the interchange plugs in the reverse of their order here ("HalvornAgg", "PartsNames", "TxtMappingAgg").
 
 #include "framework/Chains.h"
 #include "interchange/HalvornAgg.h"
 #include "interchange/PartsNamesPlug.h"
+#include "interchange/TxtMappingPlug.h"
 #include "platform/core/FuncChain.h"
 #include "undo/DuTransMultiState.h"
 #include "undo/VertSelPlug.h"
@@ -13,6 +14,7 @@ namespace zel {
 
 namespace {
 
+FuncChainLink gTxtMappingPlugLink(GetExeInitFuncChain(), &RegisterTxtMappingPlugFactory);
 FuncChainLink gPartsNamesPlugLink(GetExeInitFuncChain(), &RegisterPartsNamesPlugFactory);
 FuncChainLink gHalvornPlugLink(GetExeInitFuncChain(), &RegisterHalvornPlugFactory);
 FuncChainLink gVertSelPlugLink(GetExeInitFuncChain(), &RegisterVertSelPlugFactory);

@@ -7,6 +7,7 @@
 #include "interchange/HalvornAgg.h"
 #include "interchange/OrvFactories.h"
 #include "interchange/PartsNamesPlug.h"
+#include "interchange/TxtMappingPlug.h"
 #include "platform/core/BitStream.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/TxtInfo.h"
@@ -49,8 +50,9 @@ bool FileHoldsTag(const Bytes& bytes, const char* tag) {
 // allocate flags, run once: StartLibraryOnce).
 void RunPlugLinks() {
     using Fn = void (*)();
-    const Fn plugs[] = {&RegisterPartsNamesPlugFactory, &RegisterHalvornPlugFactory,
-                        &RegisterVertSelPlugFactory, &RegisterPresetsPlugFactory};
+    const Fn plugs[] = {&RegisterTxtMappingPlugFactory, &RegisterPartsNamesPlugFactory,
+                        &RegisterHalvornPlugFactory, &RegisterVertSelPlugFactory,
+                        &RegisterPresetsPlugFactory};
     for (FuncChainLink* l = GetExeInitFuncChain(); l; l = l->next)
         for (Fn f : plugs)
             if (l->func == f) l->func();
@@ -99,8 +101,9 @@ TEST(OrvRegistry, ExeInitChainGivesTheRegistryItsOrder) {
         for (int i = 0; i < filePlug.Plugs().Count(); i++)
             tags.push_back(filePlug.Plugs().TagAt(i).c_str());
     }
-    EXPECT_EQ(tags, (std::vector<std::string>{"presets", "VertSel", "HalvornAgg", "PartsNames"}));
-    EXPECT_EQ(reg.Count(), 4);
+    EXPECT_EQ(tags,
+              (std::vector<std::string>{"presets", "VertSel", "HalvornAgg", "PartsNames", "TxtMappingAgg"}));
+    EXPECT_EQ(reg.Count(), 5);
     ReleaseOrvFactories();
     RunPlugLinks(); // leave the registry as the host would
 }
@@ -166,9 +169,10 @@ TEST(OrvRegistry, ReleaseDeletesUnheldFactoriesKeepsTheBufferAndAddsNothingAfter
 // ---- The fixed answers of the library's plugs ----
 
 TEST(PersistedPlugs, ReadPlugsDescribeThemselvesAsNoDescription) {
-    HeldFactory names(CreatePartsNamesPlugFactory()), halvorn(CreateHalvornPlugFactory());
+    HeldFactory names(CreatePartsNamesPlugFactory()), halvorn(CreateHalvornPlugFactory()),
+        mapping(CreateTxtMappingPlugFactory());
     auto obj = test::MakeUnitTriangle();
-    for (HXMPlugFactory* f : {names.f, halvorn.f}) {
+    for (HXMPlugFactory* f : {names.f, halvorn.f, mapping.f}) {
         QBIHXMPlug filePlug(obj.get(), aryptr<TxtInfo* const>());
         f->CreateReadPlug(&filePlug, obj.get());
         ASSERT_EQ(filePlug.Plugs().Count(), 1);
