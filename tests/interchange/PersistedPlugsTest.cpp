@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Chains.h"
+#include "interchange/AnchorAgg.h"
 #include "interchange/HalvornAgg.h"
 #include "interchange/OrvFactories.h"
 #include "interchange/PartsNamesPlug.h"
@@ -51,8 +52,8 @@ bool FileHoldsTag(const Bytes& bytes, const char* tag) {
 void RunPlugLinks() {
     using Fn = void (*)();
     const Fn plugs[] = {&RegisterTxtMappingPlugFactory, &RegisterPartsNamesPlugFactory,
-                        &RegisterHalvornPlugFactory, &RegisterVertSelPlugFactory,
-                        &RegisterPresetsPlugFactory};
+                        &RegisterAnchorPlugFactory,     &RegisterHalvornPlugFactory,
+                        &RegisterVertSelPlugFactory,    &RegisterPresetsPlugFactory};
     for (FuncChainLink* l = GetExeInitFuncChain(); l; l = l->next)
         for (Fn f : plugs)
             if (l->func == f) l->func();
@@ -101,9 +102,9 @@ TEST(OrvRegistry, ExeInitChainGivesTheRegistryItsOrder) {
         for (int i = 0; i < filePlug.Plugs().Count(); i++)
             tags.push_back(filePlug.Plugs().TagAt(i).c_str());
     }
-    EXPECT_EQ(tags,
-              (std::vector<std::string>{"presets", "VertSel", "HalvornAgg", "PartsNames", "TxtMappingAgg"}));
-    EXPECT_EQ(reg.Count(), 5);
+    EXPECT_EQ(tags, (std::vector<std::string>{"presets", "VertSel", "HalvornAgg", "orv_town_info",
+                                              "PartsNames", "TxtMappingAgg"}));
+    EXPECT_EQ(reg.Count(), 6);
     ReleaseOrvFactories();
     RunPlugLinks(); // leave the registry as the host would
 }
