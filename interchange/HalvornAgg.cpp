@@ -84,11 +84,16 @@ void CHalvornAgg::GetImageRect(int& x0, int& y0, int& w, int& h) {
     h = height;
 }
 
-void CHalvornAgg::GetMatrices(ProjMat& proj, ViewMat& view) {
-    view.Set(transform.Inverse());
-    float fov = 2.0f * std::atan2(float(height) * kHalf, focalLength) * 180.0f / kPi;
+void PhotoCameraMatrices(const CTransform& pose, int width, int height, float focal, ProjMat& proj,
+                         ViewMat& view) {
+    view.Set(pose.Inverse());
+    float fov = 2.0f * std::atan2(float(height) * kHalf, focal) * 180.0f / kPi;
     float aspect = height >= 1 ? float(width) / float(height) : kDefaultAspect;
     proj = ProjMat::Perspective(fov, aspect, kCameraNear, kCameraFar, kZoom);
+}
+
+void CHalvornAgg::GetMatrices(ProjMat& proj, ViewMat& view) {
+    PhotoCameraMatrices(transform, width, height, focalLength, proj, view);
 }
 
 FPoint CHalvornAgg::Project(const FVector& p) {

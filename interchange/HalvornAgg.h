@@ -28,6 +28,12 @@ class TxtInfo;
 class HXMPlugFactory;
 
 constexpr const char* kHalvornAggName = "HalvornAgg";
+
+// The matrices of a photo camera: view the inverse of `pose`; projection the perspective with the
+// vertical angle 2 atan2(height / 2, focal) in degrees, aspect width / height (1.0 for a height
+// below 1), near 10, far 500, zoom 1. Shared by the camera-data and VL texture aggregates.
+void PhotoCameraMatrices(const CTransform& pose, int width, int height, float focal, ProjMat& proj,
+                         ViewMat& view);
 constexpr const char* kHalvornReflectName = "Halvorn Data";
 constexpr const char* kHalvornCorrupted = "Corrupted HalvornAgg data";
 

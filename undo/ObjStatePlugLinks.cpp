@@ -8,6 +8,7 @@
 #include "interchange/HalvornAgg.h"
 #include "interchange/PartsNamesPlug.h"
 #include "interchange/TxtMappingPlug.h"
+#include "interchange/VLAgg.h"
 #include "platform/core/FuncChain.h"
 #include "undo/DuTransMultiState.h"
 #include "undo/VertSelPlug.h"
@@ -19,6 +20,7 @@ namespace {
 FuncChainLink gTxtMappingPlugLink(GetExeInitFuncChain(), &RegisterTxtMappingPlugFactory);
 FuncChainLink gPartsNamesPlugLink(GetExeInitFuncChain(), &RegisterPartsNamesPlugFactory);
 FuncChainLink gAnchorPlugLink(GetExeInitFuncChain(), &RegisterAnchorPlugFactory);
+FuncChainLink gVLPlugLink(GetExeInitFuncChain(), &RegisterVLPlugFactory);
 FuncChainLink gHalvornPlugLink(GetExeInitFuncChain(), &RegisterHalvornPlugFactory);
 FuncChainLink gVertSelPlugLink(GetExeInitFuncChain(), &RegisterVertSelPlugFactory);
 FuncChainLink gPresetsPlugLink(GetExeInitFuncChain(), &RegisterPresetsPlugFactory);

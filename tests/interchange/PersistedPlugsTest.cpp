@@ -9,6 +9,7 @@
 #include "interchange/OrvFactories.h"
 #include "interchange/PartsNamesPlug.h"
 #include "interchange/TxtMappingPlug.h"
+#include "interchange/VLAgg.h"
 #include "platform/core/BitStream.h"
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/TxtInfo.h"
@@ -52,8 +53,9 @@ bool FileHoldsTag(const Bytes& bytes, const char* tag) {
 void RunPlugLinks() {
     using Fn = void (*)();
     const Fn plugs[] = {&RegisterTxtMappingPlugFactory, &RegisterPartsNamesPlugFactory,
-                        &RegisterAnchorPlugFactory,     &RegisterHalvornPlugFactory,
-                        &RegisterVertSelPlugFactory,    &RegisterPresetsPlugFactory};
+                        &RegisterAnchorPlugFactory,     &RegisterVLPlugFactory,
+                        &RegisterHalvornPlugFactory,    &RegisterVertSelPlugFactory,
+                        &RegisterPresetsPlugFactory};
     for (FuncChainLink* l = GetExeInitFuncChain(); l; l = l->next)
         for (Fn f : plugs)
             if (l->func == f) l->func();
@@ -102,9 +104,9 @@ TEST(OrvRegistry, ExeInitChainGivesTheRegistryItsOrder) {
         for (int i = 0; i < filePlug.Plugs().Count(); i++)
             tags.push_back(filePlug.Plugs().TagAt(i).c_str());
     }
-    EXPECT_EQ(tags, (std::vector<std::string>{"presets", "VertSel", "HalvornAgg", "orv_town_info",
+    EXPECT_EQ(tags, (std::vector<std::string>{"presets", "VertSel", "HalvornAgg", "vlagg", "orv_town_info",
                                               "PartsNames", "TxtMappingAgg"}));
-    EXPECT_EQ(reg.Count(), 6);
+    EXPECT_EQ(reg.Count(), 7);
     ReleaseOrvFactories();
     RunPlugLinks(); // leave the registry as the host would
 }
