@@ -16,6 +16,7 @@
 #include "platform/file/HistFilePlug.h"
 #include "tests/support/HistFileIO.h"
 #include "tests/support/SmallMeshes.h"
+#include "texture/ICameraMapping.h"
 #include "undo/DuTransMultiState.h"
 #include "undo/VertSelPlug.h"
 
@@ -167,6 +168,72 @@ TEST(OrvRegistry, ReleaseDeletesUnheldFactoriesKeepsTheBufferAndAddsNothingAfter
     h->Release();
     EXPECT_TRUE(held.deleted);
     RunPlugLinks();
+}
+
+// ---- Every plug in one file ----
+
+// An object carrying the data of every interchange plug, written and read with the registry's
+// factories: everything comes back, and every truncated prefix raises ErrorX.
+TEST(PersistedPlugs, EveryPlugInOneFile) {
+    StartLibraryOnce();
+    refptr<TxtInfo> photo(new TxtInfo);
+    photo->image.Resize(8, 4, 3);
+    CTransform pose;
+    CHalvornAgg::GetOrCreate(photo.get())->Init(pose, 8, 4, 100.0f);
+    VLTxtAgg* vl = VLTxtAgg::GetOrCreate(photo.get());
+    TAry<float> curve;
+    for (int i = 0; i < VLTxtAgg::kCurveEntries; i++)
+        curve.Add(float(i));
+    vl->SetToneCurve(-1, curve);
+    auto obj = test::MakeUnitQuad();
+    obj->parts.AddPart().SetTexture(photo.get());
+    obj->parts[0].name = cstring("front");
+    IProjMapping* m = nullptr;
+    CreateCameraMapping(IPoint(8, 4))->CloneInto(&m);
+    obj->parts[0].SetMapping(m);
+    CHalvornAggContainer::GetOrCreate(obj.get());
+    VLAgg::GetOrCreate(obj.get());
+    AnchorAgg::GetOrCreate(obj.get())->GetAnchors().Add(Anchor{1, 2, 3, 0xFE0000});
+
+    BitStream out;
+    {
+        QBOHistFile file(&out, false);
+        AddOrvFactories(file);
+        DuTrans* objs[1] = {obj.get()};
+        file.Write(aryptr<DuTrans* const>(objs, 1), nullptr);
+    }
+    Bytes bytes(out.GetData(), out.GetData() + out.GetByteCount());
+    for (const char* tag : {"TxtMappingAgg", "PartsNames", "orv_town_info", "vlagg", "HalvornAgg"})
+        EXPECT_TRUE(FileHoldsTag(bytes, tag)) << tag;
+
+    auto read = [](const Bytes& b) {
+        BitStream s(b.data(), b.size());
+        QBIStdIOHistFile in(&s);
+        AddOrvFactories(in);
+        PtrTAry<DuTrans> got;
+        in.ReadAll(got);
+        std::vector<std::unique_ptr<DuTrans>> owned;
+        for (DuTrans* o : got)
+            owned.emplace_back(o);
+        return owned;
+    };
+    auto back = read(bytes);
+    ASSERT_EQ(back.size(), 1u);
+    DuTrans* got = back[0].get();
+    EXPECT_EQ(got->parts[0].name.view(), strptr("front"));
+    ASSERT_NE(got->parts[0].GetMapping(), nullptr);
+    EXPECT_TRUE(got->parts[0].GetMapping()->Equals(m));
+    TxtInfo* t = got->parts[0].GetTxt(TXT_TEXTURE);
+    EXPECT_NE(t->GetAgg(CHalvornAgg::GetAggID()), nullptr);
+    EXPECT_NE(t->GetAgg(VLTxtAgg::GetAggID()), nullptr);
+    EXPECT_NE(got->GetAgg(CHalvornAggContainer::GetAggID()), nullptr);
+    EXPECT_NE(got->GetAgg(VLAgg::GetAggID()), nullptr);
+    auto* anchors = static_cast<AnchorAgg*>(got->GetAgg(AnchorAgg::GetAggID()));
+    ASSERT_NE(anchors, nullptr);
+    EXPECT_EQ(anchors->GetAnchors().Count(), 1);
+    for (size_t n = 0; n < bytes.size(); n++)
+        EXPECT_THROW(read(Bytes(bytes.begin(), bytes.begin() + long(n))), ErrorX)
+            << n << " of " << bytes.size();
 }
 
 // ---- The fixed answers of the library's plugs ----
