@@ -33,12 +33,6 @@ AnchorAgg* AnchorAgg::GetOrCreate(DuTrans* obj) {
     return GetOrCreateAgg<AnchorAgg>(obj);
 }
 
-int AnchorAgg::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
 void AnchorAgg::SetFlags(int mask, bool on) {
     if (on)
         flags_ |= mask;

@@ -11,6 +11,7 @@
 // One thread; no lock.
 
 #include "interchange/DuTransPlugAgg.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "platform/core/geom/Transform.h"
 #include "platform/core/geom/Vector.h"
@@ -38,7 +39,7 @@ struct Anchor {
     int32_t color = 0;                  // 24-bit RGB
 };
 
-class AnchorAgg final : public DuTransPlugAgg {
+class AnchorAgg final : public RefCounted<DuTransPlugAgg> {
 public:
     AnchorAgg() = default;
     static int GetAggID();
@@ -63,8 +64,6 @@ public:
     // Field-by-field equality (counts, positions, colours, flags, transform).
     bool SameQ(const AnchorAgg& other) const;
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     void Copy(DuTriangCopyInfo& info, DuTrans* from, DuTrans* to) override;
     void Copy(DuTrans* from, DuTrans* to) override;
     void AddMemUsage(double& used, double& reserved, double& blocks) const override;
@@ -78,7 +77,6 @@ private:
     TAry<Anchor> anchors_;
     int32_t flags_ = 0;
     CTransform model_;
-    int refs_ = 0;
 };
 
 // The undo record of "Stitching Info" for `host` (may be null), count 0: per object a copy of its

@@ -46,12 +46,6 @@ CHalvornAgg* CHalvornAgg::GetOrCreate(TxtInfo* t) {
     return GetOrCreateAgg<CHalvornAgg>(t);
 }
 
-int CHalvornAgg::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
 void CHalvornAgg::Copy(TxtInfo&, TxtInfo& to, TxtInfoCloneFlags) {
     CHalvornAgg* c = GetOrCreate(&to);
     if (c == this) return;
@@ -164,12 +158,6 @@ void CHalvornAggContainer::GetTxtInfos(DuTrans* obj, TAry<int>& parts) {
     parts.Empty();
     for (int i = 0; i < obj->parts.Count(); i++)
         if (TextureCamera(PartTexture(obj, i))) parts.Add(i);
-}
-
-int CHalvornAggContainer::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
 }
 
 void CHalvornAggContainer::Copy(DuTriangCopyInfo&, DuTrans*, DuTrans* to) {

@@ -14,6 +14,7 @@
 // reference and the Release that reaches 0 deletes it. One thread; no lock.
 
 #include "interchange/DuTransPlugAgg.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/geom/Matrix.h"
 #include "platform/core/geom/Transform.h"
 #include "platform/core/mesh/TxtInfoAgg.h"
@@ -37,15 +38,13 @@ void PhotoCameraMatrices(const CTransform& pose, int width, int height, float fo
 constexpr const char* kHalvornReflectName = "Halvorn Data";
 constexpr const char* kHalvornCorrupted = "Corrupted HalvornAgg data";
 
-class CHalvornAgg final : public TxtInfoAgg, public IAggCastable, public ProjCamera {
+class CHalvornAgg final : public RefCounted<TxtInfoAgg>, public IAggCastable, public ProjCamera {
 public:
     CHalvornAgg() = default;
     static int GetAggID();
     // The aggregate of `t`, made (and put on `t`) when absent. `t` must not be null.
     static CHalvornAgg* GetOrCreate(TxtInfo* t);
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     // The aggregate on `to` (made when absent) gets every field of this one.
     void Copy(TxtInfo& from, TxtInfo& to, TxtInfoCloneFlags flags) override;
 
@@ -77,10 +76,9 @@ public:
 
 private:
     ~CHalvornAgg() override = default;
-    int refs_ = 0;
 };
 
-class CHalvornAggContainer final : public DuTransPlugAgg {
+class CHalvornAggContainer final : public RefCounted<DuTransPlugAgg> {
 public:
     static int GetAggID();
     static const char* GetAggName() { return kHalvornAggName; }
@@ -91,8 +89,6 @@ public:
     static void GetTxtInfos(DuTrans* obj, PtrTAry<TxtInfo>& out);
     static void GetTxtInfos(DuTrans* obj, TAry<int>& parts);
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     // The copy `to` gets a container.
     void Copy(DuTriangCopyInfo& info, DuTrans* from, DuTrans* to) override;
     void Reflect(AggInfo& info) override;
@@ -101,7 +97,6 @@ public:
 
 private:
     ~CHalvornAggContainer() override = default;
-    int refs_ = 0;
 };
 
 // A new HalvornPlugFactory with count 0; and the executable-init link's function that registers one.

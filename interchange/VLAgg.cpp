@@ -42,12 +42,6 @@ VLTxtAgg* VLTxtAgg::GetOrCreate(TxtInfo* t) {
     return GetOrCreateAgg<VLTxtAgg>(t);
 }
 
-int VLTxtAgg::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
 void VLTxtAgg::Copy(TxtInfo&, TxtInfo& to, TxtInfoCloneFlags) {
     VLTxtAgg* c = GetOrCreate(&to);
     if (c == this) return;
@@ -193,12 +187,6 @@ void VLAgg::GetRelevantTxtInfo(DuTrans* obj, TAry<TxtInfo*>& out) {
     out.Empty();
     for (int i = 0; i < obj->parts.Count(); i++)
         if (TxtInfo* t = obj->parts[i].GetTxt(TXT_TEXTURE)) out.Add(t);
-}
-
-int VLAgg::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
 }
 
 void VLAgg::Copy(DuTriangCopyInfo&, DuTrans* from, DuTrans* to) {

@@ -18,6 +18,7 @@
 
 #include "interchange/DuTransPlugAgg.h"
 #include "interchange/IntensityTable.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/TAry.h"
 #include "platform/core/geom/Matrix.h"
 #include "platform/core/geom/Transform.h"
@@ -36,7 +37,7 @@ constexpr const char* kVLAggName = "vlagg";
 constexpr const char* kVLReflectName = "Vellumin Info";
 constexpr const char* kVLCorrupted = "Corrupted VLAgg data";
 
-class VLTxtAgg final : public TxtInfoAgg, public IAggCastable, public ProjCamera {
+class VLTxtAgg final : public RefCounted<TxtInfoAgg>, public IAggCastable, public ProjCamera {
 public:
     static constexpr int kCurveEntries = 511;
 
@@ -45,8 +46,6 @@ public:
     static VLTxtAgg* GetOrCreate(TxtInfo* t);
     static int GetCurrentVersion() { return 1; }
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     // The aggregate on `to` (made when absent) gets every field (the curves deep-copied).
     void Copy(TxtInfo& from, TxtInfo& to, TxtInfoCloneFlags flags) override;
 
@@ -81,10 +80,9 @@ public:
 
 private:
     ~VLTxtAgg() override = default;
-    int refs_ = 0;
 };
 
-class VLAgg final : public DuTransPlugAgg {
+class VLAgg final : public RefCounted<DuTransPlugAgg> {
 public:
     static int GetAggID();
     static const char* GetAggName() { return kVLAggName; }
@@ -94,8 +92,6 @@ public:
     // The textures of the object's parts, one entry per part with a texture, in part order.
     static void GetRelevantTxtInfo(DuTrans* obj, TAry<TxtInfo*>& out);
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     // `to` gets a VLAgg when `from` has a part with a texture.
     void Copy(DuTriangCopyInfo& info, DuTrans* from, DuTrans* to) override;
     // Every distinct part texture's VLTxtAgg follows x once (textures without one are skipped).
@@ -106,7 +102,6 @@ public:
 
 private:
     ~VLAgg() override = default;
-    int refs_ = 0;
 };
 
 HXMPlugFactory* CreateVLPlugFactory();

@@ -13,6 +13,7 @@
 #include "platform/renderers/RecordingRenderer.h"
 #include "tests/support/HistFileIO.h"
 #include "tests/support/SmallMeshes.h"
+#include "tests/support/TestPlugFactories.h"
 #include "undo/ObjUndo.h"
 
 #include <cstring>
@@ -25,12 +26,7 @@ namespace zel {
 namespace {
 
 using test::Bytes;
-
-struct HeldFactory {
-    explicit HeldFactory(HXMPlugFactory* f) : f(f) { f->AddRef(); }
-    ~HeldFactory() { f->Release(); }
-    HXMPlugFactory* f;
-};
+using test::HeldFactory;
 
 // A renderer whose window maps object x, y (identity transform) one to one: viewport (0, 0, 2, 2)
 // with identity projection and view gives window (x + 1, 1 - y).

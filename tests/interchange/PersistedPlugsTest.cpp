@@ -16,6 +16,7 @@
 #include "platform/file/HistFilePlug.h"
 #include "tests/support/HistFileIO.h"
 #include "tests/support/SmallMeshes.h"
+#include "tests/support/TestPlugFactories.h"
 #include "texture/ICameraMapping.h"
 #include "undo/DuTransMultiState.h"
 #include "undo/VertSelPlug.h"
@@ -30,16 +31,11 @@ namespace zel {
 namespace {
 
 using test::Bytes;
+using test::HeldFactory;
 using test::ReadHistFile;
 using test::WriteHistFile;
 
 // A factory made for one test and held by it (the registry's factories are the library's).
-struct HeldFactory {
-    explicit HeldFactory(HXMPlugFactory* f) : f(f) { f->AddRef(); }
-    ~HeldFactory() { f->Release(); }
-    HXMPlugFactory* f;
-};
-
 // The tag of every plug a file holds for its first object, by writing with one factory and
 // reading the frame tags back: the bytes of a tag follow the plug count.
 bool FileHoldsTag(const Bytes& bytes, const char* tag) {
@@ -112,44 +108,20 @@ TEST(OrvRegistry, ExeInitChainGivesTheRegistryItsOrder) {
     RunPlugLinks(); // leave the registry as the host would
 }
 
-// A factory whose life the test follows.
-struct Life {
-    int refs = 0;
-    bool deleted = false;
-};
-
-class CountedFactory final : public HXMPlugFactory, public HXMWritePlugFactory {
-public:
-    explicit CountedFactory(Life& l) : life_(l) {}
-    int AddRef() override { return ++life_.refs; }
-    int Release() override {
-        int n = --life_.refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    void CreateReadPlug(QBIHXMPlug*, DuTrans*) override {}
-    void CreateWritePlug(QBOHXMPlug*, DuTrans*) override {}
-    HXMWritePlugFactory* GetWriteFactory() override { return this; }
-
-private:
-    ~CountedFactory() override { life_.deleted = true; }
-    Life& life_;
-};
-
 TEST(OrvRegistry, ReleaseDeletesUnheldFactoriesKeepsTheBufferAndAddsNothingAfter) {
     StartLibraryOnce();
     ReleaseOrvFactories();
-    Life held, unheld;
-    auto* h = new CountedFactory(held);
+    test::FactoryLife held, unheld;
+    auto* h = new test::CountingFactory(held);
     h->AddRef(); // the test's own reference
     RegisterOrvFactory(h);
-    RegisterOrvFactory(new CountedFactory(unheld));
+    RegisterOrvFactory(new test::CountingFactory(unheld));
     EXPECT_EQ(held.refs, 2);
     EXPECT_EQ(unheld.refs, 1); // a new factory starts at 0
     const HXMPlugFactory* const* buffer = GetOrvFactories().Items();
     ReleaseOrvFactories();
-    EXPECT_TRUE(unheld.deleted);
-    EXPECT_FALSE(held.deleted);
+    EXPECT_TRUE(unheld.destroyed);
+    EXPECT_FALSE(held.destroyed);
     EXPECT_EQ(held.refs, 1);
     EXPECT_EQ(GetOrvFactories().Count(), 0);
     // The buffer stays for the next registration.
@@ -166,7 +138,7 @@ TEST(OrvRegistry, ReleaseDeletesUnheldFactoriesKeepsTheBufferAndAddsNothingAfter
     out.Write(aryptr<DuTrans* const>(objs, 1), nullptr);
     EXPECT_FALSE(FileHoldsTag(Bytes(s.GetData(), s.GetData() + s.GetByteCount()), "PartsNames"));
     h->Release();
-    EXPECT_TRUE(held.deleted);
+    EXPECT_TRUE(held.destroyed);
     RunPlugLinks();
 }
 

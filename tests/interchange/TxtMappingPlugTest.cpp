@@ -11,6 +11,7 @@
 #include "platform/core/mesh/TxtInfo.h"
 #include "tests/support/HistFileIO.h"
 #include "tests/support/SmallMeshes.h"
+#include "tests/support/TestPlugFactories.h"
 #include "tests/support/TestSwitches.h"
 #include "texture/ICameraMapping.h"
 
@@ -23,12 +24,7 @@ namespace zel {
 namespace {
 
 using test::Bytes;
-
-struct HeldFactory {
-    explicit HeldFactory(HXMPlugFactory* f) : f(f) { f->AddRef(); }
-    ~HeldFactory() { f->Release(); }
-    HXMPlugFactory* f;
-};
+using test::HeldFactory;
 
 objptr<ICameraMapping> Camera(int w, int h, float fov = 20.0f) {
     objptr<ICameraMapping> m = CreateCameraMapping(IPoint(w, h));

@@ -10,6 +10,7 @@
 #include "platform/core/mesh/TxtInfo.h"
 #include "tests/support/HistFileIO.h"
 #include "tests/support/SmallMeshes.h"
+#include "tests/support/TestPlugFactories.h"
 
 #include <cstring>
 #include <functional>
@@ -21,12 +22,7 @@ namespace zel {
 namespace {
 
 using test::Bytes;
-
-struct HeldFactory {
-    explicit HeldFactory(HXMPlugFactory* f) : f(f) { f->AddRef(); }
-    ~HeldFactory() { f->Release(); }
-    HXMPlugFactory* f;
-};
+using test::HeldFactory;
 
 TAry<float> Ramp(int n, float last) {
     TAry<float> c;
