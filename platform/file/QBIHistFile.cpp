@@ -138,9 +138,9 @@ struct ObjectReader {
             ObjPart& part = obj->parts.AddPart();
             if (version < kVersion) part.name = s.GetString();
             for (TextureType slot : kPartSlots) {
-                int32_t id = s.GetSig32() - 1;
+                const int64_t id = int64_t(s.GetSig32()) - 1; // the smallest word must not overflow
                 if (id < -1 || id >= textures.Count()) Bad("a texture id out of range");
-                part.SetTxt(slot, id >= 0 ? textures[id] : nullptr);
+                part.SetTxt(slot, id >= 0 ? textures[int(id)] : nullptr);
             }
             part.ambient = GetVector(s);
             part.diffuse = GetVector(s);

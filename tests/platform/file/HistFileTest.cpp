@@ -449,4 +449,21 @@ INSTANTIATE_TEST_SUITE_P(Headers, HistFileCorrupt,
                                            Corruption{"CornerOutOfRange", kFaces + 16, 4 * 7}),
                          [](const ::testing::TestParamInfo<Corruption>& i) { return i.param.name; });
 
+// A part's texture word of the smallest value (id + 1 would overflow) is refused like any bad id.
+TEST(HistFile, SmallestTextureWordIsRefused) {
+    auto tri = test::MakeUnitTriangle();
+    tri->name = cstring("t"); // the offsets of FrozenBytesOfOneTriangle
+    tri->parts.AddPart();
+    Bytes bytes = WriteHistFile({tri.get()});
+    // The part record follows the faces: count word 1, then the three texture words.
+    const size_t at = kFaces + 24 + 4; // kFaces: the first vertex place of the face
+    ASSERT_EQ(bytes[at - 4], 1); // the part count
+    for (uint32_t w : {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+        Bytes b = bytes;
+        for (int i = 0; i < 4; i++)
+            b[at + size_t(i)] = uint8_t(w >> (8 * i));
+        EXPECT_THROW(ReadHistFile(b), ErrorX) << w;
+    }
+}
+
 } // namespace
