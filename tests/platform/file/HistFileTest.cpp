@@ -457,7 +457,7 @@ TEST(HistFile, SmallestTextureWordIsRefused) {
     Bytes bytes = WriteHistFile({tri.get()});
     // The part record follows the faces: count word 1, then the three texture words.
     const size_t at = kFaces + 24 + 4; // kFaces: the first vertex place of the face
-    ASSERT_EQ(bytes[at - 4], 1); // the part count
+    ASSERT_EQ(bytes[at - 4], 1);       // the part count
     for (uint32_t w : {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
         Bytes b = bytes;
         for (int i = 0; i < 4; i++)
