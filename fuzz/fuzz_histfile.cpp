@@ -1,4 +1,4 @@
-// The history-file reader with the "presets" and "VertSel" factories registered (the library's
+// The history-file reader with every plug factory of the library registered (the library's
 // start-up chain ran). A file either fails with ErrorX or is read whole; then writing the objects
 // again and reading that file must succeed and give the same number of objects and history steps.
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "interchange/MappingStream.h"
 
+#include "interchange/MappingTable.h"
+
 #include <memory>
 
 #include "interchange/UniqueNamer.h"
@@ -14,33 +16,6 @@ namespace {
 
 constexpr int kVersionWithoutFlag = 2;
 constexpr int32_t kNoMapping = -1;
-
-// The distinct mappings of one export, each held as a clone.
-class MappingTable {
-public:
-    // The index of the first entry that came from `m` or Equals it; a clone of `m` is appended
-    // when none does.
-    int IndexOf(IProjMapping* m) {
-        for (int i = 0; i < entries_.Count(); i++)
-            if (entries_[i].source == m || entries_[i].clone->Equals(m)) return i;
-        IProjMapping* clone = nullptr;
-        m->CloneInto(&clone);
-        entries_.Add(Entry{m, refptr<IProjMapping>(clone)});
-        return entries_.Count() - 1;
-    }
-    void Write(BitStream& s) const {
-        s.Put32(uint32_t(entries_.Count()));
-        for (const Entry& e : entries_)
-            WriteDataType(s, static_cast<WithFragments*>(e.clone->CastTo(&IID_WithFragments)));
-    }
-
-private:
-    struct Entry {
-        IProjMapping* source; // the part's mapping it was made from (alive during the export)
-        refptr<IProjMapping> clone;
-    };
-    TAry<Entry> entries_;
-};
 
 void PutString(BitStream& s, const cstring& text) {
     WriteString(s, text.c_str());
@@ -99,13 +74,8 @@ void ReadNames(BitStream& s, ImportTables& t) {
 
 void ReadMappings(BitStream& s, ImportTables& t) {
     const uint32_t count = s.Get32();
-    for (uint32_t i = 0; i < count; i++) {
-        std::unique_ptr<WithFragments> read(ReadDataType(s));
-        IProjMapping* m = read ? static_cast<IProjMapping*>(read->CastTo(IID_IProjMapping)) : nullptr;
-        IProjMapping* clone = nullptr;
-        if (m) m->CloneInto(&clone);
-        t.mappings.Add(refptr<IProjMapping>(clone));
-    }
+    for (uint32_t i = 0; i < count; i++)
+        t.mappings.Add(ReadMapping(s));
 }
 
 // Gives the parts whose names were recorded their old names and mappings.

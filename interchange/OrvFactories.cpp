@@ -15,13 +15,13 @@ RefTAry<HXMPlugFactory>& Registry() {
     return factories;
 }
 
-void ReleaseOrvFactories() {
-    Registry().Free();
-}
-
 FuncChainLink gCleanupLink(GetOrvLibCleanupFuncs(), &ReleaseOrvFactories);
 
 } // namespace
+
+void ReleaseOrvFactories() {
+    Registry().Empty();
+}
 
 void RegisterOrvFactory(HXMPlugFactory* factory) {
     if (factory) Registry().Add(factory);

@@ -33,7 +33,12 @@ void AddOrvFactories(QBIStdIOHistFile& file);
 // AddHXMPlugFactory of a history file being written, per registered factory in registry order.
 void AddOrvFactories(QBOHistFile& file);
 
-// The clean-up link this file pushes at load: it releases every factory and empties the registry.
+// Releases every registered factory (one that nobody else holds is deleted) and sets the count to 0,
+// keeping the buffer for later registrations; a borrowed buffer (non-null, capacity 0) is only
+// forgotten. The function of the clean-up link below.
+void ReleaseOrvFactories();
+
+// The clean-up link this file pushes at load: ReleaseOrvFactories.
 FuncChainLink& OrvFactoriesCleanupLink();
 
 } // namespace zel

@@ -8,8 +8,9 @@
 // byte of the file is written: the plug gathers what it needs and registers textures), then, with
 // the flag clear, WriteHeader and WriteHistory. WriteHistVerts calls WriteVertex once per vertex
 // place of the object in the file, WriteHistFaces WriteFace once per face place.
-// Reading, per plug found in the file (QBIHistFile): ReadHeader with the header information,
-// ReadHistory, FinishRead; ReadHistVerts and ReadHistFaces call ReadVertex and ReadFace in the
+// Reading, per plug found in the file (QBIHistFile): ReadHeader with the header information and
+// ReadHistory; once all of the object's frames are read, FinishRead (on an empty stream) once per
+// plug that met a frame. ReadHistVerts and ReadHistFaces call ReadVertex and ReadFace in the
 // writer's orders. Each plug reads from a stream of its own frame only: reading past it raises
 // ErrorX.
 //
@@ -66,6 +67,7 @@ public:
     virtual void ReadFace(BitStream&, DuFace*) {}
     virtual void ReadHistory(BitStream&) {}
     virtual void OnAfterHistory(BitStream&) {}
+    // After all plugs of the object were read (the stream is empty).
     virtual void FinishRead(BitStream&) {}
     virtual cstring GetDescription() const { return cstring("No Description"); }
     // Keeps the file's plug and the object (file library).

@@ -8,7 +8,10 @@ namespace zel::histfile {
 // "ORVH" as the bytes of the first 32-bit word.
 constexpr uint32_t kMagic =
     uint32_t('O') | (uint32_t('R') << 8) | (uint32_t('V') << 16) | (uint32_t('H') << 24);
-constexpr uint32_t kVersion = 1;
+// Version 2 adds colours, the normal set and texture pixels, and leaves part names to the
+// "PartsNames" plug; version 1 files are still read.
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersionNoColours = 1;
 // A null corner reference in the file.
 constexpr int32_t kNoCorner = -1;
 
@@ -16,9 +19,19 @@ constexpr int32_t kNoCorner = -1;
 // count against the data left before anything is allocated.
 constexpr uint64_t kVertBits = 3 * 32 + 32;
 constexpr uint64_t kFaceBits = 7 * 32;
-constexpr uint64_t kPartBits = 32 + 3 * 32 + 11 * 32;
+// A part record of version 2 (version 1 adds the name's length word).
+constexpr uint64_t kPartBits = 3 * 32 + 11 * 32;
+constexpr uint64_t kPartNameBits = 32;
 constexpr uint64_t kTexCoordBits = 2 * 32;
 constexpr uint64_t kWordBits = 32;
+// A texture record of version 1 (version 2 adds the image's three size words).
 constexpr uint64_t kTextureBits = 32 + 8 + 7 * 32 + 32;
+constexpr uint64_t kImageSizeBits = 3 * 32;
+constexpr uint64_t kVectorBits = 3 * 32;
+constexpr uint64_t kTripleBits = 3 * 32;
+constexpr uint64_t kByteBits = 8;
+// Pixel sizes a stored image may have (grey, grey + alpha, colour, colour + alpha).
+constexpr int kMinBytesPerPixel = 1;
+constexpr int kMaxBytesPerPixel = 4;
 
 } // namespace zel::histfile

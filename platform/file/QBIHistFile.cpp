@@ -38,7 +38,7 @@ void SkipToByte(BitStream& s) {
     if (int pad = int(s.GetBitPos() & 7)) s.GetBits(8 - pad);
 }
 
-TxtInfo* ReadTexture(BitStream& s) {
+TxtInfo* ReadTexture(BitStream& s, uint32_t version) {
     std::unique_ptr<TxtInfo> t(new TxtInfo);
     t->name = s.GetString();
     t->fromResources = uint8_t(s.GetBits(8));
@@ -50,6 +50,20 @@ TxtInfo* ReadTexture(BitStream& s) {
     t->params.flag1 = s.GetSig32();
     t->params.flag2 = s.GetSig32();
     t->params.defaultFormat = s.GetString();
+    if (version >= kVersion) {
+        uint32_t w = s.Get32(), h = s.Get32(), bpp = s.Get32();
+        if (w || h || bpp) {
+            if (!w || !h || bpp < uint32_t(kMinBytesPerPixel) || bpp > uint32_t(kMaxBytesPerPixel) ||
+                uint64_t(w) * h * bpp > uint64_t(Snap::kMaxBytes))
+                Bad("a texture image of a bad size");
+            uint64_t bytes = uint64_t(w) * h * bpp;
+            if (!s.Underflow(size_t(bytes * kByteBits))) Bad("texture pixels beyond the data");
+            t->image.Resize(int(w), int(h), int(bpp));
+            for (int y = 0; y < int(h); y++)
+                s.GetBytes(t->image.Row(y), size_t(w) * bpp);
+            t->ownsImage = 1;
+        }
+    }
     return t.release();
 }
 
@@ -63,6 +77,7 @@ FVector GetVector(BitStream& s) {
 // The object being read, with its face and vertex records by place.
 struct ObjectReader {
     BitStream& s;
+    uint32_t version;
     std::unique_ptr<DuTrans> obj = std::make_unique<DuTrans>();
     int V = 0, F = 0, liveV = 0, liveF = 0, pos = 0;
     DuVert* verts = nullptr;
@@ -118,14 +133,14 @@ struct ObjectReader {
     }
 
     void Parts(aryptr<TxtInfo* const> textures) {
-        int P = Count(s, kPartBits, "part count beyond the data");
+        int P = Count(s, kPartBits + (version < kVersion ? kPartNameBits : 0), "part count beyond the data");
         for (int i = 0; i < P; i++) {
             ObjPart& part = obj->parts.AddPart();
-            part.name = s.GetString();
+            if (version < kVersion) part.name = s.GetString();
             for (TextureType slot : kPartSlots) {
-                int32_t id = s.GetSig32() - 1;
+                const int64_t id = int64_t(s.GetSig32()) - 1; // the smallest word must not overflow
                 if (id < -1 || id >= textures.Count()) Bad("a texture id out of range");
-                part.SetTxt(slot, id >= 0 ? textures[id] : nullptr);
+                part.SetTxt(slot, id >= 0 ? textures[int(id)] : nullptr);
             }
             part.ambient = GetVector(s);
             part.diffuse = GetVector(s);
@@ -170,6 +185,39 @@ struct ObjectReader {
             for (int k = 0; k < F; k++)
                 obj->norms.faceNormals[k] = GetVector(s);
         }
+    }
+
+    // A per-place array behind a flag word: `get` reads one value.
+    template <class T, class Get>
+    void ByPlace(TAry<T>& arr, int places, uint64_t bitsEach, const char* what, Get get) {
+        if (!s.Get32()) return;
+        if (!s.Underflow(size_t(uint64_t(places) * bitsEach))) Bad(what);
+        arr.SetCount(places);
+        for (int k = 0; k < places; k++)
+            arr[k] = get();
+    }
+
+    void ColoursAndNormals() {
+        if (version < kVersion) return;
+        auto vec = [&] { return GetVector(s); };
+        ByPlace(obj->vertColors, V, kVectorBits, "vertex colours beyond the data", vec);
+        ByPlace(obj->faceColors, F, kVectorBits, "face colours beyond the data", vec);
+        ObjNorms& ns = obj->norms;
+        ns.angle = s.GetFloat();
+        ns.second = s.GetFloat();
+        ByPlace(ns.smoothIds, F, kWordBits, "smoothing groups beyond the data", [&] { return s.Get32(); });
+        int N = Count(s, kVectorBits, "normal count beyond the data");
+        ns.normals.SetCount(N);
+        for (int i = 0; i < N; i++)
+            ns.normals[i] = GetVector(s);
+        ByPlace(ns.normIdx, F, kTripleBits, "normal indices beyond the data", [&] {
+            int32_t t[3];
+            for (int32_t& v : t) {
+                v = s.GetSig32();
+                if (v < -1 || v >= N) Bad("a normal index out of range");
+            }
+            return IVector(t[0], t[1], t[2]);
+        });
     }
 
     void History() {
@@ -224,6 +272,7 @@ struct ObjectReader {
             f->CreateReadPlug(&filePlug, obj.get());
         int n = Count(s, 8 + 32, "plug count beyond the data");
         HXMHeaderInfo info{V, F};
+        TAry<HXMIPlug*> read; // plugs that met their data, in file order
         for (int i = 0; i < n; i++) {
             SkipToByte(s);
             cstring tag;
@@ -235,11 +284,16 @@ struct ObjectReader {
                 BitStream ps(s.GetData() + start / 8, size_t(bytes));
                 plug->ReadHeader(ps, info);
                 plug->ReadHistory(ps);
-                plug->FinishRead(ps);
+                if (read.Find(plug) < 0) read.Add(plug);
             } else if (!skipUnknown) {
                 Bad((std::string("no reader for the plug ") + tag.c_str()).c_str());
             }
             s.SetBitPos(start + size_t(bytes) * 8);
+        }
+        // Once the object's plugs are read, each plug that read data finishes.
+        for (HXMIPlug* plug : read) {
+            BitStream none;
+            plug->FinishRead(none);
         }
     }
 };
@@ -267,19 +321,21 @@ void QBIHistFile::ReadAll(PtrTAry<DuTrans>& out) {
     BitStream& s = *stream_;
     if (s.Get32() != kMagic) Bad("not a history file");
     uint32_t version = s.Get32();
-    if (version != kVersion) Bad("unsupported version");
+    if (version != kVersion && version != kVersionNoColours) Bad("unsupported version");
     textures_.Free();
-    int T = Count(s, kTextureBits, "texture count beyond the data");
+    int T =
+        Count(s, kTextureBits + (version >= kVersion ? kImageSizeBits : 0), "texture count beyond the data");
     for (int i = 0; i < T; i++)
-        textures_.Add(ReadTexture(s));
+        textures_.Add(ReadTexture(s, version));
     int N = Count(s, kMinObjectBits, "object count beyond the data");
     std::vector<std::unique_ptr<DuTrans>> objs;
     for (int i = 0; i < N; i++) {
-        ObjectReader r{s};
+        ObjectReader r{s, version};
         r.Header();
         r.Mesh();
         r.Parts(textures_);
         r.Coords();
+        r.ColoursAndNormals();
         r.History();
         r.Check();
         r.Plugs(factories_, textures_, skipUnknown_);

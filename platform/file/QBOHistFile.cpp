@@ -114,7 +114,31 @@ void WriteTextures(BitStream& s, const QBOHistOptions& opts) {
         s.PutSig32(t->params.flag1);
         s.PutSig32(t->params.flag2);
         s.PutString(t->params.defaultFormat.view());
+        // Pixels, packed rows.
+        const Snap& im = t->image;
+        bool has = !im.EmptyQ();
+        s.Put32(has ? uint32_t(im.Width()) : 0);
+        s.Put32(has ? uint32_t(im.Height()) : 0);
+        s.Put32(has ? uint32_t(im.BytesPerPixel()) : 0);
+        if (has)
+            for (int y = 0; y < im.Height(); y++)
+                s.PutBytes(im.Row(y), size_t(im.PackedRowBytes()));
     }
+}
+
+void PutVector(BitStream& s, const FVector& v) {
+    s.PutFloat(v.x);
+    s.PutFloat(v.y);
+    s.PutFloat(v.z);
+}
+
+// A per-id array by place: flag word 0 (the object keeps none) or 1, then one value per place.
+template <class T, class Put>
+void PutByPlace(BitStream& s, const TAry<T>& arr, aryptr<const int> ids, Put put) {
+    s.Put32(arr.Count() ? 1 : 0);
+    if (arr.Count())
+        for (int id : ids)
+            put(id >= 0 && id < arr.Count() ? arr[id] : T());
 }
 
 } // namespace
@@ -173,7 +197,6 @@ void WriteObject(BitStream& s, DuTrans* obj, QBOHXMPlug& filePlug, const QBOHist
     s.Put32(uint32_t(obj->parts.Count()));
     for (int i = 0; i < obj->parts.Count(); i++) {
         const ObjPart& part = obj->parts[i];
-        s.PutString(part.name.view());
         for (TextureType slot : kPartSlots)
             s.PutSig32(opts.GetTextureID(part.GetTxt(slot)) + 1);
         for (const FVector& c : {part.ambient, part.diffuse, part.specular}) {
@@ -212,6 +235,30 @@ void WriteObject(BitStream& s, DuTrans* obj, QBOHXMPlug& filePlug, const QBOHist
             s.PutFloat(n.x);
             s.PutFloat(n.y);
             s.PutFloat(n.z);
+        }
+    // Colours and the normal set.
+    TAry<int> faceIds;
+    faceIds.Reserve(p.faces.Count());
+    for (DuFace* f : p.faces)
+        faceIds.Add(f->id);
+    auto putVec = [&](const FVector& v) { PutVector(s, v); };
+    PutByPlace(s, obj->vertColors, p.vertIds, putVec);
+    PutByPlace(s, obj->faceColors, faceIds, putVec);
+    const ObjNorms& ns = obj->norms;
+    s.PutFloat(ns.angle);
+    s.PutFloat(ns.second);
+    PutByPlace(s, ns.smoothIds, faceIds, [&](uint32_t m) { s.Put32(m); });
+    s.Put32(uint32_t(ns.normals.Count()));
+    for (const FVector& n : ns.normals)
+        PutVector(s, n);
+    IVector noNormals(-1, -1, -1);
+    s.Put32(ns.normIdx.Count() ? 1 : 0);
+    if (ns.normIdx.Count())
+        for (int id : faceIds) {
+            IVector t = id < ns.normIdx.Count() ? ns.normIdx[id] : noNormals;
+            s.PutSig32(t.x);
+            s.PutSig32(t.y);
+            s.PutSig32(t.z);
         }
     // History records, corner and face references as places.
     int records = h ? h->GetMaxPos() : 0;

@@ -9,37 +9,15 @@
 #include "interchange/DuTransPlugAgg.h"
 #include "interchange/OrvFactories.h"
 #include "platform/core/BitStream.h"
+#include "tests/support/TestPlugFactories.h"
 
 namespace zel {
 namespace {
 
-struct FactoryLife {
-    int refs = 0;
-    bool destroyed = false;
-};
-
-class FactoryFake final : public HXMPlugFactory, public HXMWritePlugFactory {
-public:
-    explicit FactoryFake(FactoryLife& life) : life_(life) {}
-    int AddRef() override { return ++life_.refs; }
-    int Release() override {
-        int n = --life_.refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    void CreateReadPlug(QBIHXMPlug*, DuTrans*) override {}
-    void CreateWritePlug(QBOHXMPlug*, DuTrans*) override {}
-    HXMWritePlugFactory* GetWriteFactory() override { return this; }
-
-private:
-    ~FactoryFake() override { life_.destroyed = true; }
-    FactoryLife& life_;
-};
-
 TEST(OrvFactoriesTest, RegistryHoldsEachRegistrationUntilCleanUp) {
-    FactoryLife a, b;
-    auto* fa = new FactoryFake(a);
-    auto* fb = new FactoryFake(b);
+    test::FactoryLife a, b;
+    auto* fa = new test::CountingFactory(a);
+    auto* fb = new test::CountingFactory(b);
     int before = GetOrvFactories().Count();
     RegisterOrvFactory(fa);
     RegisterOrvFactory(fb);

@@ -246,7 +246,7 @@ TEST_F(PresetsStreamTest, FrozenBytesOfASmallFileWithBothPlugs) {
     Bytes got = WriteHistFile({tri.get()}, {presets.get(), vertSel.get()});
 
     BitStream e;
-    for (uint32_t w : {0x4856524Fu, 1u, 0u, 1u})
+    for (uint32_t w : {0x4856524Fu, 2u, 0u, 1u})
         e.Put32(w);
     e.PutString("q");
     e << CTransform();
@@ -265,8 +265,11 @@ TEST_F(PresetsStreamTest, FrozenBytesOfASmallFileWithBothPlugs) {
         for (DuEFace* n : f->n)
             e.PutSig32(n ? FaceOf(n)->id * 4 + CornerOf(n) : -1);
     }
-    for (int i = 0; i < 6; i++) // parts, part indices, coordinates, indices, normals, records
+    for (int i = 0; i < 5; i++) // parts, part indices, coordinates, indices, normals
         e.Put32(0);
+    for (int i = 0; i < 7; i++) // vertex and face colours, angle, second setting, groups, normals, indices
+        e.Put32(0);
+    e.Put32(0); // records
     e.Put32(2); // plugs, in factory order
     // The presets frame: version 1, one preset, then its record from the frame's bit 64: state 1,
     // name, one "xform" item, the identity transform, two empty lists.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,9 @@ struct SeenData {
     int calls = 0;
     uint32_t word = 0;
     int places = 0;
+    int finishes = 0;            // FinishRead calls
+    int callsAtFinish = -1;      // ReadData calls when FinishRead came
+    bool unknownTexNull = false; // the file's plug answered null for ids it does not hold
 };
 SeenData gSeen;
 bool gReadTooFar = false;
@@ -48,6 +52,13 @@ public:
         gSeen.word = s.Get32();
         gSeen.places = int(s.Get32());
         if (gReadTooFar) s.Get32();
+        QBIHXMPlug* fp = GetFilePlug();
+        gSeen.unknownTexNull = fp->GetTexture(-1) == nullptr && fp->GetTexture(0) == nullptr &&
+                               fp->GetTexture(1 << 30) == nullptr;
+    }
+    void FinishRead(BitStream&) override {
+        gSeen.finishes++;
+        gSeen.callsAtFinish = gSeen.calls;
     }
 };
 
@@ -158,7 +169,8 @@ TEST(HistFile, KeepsNamesTransformsPartsAndSharedTextures) {
     EXPECT_EQ(back[0]->GetTransform(), t);
     ASSERT_EQ(back[0]->parts.Count(), 1);
     const ObjPart& ra = back[0]->parts[0];
-    EXPECT_EQ(ra.name.view(), strptr("A"));
+    // Part names travel only in the "PartsNames" plug, which this reader was not given.
+    EXPECT_EQ(ra.name.view(), strptr(""));
     ASSERT_NE(ra.GetTxt(TXT_TEXTURE), nullptr);
     EXPECT_EQ(ra.GetTxt(TXT_TEXTURE)->name.view(), strptr("wood.jpg"));
     EXPECT_EQ(ra.GetTxt(TXT_TEXTURE)->params.quality, 90);
@@ -172,8 +184,8 @@ TEST(HistFile, KeepsNamesTransformsPartsAndSharedTextures) {
 
 TEST(HistFile, EmptyListWritesOnlyTheHeader) {
     Bytes bytes = WriteHistFile({});
-    // Magic "ORVH", version 1, no texture, no object (FORMAT.md).
-    EXPECT_EQ(bytes, (Bytes{'O', 'R', 'V', 'H', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Magic "ORVH", version 2, no texture, no object (FORMAT.md).
+    EXPECT_EQ(bytes, (Bytes{'O', 'R', 'V', 'H', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(ReadHistFile(bytes).empty());
 }
 
@@ -181,7 +193,7 @@ TEST(HistFile, EmptyListWritesOnlyTheHeader) {
 TEST(HistFile, FrozenBytesOfOneTriangle) {
     auto tri = test::MakeUnitTriangle();
     tri->name = cstring("t");
-    std::vector<uint32_t> words = {0x4856524F, 1, 0, 1}; // magic, version, textures, objects
+    std::vector<uint32_t> words = {0x4856524F, 2, 0, 1}; // magic, version, textures, objects
     Bytes expect;
     auto put = [&](uint32_t w) {
         for (int i = 0; i < 4; i++)
@@ -204,13 +216,152 @@ TEST(HistFile, FrozenBytesOfOneTriangle) {
         put(w);
     for (int i = 0; i < 3; i++) // neighbours: the border rule of CONVENTIONS.md
         put(uint32_t(tri->GetFaceList()->n[i] ? int32_t(CornerOf(tri->GetFaceList()->n[i])) : -1));
-    for (uint32_t w : {0u, 0u, 0u, 0u, 0u, 0u, 0u}) // parts, part indices, tex coords, indices,
-        put(w);                                     // normals, records, plugs
+    for (uint32_t w : {0u, 0u, 0u, 0u, 0u}) // parts, part indices, tex coords, indices, face normals
+        put(w);
+    for (uint32_t w : {0u, 0u, 0u, 0u, 0u, 0u, 0u}) // vertex and face colours, smoothing angle and
+        put(w);                                     // second setting, groups, normals, normal indices
+    for (uint32_t w : {0u, 0u})                     // records, plugs
+        put(w);
     Bytes got = WriteHistFile({tri.get()});
     // The one-face object: its neighbour codes are face 0's own corners (place 0 * 4 + corner).
     ASSERT_EQ(got.size(), expect.size());
     for (size_t i = 0; i < got.size(); i++)
         EXPECT_EQ(int(got[i]), int(expect[i])) << "byte " << i;
+}
+
+// ---- Colours, normals and pixels ----
+
+// Every per-id array and the normal set at every id of a read object; the fields of FirstDifference
+// are the mesh's.
+template <class T>
+std::vector<T> Items(const TAry<T>& a) {
+    return std::vector<T>(a.begin(), a.end());
+}
+
+struct FieldCase {
+    std::string name;
+    bool simplified; // with a progressive history (written at its half-way position)
+};
+
+class HistFileFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(HistFileFields, ColoursNormalsAndSmoothingComeBackAtEveryId) {
+    auto obj = testmesh::TexturedGrid(4, 3);
+    const int F = obj->GetFIndSpan(), V = obj->GetVIndSpan();
+    obj->vertColors.SetCount(V);
+    for (int i = 0; i < V; i++)
+        obj->vertColors[i] = FVector(0.1f * float(i), 0.5f, 1.0f - 0.01f * float(i));
+    obj->faceColors.SetCount(F);
+    obj->norms.smoothIds.SetCount(F);
+    obj->norms.normIdx.SetCount(F);
+    for (int i = 0; i < F; i++) {
+        obj->faceColors[i] = FVector(float(i), -float(i), 0.25f);
+        obj->norms.smoothIds[i] = 1u << (i % 32);
+        obj->norms.normIdx[i] = IVector(i % 3, (i + 1) % 3, i % 2 ? -1 : 2);
+    }
+    obj->norms.normals.SetCount(3);
+    obj->norms.normals[0] = FVector(0, 0, 1);
+    obj->norms.normals[1] = FVector(0, 1, 0);
+    obj->norms.normals[2] = FVector(1, 0, 0);
+    obj->norms.angle = 45.0f;
+    obj->norms.second = 7.5f;
+    if (GetParam().simplified) {
+        testmesh::Simplify(*obj, 4);
+        obj->SetPos(obj->GetHistory()->GetMaxPos() / 2);
+    }
+    auto back = ReadHistFile(WriteHistFile({obj.get()}));
+    ASSERT_EQ(back.size(), 1u);
+    const DuTrans& got = *back[0];
+    EXPECT_EQ(Items(got.vertColors), Items(obj->vertColors));
+    EXPECT_EQ(Items(got.faceColors), Items(obj->faceColors));
+    EXPECT_EQ(Items(got.norms.smoothIds), Items(obj->norms.smoothIds));
+    EXPECT_EQ(Items(got.norms.normIdx), Items(obj->norms.normIdx));
+    EXPECT_EQ(Items(got.norms.normals), Items(obj->norms.normals));
+    EXPECT_EQ(got.norms.angle, 45.0f);
+    EXPECT_EQ(got.norms.second, 7.5f);
+    EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(got), testmesh::Snapshot(*obj)), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, HistFileFields,
+                         ::testing::Values(FieldCase{"WithoutHistory", false},
+                                           FieldCase{"WithHistory", true}),
+                         [](const ::testing::TestParamInfo<FieldCase>& i) { return i.param.name; });
+
+TEST(HistFile, TexturePixelsComeBackRowByRow) {
+    auto tri = test::MakeUnitTriangle();
+    refptr<TxtInfo> t(new TxtInfo);
+    t->name = cstring("checker");
+    t->image.Resize(3, 2, 3, Snap::kDefaultRows); // padded rows: only the pixels travel
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 9; x++)
+            t->image.Row(y)[x] = uint8_t(10 * y + x);
+    tri->parts.AddPart().SetTexture(t.get());
+    auto back = ReadHistFile(WriteHistFile({tri.get()}));
+    TxtInfo* got = back[0]->parts[0].GetTxt(TXT_TEXTURE);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(got->image.Width(), 3);
+    ASSERT_EQ(got->image.Height(), 2);
+    ASSERT_EQ(got->image.BytesPerPixel(), 3);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 9; x++)
+            EXPECT_EQ(got->image.Row(y)[x], uint8_t(10 * y + x)) << x << "," << y;
+}
+
+// A version-1 file (no colours, no normal set, part names in the part record, no pixels) built by
+// hand: one triangle with one named part.
+TEST(HistFile, ReadsVersionOneFiles) {
+    Bytes b;
+    auto put = [&](uint32_t w) {
+        for (int i = 0; i < 4; i++)
+            b.push_back(uint8_t(w >> (8 * i)));
+    };
+    auto putString = [&](const char* str) {
+        put(uint32_t(std::strlen(str)));
+        for (const char* c = str; *c; c++)
+            b.push_back(uint8_t(*c));
+    };
+    for (uint32_t w : {0x4856524Fu, 1u, 1u}) // magic, version 1, one texture
+        put(w);
+    putString("wood");
+    b.push_back(0); // from resources
+    for (int i = 0; i < 7; i++)
+        put(0);
+    putString("");
+    put(1); // one object
+    putString("t");
+    for (uint32_t w : {0x3F800000u, 0u, 0u, 0u, 0x3F800000u, 0u, 0u, 0u}) // transform
+        put(w);
+    for (uint32_t w : {3u, 1u, 3u, 1u, 0u})
+        put(w);
+    for (uint32_t w : {0u, 0u, 0u, 0x3F800000u, 0u, 0u, 0u, 0x3F800000u, 0u})
+        put(w);
+    for (int i = 0; i < 3; i++)
+        put(0);
+    put(0);
+    for (uint32_t w : {0u, 1u, 2u})
+        put(w);
+    auto tri = test::MakeUnitTriangle(); // its border neighbour codes (CONVENTIONS.md)
+    for (int i = 0; i < 3; i++)
+        put(uint32_t(tri->GetFaceList()->n[i] ? int32_t(CornerOf(tri->GetFaceList()->n[i])) : -1));
+    put(1); // one part
+    putString("P");
+    for (uint32_t w : {1u, 0u, 0u}) // texture id + 1
+        put(w);
+    for (int i = 0; i < 11; i++)
+        put(0);
+    for (uint32_t w : {0u, 0u, 0u, 0u, 0u, 0u}) // part indices, tex coords, indices, normals, records, plugs
+        put(w);
+    auto back = ReadHistFile(b);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->name.view(), strptr("t"));
+    ASSERT_EQ(back[0]->parts.Count(), 1);
+    EXPECT_EQ(back[0]->parts[0].name.view(), strptr("P"));
+    ASSERT_NE(back[0]->parts[0].GetTxt(TXT_TEXTURE), nullptr);
+    EXPECT_EQ(back[0]->parts[0].GetTxt(TXT_TEXTURE)->name.view(), strptr("wood"));
+    EXPECT_TRUE(back[0]->parts[0].GetTxt(TXT_TEXTURE)->image.EmptyQ());
+    EXPECT_TRUE(back[0]->vertColors.EmptyQ());
+    for (size_t n = 0; n < b.size(); n++)
+        EXPECT_THROW(ReadHistFile(Bytes(b.begin(), b.begin() + long(n))), ErrorX) << n;
 }
 
 // ---- Plugs ----
@@ -225,6 +376,9 @@ TEST(HistFile, PlugsTravelInTheirFramesAndUnknownOnesAreSkipped) {
     EXPECT_EQ(gSeen.calls, 1);
     EXPECT_EQ(gSeen.word, 0xC0FFEEu);
     EXPECT_EQ(gSeen.places, obj->GetMaxVerts());
+    EXPECT_EQ(gSeen.finishes, 1); // once, after the data
+    EXPECT_EQ(gSeen.callsAtFinish, 1);
+    EXPECT_TRUE(gSeen.unknownTexNull); // the file holds no texture
 
     gSeen = {};
     back = ReadHistFile(bytes); // no factory: the frame is skipped
@@ -282,7 +436,8 @@ TEST_P(HistFileCorrupt, RaisesErrorX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, HistFileCorrupt,
-                         ::testing::Values(Corruption{"Magic", 0, 0x12345678}, Corruption{"Version2", 4, 2},
+                         ::testing::Values(Corruption{"Magic", 0, 0x12345678}, Corruption{"Version3", 4, 3},
+                                           Corruption{"Version0", 4, 0},
                                            Corruption{"HugeTextureCount", 8, 0x7FFFFFFF},
                                            Corruption{"HugeObjectCount", 12, 0xFFFFFFFF},
                                            Corruption{"HugeVertexCount", kCounts, 0x40000000},
@@ -293,5 +448,22 @@ INSTANTIATE_TEST_SUITE_P(Headers, HistFileCorrupt,
                                            Corruption{"VertexTwice", kFaces + 8, 0},
                                            Corruption{"CornerOutOfRange", kFaces + 16, 4 * 7}),
                          [](const ::testing::TestParamInfo<Corruption>& i) { return i.param.name; });
+
+// A part's texture word of the smallest value (id + 1 would overflow) is refused like any bad id.
+TEST(HistFile, SmallestTextureWordIsRefused) {
+    auto tri = test::MakeUnitTriangle();
+    tri->name = cstring("t"); // the offsets of FrozenBytesOfOneTriangle
+    tri->parts.AddPart();
+    Bytes bytes = WriteHistFile({tri.get()});
+    // The part record follows the faces: count word 1, then the three texture words.
+    const size_t at = kFaces + 24 + 4; // kFaces: the first vertex place of the face
+    ASSERT_EQ(bytes[at - 4], 1);       // the part count
+    for (uint32_t w : {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+        Bytes b = bytes;
+        for (int i = 0; i < 4; i++)
+            b[at + size_t(i)] = uint8_t(w >> (8 * i));
+        EXPECT_THROW(ReadHistFile(b), ErrorX) << w;
+    }
+}
 
 } // namespace
