@@ -100,9 +100,9 @@ private:
     DuTrans* obj_ = nullptr;
     unsigned exclusion_ = kAlwaysExcluded;
     std::vector<DuFace*> faceById_;
-    std::vector<float> area_;      // twice the triangle's area, by face id
-    std::vector<FVector> normal_;  // unit normal, by face id
-    std::vector<int> assignment_;  // photograph index, kUnseen or kExcluded, by face id
+    std::vector<float> area_;     // twice the triangle's area, by face id
+    std::vector<FVector> normal_; // unit normal, by face id
+    std::vector<int> assignment_; // photograph index, kUnseen or kExcluded, by face id
     std::vector<PhotoRecord> photos_;
     int examined_ = 0;
     std::vector<FaceCluster> clusters_;
@@ -201,7 +201,8 @@ void TextureProjector::ExaminePhoto(IPhotoTexture* photo, PhotoRecord& rec, Rend
         picker.Render(aryptr<DuTrans*>(objects, 1), RVFlags(RV_CULL), kPickFaceMask);
         for (int i = 0; i < picker.faces.Count(); i++) {
             const DuFace* f = picker.faces[i];
-            if (f && f->id >= 0 && size_t(f->id) < span) rec.visibility[size_t(f->id)] = picker.pixelCounts[i];
+            if (f && f->id >= 0 && size_t(f->id) < span)
+                rec.visibility[size_t(f->id)] = picker.pixelCounts[i];
         }
     }
     Timer timer("Norms");
