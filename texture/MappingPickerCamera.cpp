@@ -56,18 +56,7 @@ bool MappingPickerCamera::ProjectMesh(DuTrans* obj, GenProjection& out) {
         const FVector q = mapping_->ProjectWithDepth(obj->verts[i]);
         out.points[i] = FVector(q.x * w, q.y * h, q.z);
     }
-    out.corners.SetCount(obj->GetFIndSpan());
-    for (IVector& c : out.corners)
-        c = IVector(-1, -1, -1);
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-        if (f->id < 0 || f->id >= out.corners.Count()) continue;
-        IVector c;
-        for (int k = 0; k < 3; k++) {
-            const int id = f->v[k] ? f->v[k]->id : -1;
-            c[k] = id >= 0 && id < out.points.Count() ? id : -1;
-        }
-        out.corners[f->id] = c;
-    }
+    out.SetCornersOf(obj);
     out.withDepths = true;
     return true;
 }

@@ -329,6 +329,54 @@ const MergeCase kMergeCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TextureProjectorMergeTest, testing::ValuesIn(kMergeCases), test::CaseName());
 
+// A photograph from straight above a grid of `rows` unit rows whose image spans x from `left` to
+// `right` (and more than the rows in y).
+std::unique_ptr<Photo> TopPhoto(float left, float right, int rows) {
+    const float halfWidth = (right - left) / 2.0f;
+    const float height = halfWidth / std::tan(kHalfFovDegrees * kPi / 180.0f);
+    const float cx = left + halfWidth, cy = float(rows) / 2.0f;
+    return std::make_unique<Photo>(IPoint(1024, 128), FVector(cx, cy, height), FVector(cx, cy, 0.0f));
+}
+
+// An unseen column between the regions of two photographs goes to the one with the larger product
+// of neighbour area and border length (here the borders are equal: the larger region wins).
+struct WinnerCase {
+    const char* name;
+    int leftColumns, rightColumns; // seen by photograph 0 (left) and 1 (right)
+    int winner;
+};
+void PrintTo(const WinnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextureProjectorWinnerTest : public testing::TestWithParam<WinnerCase> {};
+
+TEST_P(TextureProjectorWinnerTest, TheLargerNeighbourAbsorbsASmallCluster) {
+    const WinnerCase& c = GetParam();
+    constexpr int kRows = 2;
+    const int nx = c.leftColumns + 1 + c.rightColumns;
+    const meshgen::TriMesh mesh = meshgen::MakeGrid(nx, kRows, double(nx), double(kRows));
+    auto grid = MakeMesh(test::PositionsOf(mesh), mesh.indices);
+    const float gap = float(c.leftColumns); // the unseen column spans [gap, gap + 1]
+    std::vector<std::unique_ptr<Photo>> photos;
+    photos.push_back(TopPhoto(-1.0f, gap - 0.5f, kRows));
+    photos.push_back(TopPhoto(gap + 1.5f, float(nx) + 1.0f, kRows));
+    ASSERT_TRUE(Project(*grid, photos));
+    EXPECT_TRUE(grid->Invariant(true));
+    for (DuFace* f = grid->GetFaceList(); f; f = f->next) {
+        const int column = f->id / 2 % nx;
+        const int want = column < c.leftColumns ? 0 : column > c.leftColumns ? 1 : c.winner;
+        EXPECT_EQ(PhotoOfFace(*grid, f, photos), want) << "face " << f->id;
+    }
+}
+
+const WinnerCase kWinnerCases[] = {
+    {"left larger", 60, 20, 0},
+    {"right larger", 20, 60, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TextureProjectorWinnerTest, testing::ValuesIn(kWinnerCases),
+                         test::CaseName());
+
 // ---- Spikes ----
 
 // A spike F (tip K at x = 0.5, base at x = 4) between two faces H1, H2 that reach into the image
