@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct PhotoRecord {
 
 struct FaceCluster {
     int id = 0;
-    std::vector<DuFace*> faces;
+    std::deque<DuFace*> faces; // a deque: a small cluster can take in a large one cheaply (see Absorb)
     float area = 0.0f;
 };
 
@@ -88,6 +89,8 @@ private:
     void BuildClusters();
     void MergeSmallClusters(int n);
     void Absorb(FaceCluster& into, FaceCluster& from, int photo);
+    // The cluster a face lies in now.
+    int ClusterOf(const DuFace* f);
 
     bool ExcludedQ(const DuFace* f) const { return (f->flags & exclusion_) != 0; }
     // The face across slot k of f when the edge is manifold (the neighbour points back), else null.
@@ -106,7 +109,8 @@ private:
     std::vector<PhotoRecord> photos_;
     int examined_ = 0;
     std::vector<FaceCluster> clusters_;
-    std::vector<int> clusterOf_; // by face id
+    std::vector<int> clusterOf_; // by face id: the cluster it started in
+    std::vector<int> owner_;     // by cluster id: the cluster that absorbed it (itself while it lives)
 };
 
 DuFace* TextureProjector::ManifoldNeighbour(DuFace* f, int k) const {
@@ -267,13 +271,35 @@ void TextureProjector::BuildClusters() {
         }
         clusters_.push_back(std::move(c));
     }
+    owner_.resize(clusters_.size());
+    for (size_t i = 0; i < owner_.size(); i++)
+        owner_[i] = int(i);
+}
+
+int TextureProjector::ClusterOf(const DuFace* f) {
+    // Path halving over the absorption links.
+    int c = clusterOf_[size_t(f->id)];
+    while (owner_[size_t(c)] != c) {
+        owner_[size_t(c)] = owner_[size_t(owner_[size_t(c)])];
+        c = owner_[size_t(c)];
+    }
+    return c;
 }
 
 void TextureProjector::Absorb(FaceCluster& into, FaceCluster& from, int photo) {
-    for (DuFace* f : from.faces) {
-        clusterOf_[size_t(f->id)] = into.id;
-        assignment_[size_t(f->id)] = photo;
-        into.faces.push_back(f);
+    owner_[size_t(from.id)] = into.id; // every face of `from` now lies in `into`
+    if (!from.faces.empty() && AssignmentOf(from.faces.front()) != photo)
+        for (DuFace* f : from.faces)
+            assignment_[size_t(f->id)] = photo;
+    // The faces of `from` follow those of `into`. When `from` is the larger, its faces stay where
+    // they are and the fewer faces of `into` go in front of them, so that absorbing the largest
+    // cluster again and again does not copy it each time.
+    if (from.faces.size() > into.faces.size()) {
+        into.faces.swap(from.faces);
+        for (auto it = from.faces.rbegin(); it != from.faces.rend(); ++it)
+            into.faces.push_front(*it);
+    } else {
+        into.faces.insert(into.faces.end(), from.faces.begin(), from.faces.end());
     }
     into.area += from.area;
     from.faces.clear();
@@ -301,7 +327,7 @@ void TextureProjector::MergeSmallClusters(int n) {
             for (int k = 0; k < 3; k++) {
                 DuFace* g = ManifoldNeighbour(f, k);
                 if (!g) continue;
-                const int other = clusterOf_[size_t(g->id)];
+                const int other = ClusterOf(g);
                 const int photo = AssignmentOf(g);
                 if (other == c.id || photo < 0 || photo >= n) continue;
                 NeighbourTally& t = tally[size_t(photo)];
