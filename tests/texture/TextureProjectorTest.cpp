@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureProjectorWinnerTest, testing::ValuesIn(kW
 
 // A spike F (tip K at x = 0.5, base at x = 4) between two faces H1, H2 that reach into the image
 // of the one photograph (which ends at x = 0), and a face G beyond its base. F and G lie outside
-// the image: seen by no photograph. F flips to the photograph when its tip angle is below atan(0.5)
-// doubled... that is, when tan of the tip angle is below 0.5.
+// the image: seen by no photograph. F flips to the photograph when the tangent of its tip angle is
+// below 0.5 (about 26.6 degrees).
 struct SpikeCase {
     const char* name;
     float tipDegrees;
