@@ -502,6 +502,19 @@ TEST(TextureProjectorTest, NoPhotographsIsRefused) {
     EXPECT_EQ(box->parts.Count(), 1);
 }
 
+TEST(TextureProjectorTest, ABrokenMeshIsRefusedWithItsFault) {
+    test::ScopedWarnings warnings;
+    auto box = MakeBox();
+    box->GetFaceList()->n[0] = nullptr; // its neighbour still points at it
+    ASSERT_FALSE(box->Invariant(true));
+    auto photos = SidePhotos();
+    EXPECT_FALSE(Project(*box, photos));
+    ASSERT_EQ(GetWarnings().size(), 1u);
+    EXPECT_EQ(GetWarnings()[0].text, cstring(box->InvariantMessage(true)));
+    EXPECT_EQ(box->parts.Count(), 1);
+    EXPECT_TRUE(box->tcoords.EmptyQ());
+}
+
 TEST(TextureProjectorTest, APhotographWithoutTextureGivesNoPart) {
     auto box = MakeBox();
     std::vector<std::unique_ptr<Photo>> photos;
