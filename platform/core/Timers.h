@@ -50,6 +50,10 @@ private:
     double start_;
 };
 
+// Timer: the named profiling timer of one stage of a long operation (the core's name for
+// RealTimer).
+using Timer = RealTimer;
+
 class ReportMemChange {
 public:
     explicit ReportMemChange(strptr name = strptr());

@@ -8,6 +8,7 @@
 #include "platform/core/TestHooks.h"
 #include "platform/core/Timers.h"
 #include "platform/core/Warnings.h"
+#include "platform/renderers/QueryEscape.h"
 
 #include <functional>
 #include <utility>
@@ -64,6 +65,15 @@ public:
     ~ScopedTestReset() { ResetForTest(); }
     ScopedTestReset(const ScopedTestReset&) = delete;
     ScopedTestReset& operator=(const ScopedTestReset&) = delete;
+};
+
+// The cancel poll (queryescape) answered by `hook` for the guard's life, then false again.
+class ScopedQueryEscape {
+public:
+    explicit ScopedQueryEscape(std::function<bool()> hook) { SetQueryEscapeHook(std::move(hook)); }
+    ~ScopedQueryEscape() { SetQueryEscapeHook(nullptr); }
+    ScopedQueryEscape(const ScopedQueryEscape&) = delete;
+    ScopedQueryEscape& operator=(const ScopedQueryEscape&) = delete;
 };
 
 } // namespace zel::test

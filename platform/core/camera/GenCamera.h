@@ -29,6 +29,11 @@ struct GenProjection {
     bool withDepths = false;           // the depths are real: negative in front, smaller when nearer,
                                        // affine across the projected plane
     GenBackProjection* back = nullptr; // a new back-projection (count 0) or null; the cache takes it
+
+    // Fills `corners` for every face id of `obj` with its corners' vertex ids, which index `points`
+    // (-1 for ids without a live face, and for a corner whose vertex has no point). Set `points`
+    // first.
+    void SetCornersOf(const DuTrans* obj);
 };
 
 class GenCamera {

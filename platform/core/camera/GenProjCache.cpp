@@ -4,6 +4,21 @@
 
 namespace zel {
 
+void GenProjection::SetCornersOf(const DuTrans* obj) {
+    corners.SetCount(obj->GetFIndSpan());
+    for (IVector& c : corners)
+        c = IVector(-1, -1, -1);
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+        if (f->id < 0 || f->id >= corners.Count()) continue;
+        IVector c;
+        for (int k = 0; k < 3; ++k) {
+            const int id = f->v[k] ? f->v[k]->id : -1;
+            c[k] = id >= 0 && id < points.Count() ? id : -1;
+        }
+        corners[f->id] = c;
+    }
+}
+
 void GenProjCache::Clear() {
     object = nullptr;
     back = nullptr;

@@ -52,18 +52,7 @@ bool PerspCamera::ProjectMesh(DuTrans* obj, GenProjection& out) {
         if (!p_.withDepths) q.z = -1.0f;
         out.points[i] = q;
     }
-    out.corners.SetCount(obj->GetFIndSpan());
-    for (IVector& c : out.corners)
-        c = IVector(-1, -1, -1);
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-        if (f->id < 0 || f->id >= out.corners.Count()) continue;
-        IVector c;
-        for (int k = 0; k < 3; ++k) {
-            int id = f->v[k] ? f->v[k]->id : -1;
-            c[k] = id >= 0 && id < out.points.Count() ? id : -1;
-        }
-        out.corners[f->id] = c;
-    }
+    out.SetCornersOf(obj);
     out.withDepths = p_.withDepths;
     if (p_.withBackProjection) out.back = new PerspBackProjection(p_.eye, t);
     return true;

@@ -79,6 +79,12 @@ int ObjParts::GetFacePart(const DuFace* f) const {
     return int(faceParts[f->id]);
 }
 
+bool ObjParts::AssignTexture(int part, TxtInfo* t) {
+    if (part < 0 || part >= list.Count()) return false;
+    list[part].SetTexture(t);
+    return true;
+}
+
 const ObjPart* ObjParts::GetPartOf(const DuFace* f) const {
     if (list.EmptyQ()) return nullptr;
     int p = GetFacePart(f);

@@ -92,6 +92,9 @@ public:
     int GetFacePart(const DuFace* f) const;
     // The part of a face, or null when there are no parts.
     const ObjPart* GetPartOf(const DuFace* f) const;
+    // Puts `t` (null empties the slot) into the texture slot of part `part`; the part takes a
+    // reference. False, and nothing changes, for a part index out of range.
+    bool AssignTexture(int part, TxtInfo* t);
     // Destroys every part (releasing the textures) and empties the face indices.
     void Clear() {
         list.Free();
