@@ -3,10 +3,12 @@
 // regions behind the camera, empty contour lists and a contour that encloses no point.
 
 #include "tests/meshedit/FreezerScene.h"
+#include "tests/meshedit/TopViewCache.h"
 
 #include "meshedit/ContourInside.h"
 #include "meshedit/ContourSelectionModifier3.h"
 #include "platform/core/camera/GenProjCache.h"
+#include "tests/meshedit/TopViewCache.h"
 #include "tests/support/CaseNames.h"
 
 #include <vector>
@@ -59,13 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Scene : FreezerTest {
     void Make(int nx, int ny) {
         obj = MakeGrid(nx, ny);
-        cache.object = obj.get();
-        cache.valid = true;
-        for (const FVector& p : obj->verts)
-            cache.points.Add(FVector(p.x, p.y, -1.0f));
-        cache.corners.SetCount(obj->GetFIndSpan());
-        for (DuFace* f = obj->GetFaceList(); f; f = f->next)
-            cache.corners[f->id] = IVector(f->v[0]->id, f->v[1]->id, f->v[2]->id);
+        FillTopViewCache(obj.get(), cache);
     }
     std::vector<int> Selected() const {
         std::vector<int> ids;

@@ -3,11 +3,13 @@
 // the union of the recorders', the memory counts the recorders, and CastTo answers nothing.
 
 #include "tests/meshedit/FreezerScene.h"
+#include "tests/meshedit/TopViewCache.h"
 
 #include "meshedit/ContourThreadUndo.h"
 #include "meshedit/InsertContour3.h"
 #include "platform/core/Guid.h"
 #include "platform/core/camera/GenProjCache.h"
+#include "tests/meshedit/TopViewCache.h"
 
 #include <vector>
 
@@ -17,13 +19,7 @@ namespace {
 // Cuts `obj` (a flat grid seen from +z) along one segment, recorded in a new recorder.
 ObjActionRecorderImpl* CutOnce(DuTrans* obj, FPoint from, FPoint to) {
     GenProjCache cache;
-    cache.object = obj;
-    cache.valid = true;
-    for (const FVector& p : obj->verts)
-        cache.points.Add(FVector(p.x, p.y, -1.0f));
-    cache.corners.SetCount(obj->GetFIndSpan());
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
-        cache.corners[f->id] = IVector(f->v[0]->id, f->v[1]->id, f->v[2]->id);
+    FillTopViewCache(obj, cache);
     auto* rec = new ObjActionRecorderImpl;
     rec->Init(obj);
     InsertContour3 ins;

@@ -4,9 +4,11 @@
 // random strokes over grids, tori and spheres keeping the mesh closed and undoable.
 
 #include "tests/meshedit/FreezerScene.h"
+#include "tests/meshedit/TopViewCache.h"
 
 #include "meshedit/InsertContour3.h"
 #include "platform/core/camera/GenProjCache.h"
+#include "tests/meshedit/TopViewCache.h"
 #include "tests/simplify/TestMeshes.h"
 #include "tests/support/CaseNames.h"
 #include "tools/meshgen/MeshGen.h"
@@ -69,13 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Cut {
     explicit Cut(std::unique_ptr<DuTrans> o, double tol = 0.01, int avoid = 0) : obj(std::move(o)) {
-        cache.object = obj.get();
-        cache.valid = true;
-        for (const FVector& p : obj->verts)
-            cache.points.Add(FVector(p.x, p.y, -1.0f - p.z));
-        cache.corners.SetCount(obj->GetFIndSpan());
+        FillTopViewCache(obj.get(), cache);
         for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-            cache.corners[f->id] = IVector(f->v[0]->id, f->v[1]->id, f->v[2]->id);
             // Faces seen from behind (clockwise in the plane) are left alone, as hidden ones would be.
             const FVector &a = obj->verts[f->v[0]->id], &b = obj->verts[f->v[1]->id],
                           &c = obj->verts[f->v[2]->id];
