@@ -17,12 +17,12 @@
 #include "meshedit/ContourSegmentQueue.h"
 #include "meshedit/ContourSelectionModifier3.h"
 #include "meshedit/InsertContour3.h"
-#include "platform/core/Guid.h"
 #include "platform/core/QFlags.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/TAry.h"
 #include "platform/core/Threads.h"
 #include "platform/core/camera/GenProjCache.h"
+#include "platform/core/camera/PaneGenCamera.h"
 
 #include <memory>
 #include <vector>
@@ -45,17 +45,6 @@ enum : unsigned int {
 };
 
 using SelectionType = QFlags<_SelectionTypeMask, unsigned int>;
-
-// The camera interface of a pane: {517426c1-1632-4cf1-beb7-cf89ee8b0ff2}, answered through the
-// pane's cast interface; its operation answers the view's camera (not counted for the caller).
-inline constexpr GUID IID_PaneGenCamera = MakeGuid("{517426c1-1632-4cf1-beb7-cf89ee8b0ff2}");
-class PaneGenCamera {
-public:
-    virtual GenCamera* GetGenCamera() = 0;
-
-protected:
-    ~PaneGenCamera() = default;
-};
 
 class ContourThread3 {
 public:
