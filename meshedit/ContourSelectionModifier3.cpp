@@ -1,6 +1,7 @@
 #include "meshedit/ContourSelectionModifier3.h"
 
 #include "meshedit/ContourInside.h"
+#include "meshedit/FaceRegion.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/DuFace.h"
 #include "platform/core/mesh/DuTrans.h"
@@ -68,38 +69,15 @@ void ContourSelectionModifier3::SelectTriangles(DuTrans* obj, aryptr<const TAry<
         if (centroidInside(f)) SetTarget(f);
     }
     // 2. Enclosed regions of the other state, grown across mutual links.
-    std::vector<bool> visited(std::size_t(obj->GetFIndSpan()), false);
-    std::vector<DuFace*> region;
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-        if (f->id < 0 || f->id >= int(visited.size()) || visited[std::size_t(f->id)]) continue;
-        visited[std::size_t(f->id)] = true;
-        if (SelectedQ(f) == add) continue;
-        region.assign(1, f);
-        int borderEdges = 0;
-        for (std::size_t r = 0; r < region.size(); ++r) {
-            DuFace* g = region[r];
-            for (int k = 0; k < 3; ++k) {
-                if (!MutualNeighQ(g, k)) continue;
-                DuFace* h = FaceOf(g->n[k]);
-                if (SelectedQ(h) != SelectedQ(g)) {
-                    ++borderEdges;
-                } else if (h->id >= 0 && h->id < int(visited.size()) && !visited[std::size_t(h->id)]) {
-                    visited[std::size_t(h->id)] = true;
-                    region.push_back(h);
-                }
-            }
-        }
-        if (borderEdges == 0) continue;
-        bool enclosed = true;
-        for (DuFace* g : region)
-            if (!flagged(g) && !centroidInside(g)) {
-                enclosed = false;
-                break;
-            }
-        if (enclosed)
+    ForEachFaceRegion(
+        obj, [this](const DuFace* f) { return SelectedQ(f) != add; },
+        [&](const std::vector<DuFace*>& region, int borderEdges) {
+            if (borderEdges == 0) return;
+            for (DuFace* g : region)
+                if (!flagged(g) && !centroidInside(g)) return;
             for (DuFace* g : region)
                 SetTarget(g);
-    }
+        });
     // 3. The vertices follow the faces.
     SelectVertsFromFaces(obj);
 }

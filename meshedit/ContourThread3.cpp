@@ -5,6 +5,7 @@
 #include "framework/ViewPane.h"
 #include "framework/ViewPrefs.h"
 #include "meshedit/ContourThreadUndo.h"
+#include "meshedit/FaceRegion.h"
 #include "meshedit/RenderPicker.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/DuFace.h"
@@ -116,35 +117,13 @@ void ContourThread3::Join() {
 }
 
 void ContourThread3::IslandPass(DuTrans* obj) {
-    std::vector<bool> visited(std::size_t(obj->GetFIndSpan()), false);
-    std::vector<DuFace*> region;
-    auto seen = [&](const DuFace* f) {
-        return f->id < 0 || f->id >= int(visited.size()) || visited[std::size_t(f->id)];
-    };
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
-        if (seen(f)) continue;
-        visited[std::size_t(f->id)] = true;
-        if (!(f->flags & FACE_HIDDEN)) continue;
-        region.assign(1, f);
-        int border = 0;
-        for (std::size_t r = 0; r < region.size(); ++r) {
-            DuFace* g = region[r];
-            for (int k = 0; k < 3; ++k) {
-                // Only a mutual link names a neighbour; a border fan's closing link does not.
-                if (!MutualNeighQ(g, k)) continue;
-                DuFace* h = FaceOf(g->n[k]);
-                if ((h->flags & FACE_HIDDEN) == 0) {
-                    ++border;
-                } else if (!seen(h)) {
-                    visited[std::size_t(h->id)] = true;
-                    region.push_back(h);
-                }
-            }
-        }
-        if (border > 0 && int(region.size()) < kMaxIslandFaces)
-            for (DuFace* g : region)
-                g->flags &= ~uint32_t(FACE_HIDDEN);
-    }
+    ForEachFaceRegion(
+        obj, [](const DuFace* f) { return (f->flags & FACE_HIDDEN) != 0; },
+        [](const std::vector<DuFace*>& region, int border) {
+            if (border > 0 && int(region.size()) < kMaxIslandFaces)
+                for (DuFace* g : region)
+                    g->flags &= ~uint32_t(FACE_HIDDEN);
+        });
 }
 
 void ContourThread3::Prepare() {
