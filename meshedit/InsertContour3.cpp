@@ -19,7 +19,7 @@ namespace {
 constexpr int kDefaultAvoidMask = int(FACE_AVOID_MASK);
 // The centroid weight of each corner.
 constexpr float kThird = 0.33333334f;
-// The most corners one vertex can have among the pieces of one face.
+// The most corners one vertex can have among the children of one face.
 constexpr int kMaxChain = 8;
 
 double Cross2(const FPoint& o, const FPoint& a, const FPoint& b) {
@@ -210,7 +210,7 @@ void InsertContour3::ProcessFace(DuFace* face, bool firstPass) {
     if (s.mask == 0 && (face->flags & uint32_t(avoidMask))) return;
     const int pa = PointOf(face, 0), pb = PointOf(face, 1), pc = PointOf(face, 2);
     if (firstPass && (pa < 0 || pb < 0 || pc < 0)) return;
-    // 3. The face is the root of its pieces.
+    // 3. The face is the root of its children.
     propagate_ = 0;
     freezer_.SetRootFace(face);
     kids_.Empty();

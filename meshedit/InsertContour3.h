@@ -110,7 +110,7 @@ public:
 private:
     struct Slots;
     void ProcessFace(DuFace* face, bool firstPass);
-    // Splits; each returns nothing and keeps kids_ (the live pieces of the face) current.
+    // Splits; each returns nothing and keeps kids_ (the live children of the face) current.
     void Split2(DuFace* f, int k, Slots& s, int slot);
     void Split3(DuFace* f, const FPoint& p);
     void SplitInsideAndEdge(DuFace* f, const FPoint& p, Slots& s, int k);
