@@ -1,4 +1,5 @@
 #include "platform/core/Threads.h"
+#include "platform/core/ThreadStartSwitch.h"
 
 #include <exception>
 
@@ -7,6 +8,7 @@
 namespace zel {
 
 bool Thread::Start(std::function<void()> func) {
+    if (FailThreadStartForTest()) return false;
     std::lock_guard<std::mutex> g(stateLock_);
     if (running_) return false;
     // A worker that has ended but was not waited for: its join returns at once.

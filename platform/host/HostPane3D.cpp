@@ -11,7 +11,9 @@ int HostPane3D::Release() {
 }
 
 void* HostPane3D::CastTo(const GUID& iid) {
-    return iid == IID_ViewPane3D ? static_cast<ViewPane3D*>(this) : nullptr;
+    if (iid == IID_ViewPane3D) return static_cast<ViewPane3D*>(this);
+    if (iid == IID_PaneGenCamera && genCamera_) return static_cast<PaneGenCamera*>(this);
+    return nullptr;
 }
 
 void HostPane3D::AddAnimClient(CamTransition* client) {

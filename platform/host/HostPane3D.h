@@ -1,6 +1,7 @@
 #pragma once
 // HostPane3D: the headless host's 3-D view pane. It carries the ViewPane interface, the cast
-// interface (answering IID_ViewPane3D with its 3-D interface) and ViewPane3D; it owns its camera and
+// interface (answering IID_ViewPane3D with its 3-D interface, IID_PaneGenCamera with its projecting
+// camera while one is set) and ViewPane3D; it owns its camera and
 // records what the library asks of it.
 //
 // Counted (count 0 after construction; Release at 0 deletes). It keeps the camera transitions given
@@ -13,11 +14,13 @@
 #include "framework/CamTransition.h"
 #include "framework/ViewPane.h"
 #include "platform/core/RefPtr.h"
+#include "platform/core/camera/GenCamera.h"
+#include "platform/core/camera/PaneGenCamera.h"
 #include "platform/core/camera/QCamera.h"
 
 namespace zel::host {
 
-class HostPane3D final : public ViewPane, public PaneCast, public ViewPane3D {
+class HostPane3D final : public ViewPane, public PaneCast, public ViewPane3D, public PaneGenCamera {
 public:
     explicit HostPane3D(int cmdId = 0) : cmdId_(cmdId) {}
 
@@ -42,6 +45,11 @@ public:
     void RemoveRenderable(ITRenderableBase*) override { Record("RemoveRenderable"); }
     void AddRenderable(ITRenderableBase*) override { Record("AddRenderable"); }
 
+    // --- PaneGenCamera (answered for IID_PaneGenCamera while a camera is set)
+    GenCamera* GetGenCamera() override { return genCamera_.get(); }
+    // Sets the projecting camera (counted; null clears it).
+    void SetGenCamera(GenCamera* camera) { genCamera_ = camera; }
+
     // --- what was received
     QCamera& Camera() { return camera_; }
     const std::vector<std::string>& Calls() const { return calls_; }
@@ -56,6 +64,7 @@ private:
     int cmdId_;
     int refs_ = 0;
     QCamera camera_;
+    refptr<GenCamera> genCamera_;
     std::vector<refptr<CamTransition>> clients_;
     std::vector<std::string> calls_;
 };
