@@ -5,7 +5,7 @@
 // A caller takes one face of the mesh at a time (the root face, SetRootFace), reads its corners as
 // vertex records (GetFace), computes new records on edges or inside the face (SetVert, the keyed
 // AddVert), and makes faces from records (AddFace, SetFace). Before making the children of a face
-// the caller marks it replaced (face flag 2, FACE_REMOVED) and appends it to `replaced`, so that its
+// the caller marks it replaced (FACE_REMOVED) and appends it to `replaced`, so that its
 // id is reused by a child and the face is expunged at Finish. A vertex made on an edge between two
 // vertices at a level is made once (the edge-vertex table), so neighbouring faces split along a
 // shared edge share it; likewise per-face texture-coordinate indices (the texture-index table).

@@ -3,7 +3,7 @@
 // into an item buffer (each pixel keeps its owning face and depth), and answers from it which face
 // and surface point lie under a window position (Pick), whether anything lies there (Exists), and
 // how many pixels each face owns (pixelCounts). `ComputeVisibility` uses one pass to mark faces
-// visible or hidden (face flag 4).
+// visible or hidden (FACE_HIDDEN).
 //
 // The image (the Snap base) has one 8-byte pixel per viewport pixel: an int32 owner, the index of
 // the owning face's entry in pixelCounts (the entry just past the last face is the dummy counter of
@@ -46,7 +46,8 @@ using RVFlags = QFlags<_RV_Enum, unsigned char>;
 
 // The surface-property flag of objects that are never back-face culled.
 inline constexpr uint32_t kNeverCullSurfFlag = 0x80000;
-// The face mask of the library's callers: face flags 1, 2 and 16 are neither drawn nor cut.
+// The face mask of the library's callers: FACE_AVOIDED, FACE_REMOVED and FACE_UNSELECTABLE are neither drawn
+// nor cut.
 inline constexpr int kPickFaceMask = 19;
 
 // What Pick found; every field is reset first.
@@ -117,8 +118,8 @@ private:
     TRect<int> viewport_;
 };
 
-// Marks every face of the cached objects visible (face flag 4 cleared) when it owns a pixel in one
-// render with face mask 19 (back faces culled when `cull`), hidden (flag 4 set) otherwise. The
+// Marks every face of the cached objects visible (FACE_HIDDEN cleared) when it owns a pixel in one
+// render with face mask 19 (back faces culled when `cull`), hidden (FACE_HIDDEN set) otherwise. The
 // caches must be validated for `camera`. Without camera or when the viewport clipped by `clip` is
 // empty nothing is drawn and the flags are left as they are. Answers what the render answered.
 bool ComputeVisibility(bool cull, const TRect<int>& clip, GenCamera* camera, aryptr<GenProjCache> caches);

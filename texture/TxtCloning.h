@@ -12,8 +12,9 @@ namespace zel {
 
 class DuTrans;
 
-// Gives the selected slots (flags 1, 2, 8; with 4 only selected textures) of every part a clone of
-// its texture, one clone per distinct texture: parts that shared a texture share its clone.
+// Gives the selected slots (TXTLIST_TEXTURE, TXTLIST_LIGHTMAP, TXTLIST_BUMPMAP; with TXTLIST_SELECTED only
+// selected textures) of every part a clone of its texture, one clone per distinct texture: parts that shared
+// a texture share its clone.
 void CloneTextures(aryptr<DuTrans*> objs, TxtListFlags flags);
 
 // Clones textures once each and keeps sources and clones alive until Flush.

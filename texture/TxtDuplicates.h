@@ -44,10 +44,10 @@ public:
     RemoveDuplicateTextures(const RemoveDuplicateTextures&) = delete;
     RemoveDuplicateTextures& operator=(const RemoveDuplicateTextures&) = delete;
 
-    // The canonical texture of `t` (null for null; with flag 4 an unselected texture as it is).
+    // The canonical texture of `t` (null for null; with TXTLIST_SELECTED an unselected texture as it is).
     TxtInfo* operator()(TxtInfo* t);
-    // Gives every part that has a texture its canonical texture (flag 1), light map (2) and bump
-    // map (8).
+    // Gives every part that has a texture its canonical texture (TXTLIST_TEXTURE), light map
+    // (TXTLIST_LIGHTMAP) and bump map (8).
     void operator()(aryptr<DuTrans*> objs);
     int ReplacedCount() const { return replaced_; }
 

@@ -20,7 +20,7 @@ namespace {
 
 // The value handed to GetPartSel by every caller.
 constexpr int kPartsArg = 2;
-// PartSel selectors: selected or touching a selected vertex; every face without flag 16.
+// PartSel selectors: selected or touching a selected vertex; every face without FACE_UNSELECTABLE.
 constexpr int kSelectedFaces = 4;
 constexpr int kUnflaggedFaces = 1;
 // The progressive history as an object property (CountObjs, DupTrans::DoCopy).

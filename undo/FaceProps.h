@@ -4,7 +4,7 @@
 //
 // Which faces: when some object of the list has a vertex or face selection, the faces of a part
 // that are selected or touch a selected vertex (PartSel selector 4), and objects without any
-// selection are left alone; when no object has a selection, every face without face flag 16
+// selection are left alone; when no object has a selection, every face without FACE_UNSELECTABLE
 // (selector 1). A part whose affected faces are all of its faces changes in place; otherwise the
 // affected faces move to a new part that has the old part's properties (less its "KST3 ID (Part)")
 // with the new values (the part is split). With a selection, objects carrying a progressive history

@@ -4,8 +4,8 @@
 // so that the selected faces of a part form one range.
 //
 // Face states, decided in this order (the flags of VertSel.h):
-//   0  not face flag 16, FACE_SELECTED
-//   1  not face flag 16, not FACE_SELECTED, ANY_VERT_SELECTED
+//   0  not FACE_UNSELECTABLE, FACE_SELECTED
+//   1  not FACE_UNSELECTABLE, not FACE_SELECTED, ANY_VERT_SELECTED
 //   2  none of face flag 16, FACE_SELECTED, ANY_VERT_SELECTED
 //   3  face flag 16
 // Selectors (CountFaces, GetFaces with a selector); n is the part's face count:

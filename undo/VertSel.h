@@ -5,7 +5,7 @@
 // (the value is a strength tools may use); 0, negative values and NaN do not. The weights are
 // either empty (nothing selected) or at least DuTriang::GetMaxVerts() long; validation empties
 // shorter arrays and arrays whose weights are all 0 or NaN. Faces are selected by the face flag
-// FACE_SELECTED; validation derives ANY_VERT_SELECTED, set on a face (without face flag 16) with a
+// FACE_SELECTED; validation derives ANY_VERT_SELECTED, set on a face (without FACE_UNSELECTABLE) with a
 // corner weight above 0.
 //
 // The selection lives in an aggregate of the object (VertSelImpl.h), made on first use by any

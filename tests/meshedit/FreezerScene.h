@@ -17,7 +17,7 @@
 
 namespace zel::test {
 
-// The face flag 2: replaced (not part of the live mesh).
+// FACE_REMOVED: replaced (not part of the live mesh).
 constexpr uint32_t kReplaced = FACE_REMOVED;
 
 // A texture that outlives every object of the tests.

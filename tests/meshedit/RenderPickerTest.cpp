@@ -413,7 +413,7 @@ TEST(RenderPickerTest, BackProjectionFindsThePointOnASlantedFace) {
 // ---- Visibility ------------------------------------------------------------------------------
 
 TEST(ComputeVisibilityTest, MarksHiddenAndVisibleFaces) {
-    // Face 0 far and covered by face 1; face 2 off to the side; face 3 carries flag 2.
+    // Face 0 far and covered by face 1; face 2 off to the side; face 3 carries FACE_REMOVED.
     Scene scene({{0, {{4, 4, 16}, {20, 4, 16}, {4, 20, 16}}},
                  {0, {{0, 0, 8}, {40, 0, 8}, {0, 40, 8}}},
                  {0, {{44, 44, 8}, {60, 44, 8}, {44, 60, 8}}},

@@ -157,7 +157,7 @@ struct ProjectedMesh {
         return f;
     }
     FPoint P(DuFace* f, int k) const { return points[triangles[f->id][k]]; }
-    // Splits f into two at the middle of its edge from corner 1 to corner 2 (flag 2 on f when asked).
+    // Splits f into two at the middle of its edge from corner 1 to corner 2 (FACE_REMOVED on f when asked).
     std::pair<DuFace*, DuFace*> Split2(TriangleTree3& tree, DuFace* f, bool markRemoved = true) {
         FPoint a = P(f, 0), b = P(f, 1), c = P(f, 2), m = (b + c) * 0.5f;
         DuFace* c0 = AddFace(a, b, m);
@@ -174,7 +174,7 @@ struct ProjectedMesh {
         f->flags |= FACE_REMOVED;
         tree.Add3Children(f, c0, c1, c2);
     }
-    // Faces without flag 2 whose triangle the segment crosses inside the box.
+    // Faces without FACE_REMOVED whose triangle the segment crosses inside the box.
     std::vector<DuFace*> BruteForce(FPoint a, FPoint b, const TPBBox<float>& box) const {
         std::vector<DuFace*> out;
         double t0, t1;
@@ -318,7 +318,7 @@ TEST(TriangleTree3Test, FaceSplitTwiceIsOfferedThroughAllFourChildrenUntilFolded
     TriangleTree3 tree;
     tree.Init(m.points, m.triangles, &m.mesh, TPBBox<float>(), 0);
     DuFace* big = m.byId[0];
-    // Left open by the interface: the replaced face need not carry flag 2; it is offered through its
+    // Left open by the interface: the replaced face need not carry FACE_REMOVED; it is offered through its
     // children all the same.
     auto first = m.Split2(tree, big, false);
     auto second = m.Split2(tree, big, false);

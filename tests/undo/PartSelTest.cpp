@@ -28,7 +28,7 @@ std::vector<int> Sorted(std::vector<int> v) {
 
 // The 2 x 2 grid with parts {0, 1, 2}: faces 0..3 in part 0, 4..7 in part 1, part 2 empty. In part
 // 0 face 0 is selected (state 0), face 2 touches the selected vertex 2 (state 1), face 3 is in state
-// 2 and face 1 carries flag 16 (state 3).
+// 2 and face 1 carries FACE_UNSELECTABLE (state 3).
 class PartSelTest : public ::testing::Test {
 protected:
     void SetUp() override {
