@@ -47,7 +47,7 @@ public:
     // The canonical texture of `t` (null for null; with TXTLIST_SELECTED an unselected texture as it is).
     TxtInfo* operator()(TxtInfo* t);
     // Gives every part that has a texture its canonical texture (TXTLIST_TEXTURE), light map
-    // (TXTLIST_LIGHTMAP) and bump map (8).
+    // (TXTLIST_LIGHTMAP) and bump map (TXTLIST_BUMPMAP).
     void operator()(aryptr<DuTrans*> objs);
     int ReplacedCount() const { return replaced_; }
 
