@@ -13,6 +13,7 @@
 #include "simplify/GenMultiresWithProgress.h"
 #include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/QuadricMethod.h"
+#include "tests/simplify/RecordingExe.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/TestSwitches.h"
 
@@ -300,32 +301,6 @@ TEST(MultiresGenerate, ProgressAlsoComesEveryHalfSecond) {
     EXPECT_EQ(int(r.seen.size()), collapses + 1); // one per collapse, then the final one
 }
 
-// A host executable whose progress objects record their values.
-struct FakeExe : IOrvExe {
-    struct Progress : IProgress {
-        FakeExe* exe;
-        int refs = 0;
-        explicit Progress(FakeExe* e) : exe(e) {}
-        int AddRef() override { return ++refs; }
-        int Release() override {
-            int n = --refs;
-            if (n == 0) {
-                exe->released++;
-                delete this;
-            }
-            return n;
-        }
-        void SetValue(float v) override { exe->values.push_back(v); }
-        void SetText(const char*) override {}
-    };
-    std::vector<float> values;
-    int released = 0;
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    temp_refptr<IProgress> CreateProgress() override { return temp_refptr<IProgress>(new Progress(this)); }
-    void WaitCursor(int) override {}
-};
-
 TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
     auto a = testmesh::Grid(4, 4), b = testmesh::Grid(3, 3), c = testmesh::Torus(6, 4);
     {
@@ -333,7 +308,7 @@ TEST(ListGeneration, SimplifiesTheObjectsWithoutHistoryWithOneProgressObject) {
         first->Generate(b.get(), nullptr);
     }
     VirtHistory* bHistory = b->GetHistory();
-    FakeExe exe;
+    testmesh::RecordingExe exe;
     IOrvExe* before = GetOrvExe();
     SetOrvExe(&exe);
     test::ScopedTestClock clock(100.0); // the clock stands still: only the first report reaches the host
@@ -377,7 +352,7 @@ TEST(ListGeneration, AGeneratorStoppedByAnExceptionIsReleased) {
 }
 
 TEST(ListGeneration, TheReporterMapsIntoItsShareAndDropsReportsWithinAFiftiethOfASecond) {
-    FakeExe exe;
+    testmesh::RecordingExe exe;
     IOrvExe* before = GetOrvExe();
     SetOrvExe(&exe);
     test::ScopedTestClock clock(10.0);
