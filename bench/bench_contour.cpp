@@ -2,21 +2,24 @@
 // stroke of 200 segments drawn across the whole view, cut by InsertContour3 as the contour worker
 // prepares it, beside CGAL cutting the same mesh along the plane of that stroke.
 //
-// Our cut runs three ways:
+// Our cut runs four ways:
 // - "Plain": no visibility, no back-projection (every face the stroke crosses on screen is cut, new
 //   vertices placed by the projected edge parameter);
+// - "Primed": Plain, with the triangle tree first refined along all segments (PrimeSegment), so that
+//   the tree's lazy refinement and the cutting itself are timed apart;
 // - "BackProjected": no visibility, the camera's back-projection places the new vertices;
 // - "Visible": one visibility render (back faces culled) marks the hidden faces, which the cut then
 //   avoids, and the back-projection places the new vertices.
-// Timed apart: the preparation (projection cache, visibility, triangle tree), the 200 segments and
-// Finish. The manual time of a run is segments + Finish, the cut itself.
+// Timed apart: the preparation (projection cache, visibility, triangle tree), the priming, the 200
+// segments and Finish. The manual time of a run is priming + segments + Finish, the cut itself.
 //
 // CGAL: Polygon_mesh_processing::split with the plane through the eye and the stroke (the stroke runs
 // past the mesh at both ends, so both cut the whole intersection of the plane with the mesh).
 //
-// Checked and printed per run: the faces added, the new edge length (ours: the edges between two
-// vertices the cut made; CGAL: half its border after the split) and, for ours, the largest distance
-// of a made vertex from the plane. A table after the runs sets them side by side.
+// Checked and printed per run: the faces added, the new edge length (ours: see CutLength; CGAL: half
+// its border after the split) and, for ours, the corners the cut ran through and the largest distance
+// of a made vertex from the plane. The cut mesh must pass its invariant. A table after the runs sets
+// them side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -63,8 +66,8 @@ constexpr float kStrokeStartShare = 0.42f, kStrokeEndShare = 0.55f;
 constexpr float kToleranceShare = 0.1f;
 constexpr int kIterations = 3;
 
-enum Mode { kPlain = 0, kBackProjected = 1, kVisible = 2, kCgal = 3 };
-const char* const kModeNames[] = {"Plain", "BackProjected", "Visible", "CGAL"};
+enum Mode { kPlain = 0, kPrimed = 1, kBackProjected = 2, kVisible = 3, kCgal = 4 };
+const char* const kModeNames[] = {"Plain", "Primed", "BackProjected", "Visible", "CGAL"};
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -137,9 +140,10 @@ FPoint StrokePoint(const Scene& s, int i) {
 // ---- What a run made ---------------------------------------------------------------------------
 
 struct Outcome {
-    double prepare = 0.0, segments = 0.0, finish = 0.0; // seconds, summed over iterations
+    double prepare = 0.0, prime = 0.0, segments = 0.0, finish = 0.0; // seconds, summed over iterations
     int runs = 0;
     long facesAdded = 0;
+    int corners = 0; // old vertices on the cut
     double cutLength = 0.0;
     double maxPlaneDistance = 0.0;
 };
@@ -155,7 +159,9 @@ std::map<std::pair<int, int>, Outcome>& Outcomes() {
 // projection lies within `tol` of the stroke's line (the cut may run through such a corner). The
 // side test keeps out the edges of slivers along the cut and of faces the cut passed by, which
 // also join two vertices on the cut.
-double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& camera, float tol) {
+// `corners` counts the old vertices on the counted edges.
+double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& camera, float tol,
+                 int& corners) {
     const FPoint d = s.strokeTo - s.strokeFrom;
     const double len = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
     std::vector<char> onCut(std::size_t(obj.verts.Count()), 0);
@@ -178,6 +184,7 @@ double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& 
                0.0;
     };
     double total = 0.0;
+    std::vector<char> counted(std::size_t(firstNew), 0);
     for (DuFace* f = obj.GetFaceList(); f; f = f->next) {
         if (f->flags & FACE_REMOVED) continue;
         for (int k = 0; k < 3; ++k) {
@@ -186,12 +193,15 @@ double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& 
             if (g < f || sideOf(f) == sideOf(g)) continue; // each edge once, from its lower face
             const int a = f->v[Next3(k)]->id, b = f->v[Prev3(k)]->id;
             if (!onCut[std::size_t(a)] || !onCut[std::size_t(b)]) continue;
+            for (int id : {a, b})
+                if (id < firstNew) counted[std::size_t(id)] = 1;
             const FVector& p = obj.verts[a];
             const FVector& q = obj.verts[b];
             const double dx = double(p.x) - q.x, dy = double(p.y) - q.y, dz = double(p.z) - q.z;
             total += std::sqrt(dx * dx + dy * dy + dz * dz);
         }
     }
+    corners = int(std::count(counted.begin(), counted.end(), 1));
     return total;
 }
 
@@ -218,7 +228,7 @@ void BM_ContourCut(benchmark::State& state) {
     const Mode mode = Mode(state.range(1));
     Scene& s = GetScene(triangles);
     const bool visible = mode == kVisible;
-    PerspCamera camera(CameraParams(mode != kPlain));
+    PerspCamera camera(CameraParams(mode == kBackProjected || mode == kVisible));
     Outcome& out = Outcomes()[{triangles, mode}];
     out = Outcome();
     for (auto _ : state) {
@@ -253,19 +263,24 @@ void BM_ContourCut(benchmark::State& state) {
             for (DuFace* f = obj->GetFaceList(); f; f = f->next)
                 if (f->flags & FACE_HIDDEN) f->flags |= flag;
         const Clock::time_point t1 = Clock::now();
+        if (mode == kPrimed)
+            for (int i = 0; i < kSegments; ++i)
+                ins->PrimeSegment(StrokePoint(s, i), StrokePoint(s, i + 1));
+        const Clock::time_point t2 = Clock::now();
         for (int i = 0; i < kSegments; ++i)
             ins->InsertSegment(StrokePoint(s, i), StrokePoint(s, i + 1));
-        const Clock::time_point t2 = Clock::now();
-        ins->Finish(false);
         const Clock::time_point t3 = Clock::now();
-        state.SetIterationTime(Seconds(t1, t3));
+        ins->Finish(false);
+        const Clock::time_point t4 = Clock::now();
+        state.SetIterationTime(Seconds(t1, t4));
 
         out.prepare += Seconds(t0, t1);
-        out.segments += Seconds(t1, t2);
-        out.finish += Seconds(t2, t3);
+        out.prime += Seconds(t1, t2);
+        out.segments += Seconds(t2, t3);
+        out.finish += Seconds(t3, t4);
         ++out.runs;
         out.facesAdded = obj->GetNumFaces() - facesBefore;
-        out.cutLength = CutLength(*obj, firstNew, s, camera, tol);
+        out.cutLength = CutLength(*obj, firstNew, s, camera, tol, out.corners);
         out.maxPlaneDistance = 0.0;
         for (int id = firstNew; id < obj->verts.Count(); ++id)
             out.maxPlaneDistance = std::max(out.maxPlaneDistance, s.PlaneDistance(obj->verts[id]));
@@ -275,12 +290,14 @@ void BM_ContourCut(benchmark::State& state) {
     }
     const double n = std::max(out.runs, 1);
     state.counters["prepare_ms"] = out.prepare / n * 1e3;
+    state.counters["prime_ms"] = out.prime / n * 1e3;
     state.counters["segments_ms"] = out.segments / n * 1e3;
     state.counters["per_segment_us"] = out.segments / n / kSegments * 1e6;
     state.counters["finish_ms"] = out.finish / n * 1e3;
     state.counters["faces_added"] = double(out.facesAdded);
     state.counters["cut_length"] = out.cutLength;
     state.counters["max_plane_dist"] = out.maxPlaneDistance;
+    state.counters["corners"] = out.corners;
 }
 
 // ---- CGAL --------------------------------------------------------------------------------------
@@ -314,7 +331,7 @@ constexpr int kSizes[] = {100000, 300000, 1000000};
 
 void OurArgs(benchmark::internal::Benchmark* b) {
     for (int n : kSizes)
-        for (int m : {kPlain, kBackProjected, kVisible})
+        for (int m : {kPlain, kPrimed, kBackProjected, kVisible})
             b->Args({n, m});
 }
 
@@ -339,35 +356,37 @@ BENCHMARK(BM_CgalSplit)
 // ---- The table ---------------------------------------------------------------------------------
 
 void PrintTable() {
-    std::printf("\n%-8s %-14s %10s %10s %12s %10s %10s %8s %11s %9s %11s\n", "tris", "cut", "prepare",
-                "segments", "per segment", "finish", "cut total", "faces+", "new length", "vs CGAL",
-                "plane dist");
-    std::printf("%-8s %-14s %10s %10s %12s %10s %10s %8s %11s %9s %11s\n", "", "", "ms", "ms", "us", "ms",
-                "ms", "", "", "", "max");
+    const char* const head = "%-8s %-14s %8s %8s %9s %9s %8s %9s %9s %7s %10s %9s %7s %9s\n";
+    std::printf("\n");
+    std::printf(head, "tris", "run", "prepare", "prime", "segments", "per seg", "finish", "cut", "all",
+                "faces+", "length", "vs CGAL", "corners", "plane");
+    std::printf(head, "", "", "ms", "ms", "ms", "us", "ms", "ms", "ms", "", "", "", "", "dist max");
     for (int n : kSizes) {
         const auto cg = Outcomes().find({n, kCgal});
         const double cgalLength = cg != Outcomes().end() ? cg->second.cutLength : 0.0;
-        for (int m : {kPlain, kBackProjected, kVisible, kCgal}) {
+        for (int m : {kPlain, kPrimed, kBackProjected, kVisible, kCgal}) {
             const auto it = Outcomes().find({n, m});
             if (it == Outcomes().end() || it->second.runs == 0) continue;
             const Outcome& o = it->second;
             const double r = o.runs;
-            const double total = (o.segments + o.finish) / r * 1e3;
+            const double cut = (o.prime + o.segments + o.finish) / r * 1e3;
             char versus[32] = "";
             if (cgalLength > 0.0)
                 std::snprintf(versus, sizeof versus, "%+.3f%%", (o.cutLength / cgalLength - 1.0) * 100.0);
-            char dist[32] = "";
-            if (m != kCgal) std::snprintf(dist, sizeof dist, "%.2e", o.maxPlaneDistance);
-            std::printf("%-8d %-14s %10.2f %10.2f %12.2f %10.2f %10.2f %8ld %11.5f %9s %11s\n", n,
-                        kModeNames[m], o.prepare / r * 1e3, o.segments / r * 1e3,
-                        o.segments / r / kSegments * 1e6, o.finish / r * 1e3, total, o.facesAdded,
-                        o.cutLength, versus, dist);
+            char corners[16] = "", dist[32] = "";
+            if (m != kCgal) {
+                std::snprintf(corners, sizeof corners, "%d", o.corners);
+                std::snprintf(dist, sizeof dist, "%.2e", o.maxPlaneDistance);
+            }
+            std::printf("%-8d %-14s %8.2f %8.2f %9.2f %9.2f %8.2f %9.2f %9.2f %7ld %10.5f %9s %7s %9s\n", n,
+                        kModeNames[m], o.prepare / r * 1e3, o.prime / r * 1e3, o.segments / r * 1e3,
+                        o.segments / r / kSegments * 1e6, o.finish / r * 1e3, cut, o.prepare / r * 1e3 + cut,
+                        o.facesAdded, o.cutLength, versus, corners, dist);
         }
     }
-    std::printf(
-        "CGAL: split by the plane, timed alone (its per segment = split / %d). Visible cuts only the\n"
-        "faces seen, so its length is a part of the plane's.\n",
-        kSegments);
+    std::printf("cut = prime + segments + finish; all = prepare + cut. CGAL: the split alone (its per seg =\n"
+                "split / %d). Visible cuts only the faces seen: its length is that part of the plane's.\n",
+                kSegments);
 }
 
 } // namespace
