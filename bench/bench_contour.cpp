@@ -17,9 +17,10 @@
 // past the mesh at both ends, so both cut the whole intersection of the plane with the mesh).
 //
 // Checked and printed per run: the faces added, the new edge length (ours: see CutLength; CGAL: half
-// its border after the split) and, for ours, the corners the cut ran through and the largest distance
-// of a made vertex from the plane. The cut mesh must pass its invariant. A table after the runs sets
-// them side by side.
+// its border after the split) and, for ours, the corners the cut ran through, the ends of the cut
+// curve (vertices on fewer or more than two of its edges: 0 when it closes into loops, as it must
+// without visibility) and the largest distance of a made vertex from the plane. The cut mesh must pass its
+// invariant. A table after the runs sets them side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +145,7 @@ struct Outcome {
     int runs = 0;
     long facesAdded = 0;
     int corners = 0; // old vertices on the cut
+    int ends = 0;    // vertices of the cut on other than two of its edges
     double cutLength = 0.0;
     double maxPlaneDistance = 0.0;
 };
@@ -159,9 +161,9 @@ std::map<std::pair<int, int>, Outcome>& Outcomes() {
 // projection lies within `tol` of the stroke's line (the cut may run through such a corner). The
 // side test keeps out the edges of slivers along the cut and of faces the cut passed by, which
 // also join two vertices on the cut.
-// `corners` counts the old vertices on the counted edges.
+// `corners` counts the old vertices on the counted edges, `ends` the vertices on one or more than two.
 double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& camera, float tol,
-                 int& corners) {
+                 int& corners, int& ends) {
     const FPoint d = s.strokeTo - s.strokeFrom;
     const double len = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
     std::vector<char> onCut(std::size_t(obj.verts.Count()), 0);
@@ -184,7 +186,7 @@ double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& 
                0.0;
     };
     double total = 0.0;
-    std::vector<char> counted(std::size_t(firstNew), 0);
+    std::vector<int> degree(onCut.size(), 0);
     for (DuFace* f = obj.GetFaceList(); f; f = f->next) {
         if (f->flags & FACE_REMOVED) continue;
         for (int k = 0; k < 3; ++k) {
@@ -193,15 +195,19 @@ double CutLength(DuTrans& obj, int firstNew, const Scene& s, const PerspCamera& 
             if (g < f || sideOf(f) == sideOf(g)) continue; // each edge once, from its lower face
             const int a = f->v[Next3(k)]->id, b = f->v[Prev3(k)]->id;
             if (!onCut[std::size_t(a)] || !onCut[std::size_t(b)]) continue;
-            for (int id : {a, b})
-                if (id < firstNew) counted[std::size_t(id)] = 1;
+            ++degree[std::size_t(a)];
+            ++degree[std::size_t(b)];
             const FVector& p = obj.verts[a];
             const FVector& q = obj.verts[b];
             const double dx = double(p.x) - q.x, dy = double(p.y) - q.y, dz = double(p.z) - q.z;
             total += std::sqrt(dx * dx + dy * dy + dz * dz);
         }
     }
-    corners = int(std::count(counted.begin(), counted.end(), 1));
+    corners = ends = 0;
+    for (std::size_t id = 0; id < degree.size(); ++id) {
+        if (degree[id] > 0 && int(id) < firstNew) ++corners;
+        if (degree[id] > 0 && degree[id] != 2) ++ends;
+    }
     return total;
 }
 
@@ -280,7 +286,7 @@ void BM_ContourCut(benchmark::State& state) {
         out.finish += Seconds(t3, t4);
         ++out.runs;
         out.facesAdded = obj->GetNumFaces() - facesBefore;
-        out.cutLength = CutLength(*obj, firstNew, s, camera, tol, out.corners);
+        out.cutLength = CutLength(*obj, firstNew, s, camera, tol, out.corners, out.ends);
         out.maxPlaneDistance = 0.0;
         for (int id = firstNew; id < obj->verts.Count(); ++id)
             out.maxPlaneDistance = std::max(out.maxPlaneDistance, s.PlaneDistance(obj->verts[id]));
@@ -298,6 +304,7 @@ void BM_ContourCut(benchmark::State& state) {
     state.counters["cut_length"] = out.cutLength;
     state.counters["max_plane_dist"] = out.maxPlaneDistance;
     state.counters["corners"] = out.corners;
+    state.counters["ends"] = out.ends;
 }
 
 // ---- CGAL --------------------------------------------------------------------------------------
@@ -356,11 +363,11 @@ BENCHMARK(BM_CgalSplit)
 // ---- The table ---------------------------------------------------------------------------------
 
 void PrintTable() {
-    const char* const head = "%-8s %-14s %8s %8s %9s %9s %8s %9s %9s %7s %10s %9s %7s %9s\n";
+    const char* const head = "%-8s %-14s %8s %8s %9s %9s %8s %9s %9s %7s %10s %9s %7s %5s %9s\n";
     std::printf("\n");
     std::printf(head, "tris", "run", "prepare", "prime", "segments", "per seg", "finish", "cut", "all",
-                "faces+", "length", "vs CGAL", "corners", "plane");
-    std::printf(head, "", "", "ms", "ms", "ms", "us", "ms", "ms", "ms", "", "", "", "", "dist max");
+                "faces+", "length", "vs CGAL", "corners", "ends", "plane");
+    std::printf(head, "", "", "ms", "ms", "ms", "us", "ms", "ms", "ms", "", "", "", "", "", "dist max");
     for (int n : kSizes) {
         const auto cg = Outcomes().find({n, kCgal});
         const double cgalLength = cg != Outcomes().end() ? cg->second.cutLength : 0.0;
@@ -373,15 +380,16 @@ void PrintTable() {
             char versus[32] = "";
             if (cgalLength > 0.0)
                 std::snprintf(versus, sizeof versus, "%+.3f%%", (o.cutLength / cgalLength - 1.0) * 100.0);
-            char corners[16] = "", dist[32] = "";
+            char corners[16] = "", ends[16] = "", dist[32] = "";
             if (m != kCgal) {
                 std::snprintf(corners, sizeof corners, "%d", o.corners);
+                std::snprintf(ends, sizeof ends, "%d", o.ends);
                 std::snprintf(dist, sizeof dist, "%.2e", o.maxPlaneDistance);
             }
-            std::printf("%-8d %-14s %8.2f %8.2f %9.2f %9.2f %8.2f %9.2f %9.2f %7ld %10.5f %9s %7s %9s\n", n,
-                        kModeNames[m], o.prepare / r * 1e3, o.prime / r * 1e3, o.segments / r * 1e3,
+            std::printf("%-8d %-14s %8.2f %8.2f %9.2f %9.2f %8.2f %9.2f %9.2f %7ld %10.5f %9s %7s %5s %9s\n",
+                        n, kModeNames[m], o.prepare / r * 1e3, o.prime / r * 1e3, o.segments / r * 1e3,
                         o.segments / r / kSegments * 1e6, o.finish / r * 1e3, cut, o.prepare / r * 1e3 + cut,
-                        o.facesAdded, o.cutLength, versus, corners, dist);
+                        o.facesAdded, o.cutLength, versus, corners, ends, dist);
         }
     }
     std::printf("cut = prime + segments + finish; all = prepare + cut. CGAL: the split alone (its per seg =\n"
