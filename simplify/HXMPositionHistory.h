@@ -58,6 +58,9 @@ public:
     void AddPositionRecord(const PositionRecord& r) { records_.Add(r); }
     // Reverses the records into history order and switches the tag to 'hxmq'.
     void SetHistoryOrdered();
+    // Takes records already in history order (read from a file) in place of the ones held and
+    // switches the tag to 'hxmq'.
+    void SetHistoryOrderedRecords(TAry<PositionRecord>&& records);
     bool HistoryOrderedQ() const { return historyOrdered_; }
     aryptr<const PositionRecord> Records() const { return records_.View(); }
 
