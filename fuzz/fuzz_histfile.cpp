@@ -1,6 +1,7 @@
 // The history-file reader with every plug factory of the library registered (the library's
 // start-up chain ran). A file either fails with ErrorX or is read whole; then writing the objects
-// again and reading that file must succeed and give the same number of objects and history steps.
+// again and reading that file must succeed and give the same number of objects, history steps and
+// history types (a position history stays one).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -41,6 +42,10 @@ int Steps(DuTrans* o) {
     return o->GetHistory() ? o->GetHistory()->GetMaxPos() : 0;
 }
 
+uint32_t Type(DuTrans* o) {
+    return o->GetHistory() ? o->GetHistory()->GetHistoryType() : 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -69,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (second.list.Count() != first.list.Count()) Mismatch();
     for (int i = 0; i < first.list.Count(); i++)
-        if (Steps(first.list[i]) != Steps(second.list[i]) ||
+        if (Steps(first.list[i]) != Steps(second.list[i]) || Type(first.list[i]) != Type(second.list[i]) ||
             first.list[i]->GetNumFaces() != second.list[i]->GetNumFaces())
             Mismatch();
     return 0;

@@ -97,4 +97,9 @@ void HXMPositionHistory::SetHistoryOrdered() {
     historyOrdered_ = true;
 }
 
+void HXMPositionHistory::SetHistoryOrderedRecords(TAry<PositionRecord>&& records) {
+    records_ = std::move(records);
+    historyOrdered_ = true;
+}
+
 } // namespace zel

@@ -9,7 +9,8 @@
 //
 // While the simplifying method fills it the records are in removal order and the type tag is 'hxmh'
 // (so the history writer adopts it); once the method has finished, the records are in history order
-// (record i belongs to refinement step i) and the tag is 'hxmq'.
+// (record i belongs to refinement step i) and the tag is 'hxmq' (kHXMPositionHistoryType, declared
+// beside kHXMHistoryType).
 //
 // Ownership: as every HXMHistory (normally the mesh owns it); records refer to vertices of the
 // history's object, never owned. Not thread-safe.
@@ -21,9 +22,6 @@
 #include <cstdint>
 
 namespace zel {
-
-// The tag of a position history whose records are in history order: 'hxmh' + 9.
-constexpr uint32_t kHXMPositionHistoryType = kHXMHistoryType + 9;
 
 // The position a vertex had before the collapse whose record this is, and that vertex.
 struct PositionRecord {
@@ -60,6 +58,9 @@ public:
     void AddPositionRecord(const PositionRecord& r) { records_.Add(r); }
     // Reverses the records into history order and switches the tag to 'hxmq'.
     void SetHistoryOrdered();
+    // Takes records already in history order (read from a file) in place of the ones held and
+    // switches the tag to 'hxmq'.
+    void SetHistoryOrderedRecords(TAry<PositionRecord>&& records);
     bool HistoryOrderedQ() const { return historyOrdered_; }
     aryptr<const PositionRecord> Records() const { return records_.View(); }
 

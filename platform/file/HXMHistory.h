@@ -50,9 +50,14 @@ struct HXMHistoryResInfo {
     int reserved = 0;
 };
 
-// The four-character type tag 'hxmh', spelled out so that it does not depend on byte order.
+// The four-character type tags, first character in the most significant byte (FORMAT.md), spelled
+// out so that they do not depend on byte order. 'hxmh': a plain history.
 constexpr uint32_t kHXMHistoryType =
     (uint32_t('h') << 24) | (uint32_t('x') << 16) | (uint32_t('m') << 8) | uint32_t('h');
+// 'hxmq' = 'hxmh' + 9: a history that also keeps a vertex position per record, in history order.
+constexpr uint32_t kHXMPositionHistoryType =
+    (uint32_t('h') << 24) | (uint32_t('x') << 16) | (uint32_t('m') << 8) | uint32_t('q');
+static_assert(kHXMPositionHistoryType == kHXMHistoryType + 9);
 
 class HXMHistory : public VirtHistory {
 public:

@@ -5,12 +5,14 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/file/HXMHistory.h"
+#include "platform/file/HXMHistoryKinds.h"
 #include "platform/file/HistFileFormat.h"
 #include "platform/file/HistFilePlug.h"
 #include "platform/file/TransformStream.h"
 
-#include <climits>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,19 +25,23 @@ namespace {
 constexpr TextureType kPartSlots[3] = {TXT_TEXTURE, TXT_LIGHTMAP, TXT_BUMPMAP};
 constexpr uint64_t kMinObjectBits = 32 + 8 * 32 + 5 * 32 + 6 * 32; // name, transform, counts, tables
 
-[[noreturn]] void Bad(const char* what) {
-    throw ErrorX(std::string("Bad history file: ") + what);
-}
-
-// A count read from the file, checked against the data left before anything is sized by it.
-int Count(BitStream& s, uint64_t bitsEach, const char* what) {
-    uint32_t n = s.Get32();
-    if (n > uint32_t(INT_MAX) || (n && !s.Underflow(size_t(uint64_t(n) * bitsEach)))) Bad(what);
-    return int(n);
-}
-
 void SkipToByte(BitStream& s) {
     if (int pad = int(s.GetBitPos() & 7)) s.GetBits(8 - pad);
+}
+
+// A type tag for a message: its four characters when they are printable, else its hex value.
+std::string TagText(uint32_t tag) {
+    std::string chars;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((tag >> shift) & 0xFF);
+        if (c < ' ' || c > '~') {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(tag));
+            return hex;
+        }
+        chars += c;
+    }
+    return "'" + chars + "'";
 }
 
 TxtInfo* ReadTexture(BitStream& s, uint32_t version) {
@@ -50,7 +56,7 @@ TxtInfo* ReadTexture(BitStream& s, uint32_t version) {
     t->params.flag1 = s.GetSig32();
     t->params.flag2 = s.GetSig32();
     t->params.defaultFormat = s.GetString();
-    if (version >= kVersion) {
+    if (version >= kVersionColours) {
         uint32_t w = s.Get32(), h = s.Get32(), bpp = s.Get32();
         if (w || h || bpp) {
             if (!w || !h || bpp < uint32_t(kMinBytesPerPixel) || bpp > uint32_t(kMaxBytesPerPixel) ||
@@ -94,8 +100,8 @@ struct ObjectReader {
         CTransform t;
         s >> t;
         obj->SetTransform(t);
-        V = Count(s, kVertBits, "vertex count beyond the data");
-        F = Count(s, kFaceBits, "face count beyond the data");
+        V = ReadCount(s, kVertBits, "vertex count beyond the data");
+        F = ReadCount(s, kFaceBits, "face count beyond the data");
         liveV = int(s.Get32());
         liveF = int(s.Get32());
         pos = int(s.Get32());
@@ -133,10 +139,11 @@ struct ObjectReader {
     }
 
     void Parts(aryptr<TxtInfo* const> textures) {
-        int P = Count(s, kPartBits + (version < kVersion ? kPartNameBits : 0), "part count beyond the data");
+        int P = ReadCount(s, kPartBits + (version < kVersionColours ? kPartNameBits : 0),
+                          "part count beyond the data");
         for (int i = 0; i < P; i++) {
             ObjPart& part = obj->parts.AddPart();
-            if (version < kVersion) part.name = s.GetString();
+            if (version < kVersionColours) part.name = s.GetString();
             for (TextureType slot : kPartSlots) {
                 const int64_t id = int64_t(s.GetSig32()) - 1; // the smallest word must not overflow
                 if (id < -1 || id >= textures.Count()) Bad("a texture id out of range");
@@ -160,7 +167,7 @@ struct ObjectReader {
     }
 
     void Coords() {
-        int T = Count(s, kTexCoordBits, "texture coordinate count beyond the data");
+        int T = ReadCount(s, kTexCoordBits, "texture coordinate count beyond the data");
         obj->tcoords.SetCount(T);
         for (int i = 0; i < T; i++) {
             float x = s.GetFloat();
@@ -198,7 +205,7 @@ struct ObjectReader {
     }
 
     void ColoursAndNormals() {
-        if (version < kVersion) return;
+        if (version < kVersionColours) return;
         auto vec = [&] { return GetVector(s); };
         ByPlace(obj->vertColors, V, kVectorBits, "vertex colours beyond the data", vec);
         ByPlace(obj->faceColors, F, kVectorBits, "face colours beyond the data", vec);
@@ -206,7 +213,7 @@ struct ObjectReader {
         ns.angle = s.GetFloat();
         ns.second = s.GetFloat();
         ByPlace(ns.smoothIds, F, kWordBits, "smoothing groups beyond the data", [&] { return s.Get32(); });
-        int N = Count(s, kVectorBits, "normal count beyond the data");
+        int N = ReadCount(s, kVectorBits, "normal count beyond the data");
         ns.normals.SetCount(N);
         for (int i = 0; i < N; i++)
             ns.normals[i] = GetVector(s);
@@ -221,16 +228,22 @@ struct ObjectReader {
     }
 
     void History() {
-        int R = Count(s, kWordBits, "record count beyond the data");
+        const uint32_t tag = version >= kVersionHistoryType ? s.Get32() : kHXMHistoryType;
+        std::optional<HXMHistoryKind> kind;
+        if (tag != kHXMHistoryType && !(kind = FindHXMHistoryKind(tag)))
+            Bad(("a history of unknown type " + TagText(tag)).c_str());
+        int R = ReadCount(s, kWordBits, "record count beyond the data");
         if (R == 0) {
+            if (kind) Bad("a history type without records");
             if (liveV != V || liveF != F || pos != 0) Bad("hidden faces without a history");
             return;
         }
-        auto h = std::make_unique<HXMHistory>(obj.get());
+        std::unique_ptr<HXMHistory> h(kind ? kind->make(obj.get()) : new HXMHistory(obj.get()));
+        if (!h) Bad("a history type that makes no history");
         h->Reserve(R, 0);
         std::vector<HXMWord> words;
         for (int r = 0; r < R; r++) {
-            int n = Count(s, kWordBits, "record length beyond the data");
+            int n = ReadCount(s, kWordBits, "record length beyond the data");
             words.resize(size_t(n));
             for (int i = 0; i < n; i++)
                 words[size_t(i)] = HXMIntWord(s.GetSig32());
@@ -252,8 +265,21 @@ struct ObjectReader {
         HXMHistoryResInfo info{liveV, liveF, V, F, R, 0};
         h->SetReadyFlag(true);
         h->SetHiddenData(info, liveF < F ? faces + liveF : nullptr, liveV < V ? verts + liveV : nullptr, 0);
+        if (kind) KindData(*kind, *h, R);
         obj->SetHistory(h.release(), true);
         if (pos > R) Bad("a position beyond the history");
+    }
+
+    // The frame of the kind's own data: byte-aligned, a byte count, the bytes, read whole.
+    void KindData(const HXMHistoryKind& kind, HXMHistory& h, int records) {
+        SkipToByte(s);
+        const int bytes = ReadCount(s, kByteBits, "history data length beyond the data");
+        const size_t start = s.GetBitPos();
+        BitStream ks(s.GetData() + start / 8, size_t(bytes));
+        HXMHistoryReadData data(ks, verts, V, records);
+        kind.read(h, data);
+        if ((ks.GetBitPos() + kByteBits - 1) / kByteBits != size_t(bytes)) Bad("history data left unread");
+        s.SetBitPos(start + size_t(bytes) * kByteBits);
     }
 
     void Check() {
@@ -270,14 +296,14 @@ struct ObjectReader {
         filePlug.SetPlaces(V, byPlace);
         for (HXMPlugFactory* f : factories)
             f->CreateReadPlug(&filePlug, obj.get());
-        int n = Count(s, 8 + 32, "plug count beyond the data");
+        int n = ReadCount(s, 8 + 32, "plug count beyond the data");
         HXMHeaderInfo info{V, F};
         TAry<HXMIPlug*> read; // plugs that met their data, in file order
         for (int i = 0; i < n; i++) {
             SkipToByte(s);
             cstring tag;
             ReadString(s, tag, 0);
-            int bytes = Count(s, 8, "plug length beyond the data");
+            int bytes = ReadCount(s, 8, "plug length beyond the data");
             size_t start = s.GetBitPos();
             HXMIPlug* plug = filePlug.Plugs().Find(tag.view());
             if (plug) {
@@ -321,13 +347,13 @@ void QBIHistFile::ReadAll(PtrTAry<DuTrans>& out) {
     BitStream& s = *stream_;
     if (s.Get32() != kMagic) Bad("not a history file");
     uint32_t version = s.Get32();
-    if (version != kVersion && version != kVersionNoColours) Bad("unsupported version");
+    if (version < kVersionNoColours || version > kVersion) Bad("unsupported version");
     textures_.Free();
-    int T =
-        Count(s, kTextureBits + (version >= kVersion ? kImageSizeBits : 0), "texture count beyond the data");
+    int T = ReadCount(s, kTextureBits + (version >= kVersionColours ? kImageSizeBits : 0),
+                      "texture count beyond the data");
     for (int i = 0; i < T; i++)
         textures_.Add(ReadTexture(s, version));
-    int N = Count(s, kMinObjectBits, "object count beyond the data");
+    int N = ReadCount(s, kMinObjectBits, "object count beyond the data");
     std::vector<std::unique_ptr<DuTrans>> objs;
     for (int i = 0; i < N; i++) {
         ObjectReader r{s, version};

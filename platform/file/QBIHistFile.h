@@ -1,6 +1,7 @@
 #pragma once
 // QBIHistFile: reads a history file (FORMAT.md) as new objects, with their histories at the
-// written positions and their plugs read back through the added plug factories.
+// written positions and their plugs read back through the added plug factories. A history comes back
+// as the class of its type tag's kind (HXMHistoryKinds.h); a tag without a registered kind is refused.
 //
 // Set-up: ResetPlugFactories drops the factories added before; SkipUnknownPlugs(true) lets plugs
 // without a factory of their tag be skipped (otherwise they raise ErrorX); AddHXMPlugFactory adds a

@@ -5,11 +5,13 @@
 #include "platform/core/ErrorX.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "platform/file/HXMHistory.h"
+#include "platform/file/HXMHistoryKinds.h"
 #include "platform/file/HistFileFormat.h"
 #include "platform/file/HistFilePlug.h"
 #include "platform/file/TransformStream.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,12 @@ void WriteObject(BitStream& s, DuTrans* obj, QBOHXMPlug& filePlug, const QBOHist
     if (h) level = std::make_unique<AtCoarsestLevel>(obj);
     Places p = CollectPlaces(obj, h != nullptr);
     int V = p.vertIds.Count(), F = p.faces.Count();
+    // A history without records is written as none; a history of another type needs its kind.
+    const int records = h ? h->GetMaxPos() : 0;
+    const uint32_t tag = records ? h->GetHistoryType() : kHXMHistoryType;
+    std::optional<HXMHistoryKind> kind;
+    if (tag != kHXMHistoryType && !(kind = FindHXMHistoryKind(tag)))
+        Refuse("a history of a type with no registered kind");
 
     s.PutString(obj->name.view());
     s << obj->GetTransform();
@@ -260,8 +268,8 @@ void WriteObject(BitStream& s, DuTrans* obj, QBOHXMPlug& filePlug, const QBOHist
             s.PutSig32(t.y);
             s.PutSig32(t.z);
         }
-    // History records, corner and face references as places.
-    int records = h ? h->GetMaxPos() : 0;
+    // History: the type tag, the records (corner and face references as places), the kind's data.
+    s.Put32(tag);
     s.Put32(uint32_t(records));
     std::vector<HXMWord> words;
     for (int r = 0; r < records; r++) {
@@ -284,6 +292,14 @@ void WriteObject(BitStream& s, DuTrans* obj, QBOHXMPlug& filePlug, const QBOHist
         s.Put32(uint32_t(n));
         for (uint32_t v : out)
             s.Put32(v);
+    }
+    if (kind) {
+        BitStream ks;
+        HXMHistoryWriteData data(ks, p.vertPlace, records);
+        kind->write(*h, data);
+        AlignToByte(s);
+        s.Put32(uint32_t(ks.GetByteCount()));
+        s.PutBytes(ks.GetData(), ks.GetByteCount());
     }
 
     // Plugs, each in a byte-aligned frame of its own.

@@ -5,7 +5,9 @@
 // Every object is written as it is at position 0 of its history, with the records that refine it
 // and the position it stands at; the reader rebuilds each level bit for bit. Writing moves each
 // history to position 0 and back (the aggregates see ResolutionChanged); the object is otherwise
-// left unchanged. For every object each added plug factory is asked for a write plug.
+// left unchanged. A history whose type tag is not the plain one is written with the data of its kind
+// (HXMHistoryKinds.h); one whose type has no registered kind is refused. For every object each added
+// plug factory is asked for a write plug.
 // The stream is borrowed. Failures raise ErrorX (objects are then back at their positions).
 // One thread; no lock.
 

@@ -246,7 +246,7 @@ TEST_F(PresetsStreamTest, FrozenBytesOfASmallFileWithBothPlugs) {
     Bytes got = WriteHistFile({tri.get()}, {presets.get(), vertSel.get()});
 
     BitStream e;
-    for (uint32_t w : {0x4856524Fu, 2u, 0u, 1u})
+    for (uint32_t w : {0x4856524Fu, 3u, 0u, 1u})
         e.Put32(w);
     e.PutString("q");
     e << CTransform();
@@ -269,8 +269,9 @@ TEST_F(PresetsStreamTest, FrozenBytesOfASmallFileWithBothPlugs) {
         e.Put32(0);
     for (int i = 0; i < 7; i++) // vertex and face colours, angle, second setting, groups, normals, indices
         e.Put32(0);
-    e.Put32(0); // records
-    e.Put32(2); // plugs, in factory order
+    e.Put32(0x68786D68); // history type 'hxmh': none
+    e.Put32(0);          // records
+    e.Put32(2);          // plugs, in factory order
     // The presets frame: version 1, one preset, then its record from the frame's bit 64: state 1,
     // name, one "xform" item, the identity transform, two empty lists.
     BitStream rec;

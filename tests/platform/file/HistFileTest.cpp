@@ -184,16 +184,16 @@ TEST(HistFile, KeepsNamesTransformsPartsAndSharedTextures) {
 
 TEST(HistFile, EmptyListWritesOnlyTheHeader) {
     Bytes bytes = WriteHistFile({});
-    // Magic "ORVH", version 2, no texture, no object (FORMAT.md).
-    EXPECT_EQ(bytes, (Bytes{'O', 'R', 'V', 'H', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Magic "ORVH", version 3, no texture, no object (FORMAT.md).
+    EXPECT_EQ(bytes, (Bytes{'O', 'R', 'V', 'H', 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(ReadHistFile(bytes).empty());
 }
 
-// The unit triangle, field by field as FORMAT.md lays it out.
-TEST(HistFile, FrozenBytesOfOneTriangle) {
+// The file of the unit triangle named "t", field by field as FORMAT.md lays it out, in the version
+// given (2 or 3: version 3 adds the history type word).
+Bytes TriangleFile(uint32_t version) {
     auto tri = test::MakeUnitTriangle();
-    tri->name = cstring("t");
-    std::vector<uint32_t> words = {0x4856524F, 2, 0, 1}; // magic, version, textures, objects
+    std::vector<uint32_t> words = {0x4856524F, version, 0, 1}; // magic, version, textures, objects
     Bytes expect;
     auto put = [&](uint32_t w) {
         for (int i = 0; i < 4; i++)
@@ -220,13 +220,31 @@ TEST(HistFile, FrozenBytesOfOneTriangle) {
         put(w);
     for (uint32_t w : {0u, 0u, 0u, 0u, 0u, 0u, 0u}) // vertex and face colours, smoothing angle and
         put(w);                                     // second setting, groups, normals, normal indices
+    if (version >= 3) put(0x68786D68);              // history type 'hxmh': none
     for (uint32_t w : {0u, 0u})                     // records, plugs
         put(w);
+    return expect;
+}
+
+TEST(HistFile, FrozenBytesOfOneTriangle) {
+    auto tri = test::MakeUnitTriangle();
+    tri->name = cstring("t");
     Bytes got = WriteHistFile({tri.get()});
+    Bytes expect = TriangleFile(3);
     // The one-face object: its neighbour codes are face 0's own corners (place 0 * 4 + corner).
     ASSERT_EQ(got.size(), expect.size());
     for (size_t i = 0; i < got.size(); i++)
         EXPECT_EQ(int(got[i]), int(expect[i])) << "byte " << i;
+}
+
+// A version-2 file (no history type word) reads as before.
+TEST(HistFile, ReadsVersionTwoFiles) {
+    auto tri = test::MakeUnitTriangle();
+    auto back = ReadHistFile(TriangleFile(2));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->name.view(), strptr("t"));
+    EXPECT_FALSE(back[0]->HasHistoryQ());
+    EXPECT_EQ(testmesh::FirstDifference(testmesh::Snapshot(*back[0]), testmesh::Snapshot(*tri)), -1);
 }
 
 // ---- Colours, normals and pixels ----
@@ -436,7 +454,7 @@ TEST_P(HistFileCorrupt, RaisesErrorX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, HistFileCorrupt,
-                         ::testing::Values(Corruption{"Magic", 0, 0x12345678}, Corruption{"Version3", 4, 3},
+                         ::testing::Values(Corruption{"Magic", 0, 0x12345678}, Corruption{"Version4", 4, 4},
                                            Corruption{"Version0", 4, 0},
                                            Corruption{"HugeTextureCount", 8, 0x7FFFFFFF},
                                            Corruption{"HugeObjectCount", 12, 0xFFFFFFFF},
