@@ -7,9 +7,12 @@
 // (in bytes per input triangle) and the ratios of time, Hausdorff and RMS to meshoptimizer's on the
 // same case; then per library the geometric means of those ratios over the cases.
 //
-//   bench_simplify_compare [--quick] [--methods] [--mesh FILE]... [--samples N] [benchmark options]
+//   bench_simplify_compare [--quick] [--methods] [--digest] [--mesh FILE]... [--samples N] [benchmark
+//   options]
 //     --quick       two small generated meshes and few samples (the smoke test runs this)
 //     --methods     adds this library's other cost methods and their peers (below)
+//     --digest      prints a checksum of every row's result (positions and triangles, bit for bit),
+//                   to check that a faster build computes the same meshes
 //     --mesh FILE   adds an OBJ, OFF or PLY file to the meshes
 //     --samples N   area samples per surface for the distances (default 200000, quick 20000)
 //
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,8 +93,24 @@ struct Row {
     double hausdorff = 0.0; // percent of the largest extent
     double rms = 0.0;       // percent of the largest extent
     double peakBytes = 0.0; // resident memory the simplification added at its peak
+    uint64_t digest = 0;    // FNV-1a over the result's position bits and indices
     std::string error;
 };
+
+// FNV-1a over the bytes of the result's positions and indices, in its own order.
+uint64_t MeshDigest(const TriMesh& m) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const void* data, std::size_t bytes) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    add(m.positions.data(), m.positions.size() * sizeof(float));
+    add(m.indices.data(), m.indices.size() * sizeof(uint32_t));
+    return h;
+}
 
 std::vector<TriMesh> gMeshes;
 std::vector<Row> gRows;
@@ -161,6 +181,7 @@ void RunOne(benchmark::State& state, const TriMesh* mesh, Case c, const Contesta
         }
         row.millis = 1000.0 * seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
         TriMesh out = s->Result();
+        row.digest = MeshDigest(out);
         CompactVertices(out);
         row.faces = out.FaceCount();
         row.vertices = out.VertexCount();
@@ -256,6 +277,15 @@ void PrintTable() {
     PrintMeans();
 }
 
+// Per row the result's checksum and size.
+void PrintDigests() {
+    std::printf("\nResult checksums\n");
+    for (const Row& r : gRows)
+        if (r.error.empty())
+            std::printf("%-24s %6s %-*s %9zu %016llx\n", r.mesh.c_str(), r.label.c_str(), LibraryWidth(14),
+                        r.library.c_str(), r.faces, static_cast<unsigned long long>(r.digest));
+}
+
 // Per case the ratios of `lib` to `ref` (time, faces, Hausdorff, RMS) and their geometric means.
 void PrintVersus(const char* lib, const char* ref) {
     std::vector<std::pair<const Row*, const Row*>> pairs;
@@ -287,10 +317,9 @@ void PrintVersus(const char* lib, const char* ref) {
 
 int Usage(const char* why) {
     if (why) std::fprintf(stderr, "bench_simplify_compare: %s\n", why);
-    std::fprintf(
-        stderr,
-        "usage: bench_simplify_compare [--quick] [--methods] [--mesh FILE]... [--samples N] [benchmark "
-        "options]\n");
+    std::fprintf(stderr, "usage: bench_simplify_compare [--quick] [--methods] [--digest] [--mesh FILE]... "
+                         "[--samples N] [benchmark "
+                         "options]\n");
     return 2;
 }
 
@@ -301,6 +330,7 @@ int main(int argc, char** argv) {
     using namespace orvbench;
     bool quick = false;
     bool methods = false;
+    bool digest = false;
     long samples = -1;
     std::vector<std::string> files;
     std::vector<char*> rest{argv[0]};
@@ -310,6 +340,8 @@ int main(int argc, char** argv) {
             quick = true;
         } else if (a == "--methods") {
             methods = true;
+        } else if (a == "--digest") {
+            digest = true;
         } else if (a == "--mesh" || a == "--samples") {
             if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
             std::string v = argv[++i];
@@ -405,5 +437,6 @@ int main(int argc, char** argv) {
     PrintVersus("orvlib-nonmanifold", "orvlib");
     PrintVersus("orvlib-nonmanifold+history", "orvlib+history");
     PrintVersus("orvlib-distance", "CGAL-edgelength");
+    if (digest) PrintDigests();
     return 0;
 }
