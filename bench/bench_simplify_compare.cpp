@@ -22,6 +22,9 @@
 //                                history, beside CGAL (Garland-Heckbert placement) and CGAL-LT
 //                                (Lindstrom-Turk);
 //   orvlib-nonmanifold(+history) the non-manifold method with its edge flops, beside orvlib;
+//   orvlib-smooth(-moving)(+history)  the same with one normal per vertex given to the object first
+//                                (without smoothing information every edge is a crease to the
+//                                quadric methods and gets a crease constraint);
 // and per mesh two distance cases, "D1" and "D2" (the distance 1 and 2 times the input's mean edge
 // length), where orvlib-distance (the distance-limited method) and CGAL-edgelength (CGAL's
 // shortest-edge collapse with its edge-length stop predicate) remove edges up to the same distance.
@@ -397,6 +400,10 @@ int main(int argc, char** argv) {
         {"orvlib-nonmanifold", [](double) { return MakeOrvlibSimplifier(false, OrvMethod::NonManifold); }},
         {"orvlib-nonmanifold+history",
          [](double) { return MakeOrvlibSimplifier(true, OrvMethod::NonManifold); }},
+        {"orvlib-smooth", [](double) { return MakeOrvlibSimplifier(false, OrvMethod::Quadric, true); }},
+        {"orvlib-smooth-moving", [](double) { return MakeOrvlibSimplifier(false, OrvMethod::Moving, true); }},
+        {"orvlib-smooth-moving+history",
+         [](double) { return MakeOrvlibSimplifier(true, OrvMethod::Moving, true); }},
         {"CGAL-LT", [](double) { return MakeCgalLindstromTurkSimplifier(); }},
     };
     static const std::vector<Contestant> distanceContestants = {
@@ -433,6 +440,8 @@ int main(int argc, char** argv) {
     PrintTable();
     PrintVersus("orvlib-moving+history", "CGAL");
     PrintVersus("orvlib-moving", "CGAL");
+    PrintVersus("orvlib-smooth-moving+history", "CGAL");
+    PrintVersus("orvlib-smooth", "orvlib");
     PrintVersus("orvlib-moving+history", "CGAL-LT");
     PrintVersus("orvlib-nonmanifold", "orvlib");
     PrintVersus("orvlib-nonmanifold+history", "orvlib+history");

@@ -8,6 +8,9 @@
 //   history  the same removal kept as a progressive history (for the moving method with its
 //            position history), then the history is moved to the target; the time includes writing
 //            the history, which a plain run does not pay.
+// With `smooth` the object is given one normal per vertex (smoothing angle 180) before the run, as a
+// host does for a smooth-shaded object; without it the object has no smoothing information, its
+// normals are per face, and the quadric methods see a crease at every edge.
 // The distance contestant runs MultiresByDistance instead: every edge at most the distance long goes,
 // whatever the face target; the mesh is shrunk (writeHistory off).
 #include <stdexcept>
@@ -38,10 +41,12 @@ const char* MethodSuffix(OrvMethod method) {
 
 class OrvlibSimplifier : public Simplifier {
 public:
-    OrvlibSimplifier(bool history, OrvMethod method) : history_(history), method_(method) {}
+    OrvlibSimplifier(bool history, OrvMethod method, bool smooth)
+        : history_(history), smooth_(smooth), method_(method) {}
 
     std::string Name() const override {
-        return std::string("orvlib") + MethodSuffix(method_) + (history_ ? "+history" : "");
+        return std::string("orvlib") + (smooth_ ? "-smooth" : "") + MethodSuffix(method_) +
+               (history_ ? "+history" : "");
     }
 
     void Load(const TriMesh& mesh) override {
@@ -53,6 +58,7 @@ public:
         object_->BuildFromTriangles(
             zel::aryptr<const zel::FVector>(positions.data(), int(positions.size())),
             zel::aryptr<const uint32_t>(mesh.indices.data(), int(mesh.indices.size())));
+        if (smooth_) object_->norms.angle = kVertexNormalsAngle;
     }
 
     void Simplify(std::size_t targetFaces) override {
@@ -94,14 +100,17 @@ protected:
     std::unique_ptr<zel::DuTrans> object_;
 
 private:
+    static constexpr float kVertexNormalsAngle = 180.0f; // one normal per vertex
+
     bool history_;
+    bool smooth_;
     OrvMethod method_;
 };
 
 class OrvlibDistanceSimplifier final : public OrvlibSimplifier {
 public:
     explicit OrvlibDistanceSimplifier(double distance)
-        : OrvlibSimplifier(false, OrvMethod::Quadric), distance_(distance) {}
+        : OrvlibSimplifier(false, OrvMethod::Quadric, false), distance_(distance) {}
 
     std::string Name() const override { return "orvlib-distance"; }
 
@@ -117,8 +126,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history, OrvMethod method) {
-    return std::make_unique<OrvlibSimplifier>(history, method);
+std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history, OrvMethod method, bool smooth) {
+    return std::make_unique<OrvlibSimplifier>(history, method, smooth);
 }
 
 std::unique_ptr<Simplifier> MakeOrvlibDistanceSimplifier(double distance) {

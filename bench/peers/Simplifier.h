@@ -34,8 +34,11 @@ public:
 enum class OrvMethod { Quadric, Moving, NonManifold };
 
 // This library: `history` false shrinks the mesh to the target; true keeps the removal as a
-// progressive history and moves it to the target. The result is owned by the caller.
-std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history, OrvMethod method = OrvMethod::Quadric);
+// progressive history and moves it to the target. `smooth` gives the object one normal per vertex
+// first (without, it has no smoothing information: every edge is a crease to the quadric methods).
+// The result is owned by the caller.
+std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history, OrvMethod method = OrvMethod::Quadric,
+                                                 bool smooth = false);
 // This library's distance-limited method: Simplify removes every edge at most `distance` long and
 // ignores its face target. The result is owned by the caller.
 std::unique_ptr<Simplifier> MakeOrvlibDistanceSimplifier(double distance);
