@@ -289,6 +289,9 @@ void PrintDigests() {
                         r.library.c_str(), r.faces, static_cast<unsigned long long>(r.digest));
 }
 
+// Face counts this close (as a ratio) count as the same target reached.
+constexpr double kSameFaces = 0.01;
+
 // Per case the ratios of `lib` to `ref` (time, faces, Hausdorff, RMS) and their geometric means.
 void PrintVersus(const char* lib, const char* ref) {
     std::vector<std::pair<const Row*, const Row*>> pairs;
@@ -300,22 +303,31 @@ void PrintVersus(const char* lib, const char* ref) {
     std::printf("\n%s against %s (ratios %s / %s)\n", lib, ref, lib, ref);
     std::printf("%-24s %6s %10s %10s %9s %9s %8s %8s %8s %8s\n", "mesh", "case", "time ms", "peer ms",
                 "faces", "peer", "t", "faces", "H", "RMS");
-    double logs[4] = {0, 0, 0, 0};
-    int n = 0;
+    // Over all cases, and over those where both reached about the same face count (within 1%).
+    double logs[4] = {0, 0, 0, 0}, matchedLogs[4] = {0, 0, 0, 0};
+    int n = 0, matched = 0;
     for (const auto& [r, o] : pairs) {
         const double q[4] = {Ratio(r->millis, o->millis), Ratio(double(r->faces), double(o->faces)),
                              Ratio(r->hausdorff, o->hausdorff), Ratio(r->rms, o->rms)};
         std::printf("%-24s %6s %10.1f %10.1f %9zu %9zu %8.3f %8.3f %8.3f %8.3f\n", r->mesh.c_str(),
                     r->label.c_str(), r->millis, o->millis, r->faces, o->faces, q[0], q[1], q[2], q[3]);
         if (q[0] <= 0.0 || q[1] <= 0.0 || q[2] <= 0.0 || q[3] <= 0.0) continue;
-        for (int i = 0; i < 4; i++)
+        const bool same = std::fabs(q[1] - 1.0) <= kSameFaces;
+        for (int i = 0; i < 4; i++) {
             logs[i] += std::log(q[i]);
+            if (same) matchedLogs[i] += std::log(q[i]);
+        }
         n++;
+        if (same) matched++;
     }
-    if (n > 0)
-        std::printf("%-24s %6d cases %31s %8.3f %8.3f %8.3f %8.3f\n", "geometric mean", n, "",
-                    std::exp(logs[0] / n), std::exp(logs[1] / n), std::exp(logs[2] / n),
-                    std::exp(logs[3] / n));
+    auto mean = [](const char* what, int count, const double* l) {
+        if (count > 0)
+            std::printf("%-24s %6d cases %31s %8.3f %8.3f %8.3f %8.3f\n", what, count, "",
+                        std::exp(l[0] / count), std::exp(l[1] / count), std::exp(l[2] / count),
+                        std::exp(l[3] / count));
+    };
+    mean("geometric mean", n, logs);
+    mean("  same faces (1%)", matched, matchedLogs);
 }
 
 int Usage(const char* why) {
