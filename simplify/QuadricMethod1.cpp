@@ -9,6 +9,7 @@
 #include "simplify/SpatialInfo.h"
 #include "simplify/VertexRemoveInfoKeeper.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -19,6 +20,25 @@ namespace {
 constexpr double kPivotMin = FLT_EPSILON;       // pivots and slopes below this: no unique optimum
 constexpr double kTieBreak = 1e-9;              // times the squared edge length
 constexpr double kSnapHigh = 1.0 - FLT_EPSILON; // 0.9999998807907104
+// The limits of the normal-flip veto (NormalFlipHeuristic), for the candidate search's own walks.
+constexpr double kVetoMinNormal2 = 1.0000000000000004e-20;
+constexpr double kVetoMinCos2 = 1e-6;
+constexpr std::size_t kPenaltyCacheSize = std::size_t(1) << 12; // a power of two
+
+// The same products as Normal(a, b, c).
+inline FVector FaceNormalOf(const FVector& a, const FVector& b, const FVector& c) {
+    return (b - a) ^ (c - a);
+}
+
+// The veto's test of one face: the new normal is long enough, does not point away and turns by
+// less than a right angle (the same arithmetic as NormalFlipHeuristic).
+inline bool KeepsSideQ(const FVector& nOld, double aOld, const FVector& nNew) {
+    const double aNew = nNew.Length2();
+    if (aNew < kVetoMinNormal2) return false;
+    const double dot = nOld * nNew;
+    if (dot < 0) return false;
+    return !(dot * dot < kVetoMinCos2 * aNew * aOld);
+}
 
 // NaN gives 0.
 float Clamp01(float v) {
@@ -69,6 +89,9 @@ void DuQuadricMethod1::Init(DuMultiresGenerator* generator) {
     spatial_->SetObject(generator->GetObject());
     veto_->Init(generator);
     BuildQuadrics();
+    faceNormals_.assign(size_t(generator->GetObject()->GetFIndSpan()), FaceNormal());
+    penaltyCache_.assign(kPenaltyCacheSize, CachedPenalty());
+    pass_ = 1;
 }
 
 void DuQuadricMethod1::BuildQuadrics() {
@@ -145,24 +168,31 @@ FVector DuQuadricMethod1::EdgeSearch(const Quadric& Q, const FVector& p, const F
     return FVector(float(p.x + t * d.x), float(p.y + t * d.y), float(p.z + t * d.z));
 }
 
-FVector DuQuadricMethod1::OptimalPosition(const Quadric& Q, const FVector& p, const FVector& k) {
+bool DuQuadricMethod1::CholeskySolve(const Quadric& Q, FVector& out) {
     const double* q = Q.q;
-    if (q[0] < kPivotMin) return EdgeSearch(Q, p, k);
+    if (q[0] < kPivotMin) return false;
     const double s0 = std::sqrt(q[0]);
     const double l10 = q[1] / (2 * s0);
     const double l20 = q[2] / (2 * s0);
     const double t = q[4] - l10 * l10;
-    if (t < kPivotMin) return EdgeSearch(Q, p, k);
+    if (t < kPivotMin) return false;
     const double l11 = std::sqrt(t);
     const double l21 = (q[5] / 2 - l20 * l10) / l11;
     const double u = q[7] - l20 * l20 - l21 * l21;
-    if (u < kPivotMin) return EdgeSearch(Q, p, k);
+    if (u < kPivotMin) return false;
     const double y0 = -q[3] / (2 * s0);
     const double y1 = (-q[6] / 2 - y0 * l10) / l11;
     const double z = (-q[8] / 2 - y0 * l20 - y1 * l21) / u;
     const double y = (y1 - z * l21) / l11;
     const double x = (y0 - y * l10 - z * l20) / s0;
-    return FVector(float(x), float(y), float(z));
+    out = FVector(float(x), float(y), float(z));
+    return true;
+}
+
+FVector DuQuadricMethod1::OptimalPosition(const Quadric& Q, const FVector& p, const FVector& k) {
+    FVector x;
+    if (CholeskySolve(Q, x)) return x;
+    return EdgeSearch(Q, p, k);
 }
 
 FVector DuQuadricMethod1::ClampedPosition(const Quadric& q, const FVector& p, const FVector& k) {
@@ -190,7 +220,130 @@ double DuQuadricMethod1::GetPenalty(DuVert* r, DuVert* k) {
     return penalty;
 }
 
+// ---- The candidate search ----
+//
+// RecomputeVertex finds the neighbour EdgeBasedMethod would find with GetPenalty (the lowest
+// penalty, the earlier neighbour on ties, none when every penalty is DBL_MAX or NaN), with less
+// work and the same answer:
+// - the penalties are first computed without the veto; the veto is asked in the order of those
+//   penalties (ties in neighbour order) until a neighbour passes: that one wins, since the veto
+//   only ever raises a penalty to DBL_MAX;
+// - r's fan is listed once per vertex (PrepareFan) and face normals once per pass;
+// - a pair whose placement came from the Cholesky solve is kept for the edge with what the veto
+//   said, since all of it is the same from either end: the summed quadric is the same sum (addition
+//   commutes), so are the solved point and |d|^2, and the veto walks both fans. Placements of the
+//   edge search depend on the direction and are not kept.
+// A pass ends with every change of the mesh, a position or a quadric (OnBeforeRemoval) and with
+// RecomputeVertices.
+
+void DuQuadricMethod1::NextPass() {
+    if (++pass_ != 0) return;
+    // The counter wrapped: forget everything stamped so far.
+    for (FaceNormal& f : faceNormals_)
+        f.pass = 0;
+    for (CachedPenalty& c : penaltyCache_)
+        c.pass = 0;
+    pass_ = 1;
+}
+
+const DuQuadricMethod1::FaceNormal& DuQuadricMethod1::NormalNow(DuFace* f) {
+    FaceNormal& n = faceNormals_[size_t(f->id)];
+    if (n.pass != pass_) {
+        aryptr<FVector> coords = generator_->GetNormalizedCoords();
+        n.n = FaceNormalOf(coords[f->v[0]->id], coords[f->v[1]->id], coords[f->v[2]->id]);
+        n.a = n.n.Length2();
+        n.pass = pass_;
+    }
+    return n;
+}
+
+void DuQuadricMethod1::PrepareFan(DuEFace* start) {
+    fan_.clear();
+    if (!start) return;
+    aryptr<FVector> coords = generator_->GetNormalizedCoords();
+    DuEFace* e = start;
+    do {
+        DuFace* f = FaceOf(e);
+        const int c = CornerOf(e);
+        const FaceNormal& n = NormalNow(f);
+        // A face this small is never looked at, whatever k is.
+        if (n.a >= kVetoMinNormal2) {
+            DuVert* a = f->v[c];
+            DuVert* b = f->v[Prev3(c)];
+            fan_.push_back({a, b, coords[a->id], coords[b->id], n.n, n.a});
+        }
+        e = FanNext(e);
+    } while (e && e != start);
+}
+
+bool DuQuadricMethod1::PreparedFanKeepsSidesQ(const DuVert* k, const FVector& x) const {
+    for (const FanFace& f : fan_) {
+        if (f.a == k || f.b == k) continue;
+        // The face with the merged vertex in r's place: its corners run x, b, a.
+        if (!KeepsSideQ(f.nOld, f.aOld, FaceNormalOf(x, f.pb, f.pa))) return false;
+    }
+    return true;
+}
+
+bool DuQuadricMethod1::FanKeepsSidesQ(DuEFace* start, const DuVert* r, const FVector& x) {
+    if (!start) return true;
+    aryptr<FVector> coords = generator_->GetNormalizedCoords();
+    DuEFace* e = start;
+    do {
+        DuFace* f = FaceOf(e);
+        const int c = CornerOf(e);
+        const DuVert* a = f->v[c];
+        const DuVert* b = f->v[Prev3(c)];
+        if (a != r && b != r) {
+            const FaceNormal& n = NormalNow(f);
+            if (n.a >= kVetoMinNormal2 &&
+                !KeepsSideQ(n.n, n.a, FaceNormalOf(x, coords[b->id], coords[a->id])))
+                return false;
+        }
+        e = FanNext(e);
+    } while (e && e != start);
+    return true;
+}
+
+DuQuadricMethod1::Priced DuQuadricMethod1::PriceCandidate(DuVert* r, DuVert* k, CachedPenalty*& cached) {
+    cached = nullptr;
+    Priced out;
+    aryptr<FVector> coords = generator_->GetNormalizedCoords();
+    const FVector& pr = coords[r->id];
+    const FVector& pk = coords[k->id];
+    const DVec d = Sub(pr, pk);
+    const double d2 = Dot(d, d);
+    out.penalty = DBL_MAX;
+    if (distanceLimited && d2 > distLimit2_) return out;
+    if (vertWeights_ && r->id < vertWeights_->Count() && (*vertWeights_)[r->id] == 0.0f) return out;
+    const uint32_t lo = uint32_t(std::min(r->id, k->id)), hi = uint32_t(std::max(r->id, k->id));
+    const uint64_t key = (uint64_t(hi) << 32) | lo;
+    CachedPenalty& c = penaltyCache_[size_t((lo * 0x9E3779B1u) ^ hi) & (kPenaltyCacheSize - 1)];
+    if (c.pass == pass_ && c.key == key) {
+        cached = &c;
+        out.penalty = c.veto == Veto::Refuse ? DBL_MAX : c.penalty;
+        out.x = c.x;
+        out.solved = true;
+        return out;
+    }
+    const Quadric q = quadrics_[size_t(r->id)] + quadrics_[size_t(k->id)];
+    out.solved = CholeskySolve(q, out.x);
+    if (!out.solved) out.x = EdgeSearch(q, pr, pk);
+    out.x = FVector(Clamp01(out.x.x), Clamp01(out.x.y), Clamp01(out.x.z));
+    out.penalty = std::fmax(q.Eval(out.x.x, out.x.y, out.x.z), 0.0) + kTieBreak * d2;
+    if (out.solved) {
+        c = {key, pass_, Veto::Unknown, out.penalty, out.x};
+        cached = &c;
+    }
+    return out;
+}
+
+bool DuQuadricMethod1::CandidateKeepsSidesQ(DuVert* r, DuVert* k, const FVector& x) {
+    return PreparedFanKeepsSidesQ(k, x) && FanKeepsSidesQ(generator_->GetVertCorners()[k->id], r, x);
+}
+
 void DuQuadricMethod1::OnBeforeRemoval(DuVert* r, DuVert* k, aryptr<DuEFace*>) {
+    NextPass();
     quadrics_[size_t(k->id)] += quadrics_[size_t(r->id)];
     const FVector x = Placement(quadrics_[size_t(k->id)], r, k);
     generator_->GetNormalizedCoords()[k->id] = x;
@@ -208,10 +361,46 @@ void DuQuadricMethod1::RemapProps(aryptr<int>, aryptr<int>) {
 
 void DuQuadricMethod1::RecomputeVertex(DuVert* v) {
     if (spatial_->SpacialInfoEnabledQ()) spatial_->RecomputeVertex(v);
-    EdgeBasedMethod::RecomputeVertex(v);
+    // EdgeBasedMethod::RecomputeVertex with the same answer (see "The candidate search").
+    DuEFace* start = generator_->GetVertCorners()[v->id];
+    GetSpotVerts(start, neighbours_);
+    candidates_.clear();
+    const uint32_t pass = pass_;
+    for (int i = 0; i < neighbours_.Count(); i++) {
+        CachedPenalty* cached = nullptr;
+        const Priced p = PriceCandidate(v, neighbours_[i], cached);
+        if (p.penalty < DBL_MAX) candidates_.push_back({p.penalty, i, p.x, cached}); // never NaN
+    }
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+        return a.penalty < b.penalty || (a.penalty == b.penalty && a.index < b.index);
+    });
+    bool fanListed = false;
+    for (const Candidate& c : candidates_) {
+        // A kept entry can have been taken over by another edge since: then it is not used.
+        CachedPenalty* cached = c.cached;
+        const uint32_t lo = uint32_t(std::min(v->id, neighbours_[c.index]->id));
+        const uint32_t hi = uint32_t(std::max(v->id, neighbours_[c.index]->id));
+        if (cached && !(cached->pass == pass && cached->key == ((uint64_t(hi) << 32) | lo))) cached = nullptr;
+        bool passes;
+        if (cached && cached->veto != Veto::Unknown) {
+            passes = cached->veto == Veto::Pass;
+        } else {
+            if (!fanListed) {
+                PrepareFan(start);
+                fanListed = true;
+            }
+            passes = CandidateKeepsSidesQ(v, neighbours_[c.index], c.x);
+            if (cached) cached->veto = passes ? Veto::Pass : Veto::Refuse;
+        }
+        if (passes) {
+            generator_->GetKeeper()->AddCollapse(v, neighbours_[c.index], c.penalty);
+            return;
+        }
+    }
 }
 
 void DuQuadricMethod1::RecomputeVertices() {
+    NextPass();
     EdgeBasedMethod::RecomputeVertices();
     DuMultiresParams params;
     generator_->GetParams(params);

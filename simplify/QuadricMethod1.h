@@ -18,12 +18,14 @@
 #include "platform/core/geom/Vector.h"
 #include "simplify/MultiresMethod.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace zel {
 
 struct Quadric;
+struct DuFace;
 class NormalFlipHeuristic;
 class WithSpacialInfo;
 class HXMPositionHistory;
@@ -41,6 +43,8 @@ public:
     void RemapProps(aryptr<int> vertRemap, aryptr<int> faceRemap) override;
     // Then the spatial distance: spatialDist, relative to the largest extent or in object units.
     void RecomputeVertices() override;
+    // The spatial pairs, then the cheapest neighbour as EdgeBasedMethod finds it with GetPenalty; the
+    // answer comes from a faster search with the same result (see the .cpp).
     void RecomputeVertex(DuVert* v) override;
     bool VertsMovedQ() override { return true; }
     // A new position history for the object, remembered until RemapProps.
@@ -72,7 +76,61 @@ public:
     HXMPositionHistory* History() const { return history_; }
 
 private:
+    // One face of the fan of the vertex whose candidates are being priced, as the veto sees it.
+    struct FanFace {
+        DuVert* a; // the fan corner's vertex
+        DuVert* b; // the vertex before it
+        FVector pa, pb;
+        FVector nOld; // the face normal now
+        double aOld;  // its squared length
+    };
+    // A face's normal now, valid while `pass` is the method's pass.
+    struct FaceNormal {
+        FVector n;
+        uint32_t pass = 0;
+        double a = 0.0;
+    };
+    // What the veto said of a pair: not asked yet, passed, refused.
+    enum class Veto : uint8_t { Unknown, Pass, Refuse };
+    // The placement and penalty before the veto of a pair; with `solved` (the Cholesky solve) the
+    // same from either end of the edge.
+    struct Priced {
+        double penalty = 0.0; // before the veto; DBL_MAX: refused already
+        FVector x;
+        bool solved = false;
+    };
+    // A solved pair's values, and what the veto said, kept for the pass.
+    struct CachedPenalty {
+        uint64_t key = 0;
+        uint32_t pass = 0;
+        Veto veto = Veto::Unknown;
+        double penalty = 0.0;
+        FVector x;
+    };
+    // A neighbour of the vertex at hand, in the candidate search.
+    struct Candidate {
+        double penalty; // before the veto
+        int index;      // in the neighbour list
+        FVector x;
+        CachedPenalty* cached; // null when not kept
+    };
+
     void BuildQuadrics();
+    // The Cholesky steps of OptimalPosition: false when a pivot is too small (the edge search).
+    static bool CholeskySolve(const Quadric& q, FVector& x);
+    // GetPenalty(r, k) without the veto; solved pairs are kept for the pass (`cached` names the
+    // entry, null when not kept).
+    Priced PriceCandidate(DuVert* r, DuVert* k, CachedPenalty*& cached);
+    // The veto of GetPenalty for r's candidate k at x (r's fan listed by PrepareFan).
+    bool CandidateKeepsSidesQ(DuVert* r, DuVert* k, const FVector& x);
+    void PrepareFan(DuEFace* start);
+    // The veto's two walks: r's prepared fan with k's faces left out, and k's fan without r's.
+    bool PreparedFanKeepsSidesQ(const DuVert* k, const FVector& x) const;
+    bool FanKeepsSidesQ(DuEFace* start, const DuVert* r, const FVector& x);
+    const FaceNormal& NormalNow(DuFace* f);
+    // A new pass: the mesh, a position or a quadric changed, so the reused values are stale.
+    void NextPass();
+
     // ClampedPosition for the pair's normalised coordinates.
     FVector Placement(const Quadric& q, DuVert* removed, DuVert* kept) const;
 
@@ -82,6 +140,13 @@ private:
     std::unique_ptr<NormalFlipHeuristic> veto_;
     std::vector<Quadric> quadrics_;
     HXMPositionHistory* history_ = nullptr; // not owned
+
+    // Reused values of the candidate search (not part of the method's state).
+    uint32_t pass_ = 1;
+    std::vector<FanFace> fan_;
+    std::vector<FaceNormal> faceNormals_;     // by face id
+    std::vector<CachedPenalty> penaltyCache_; // direct-mapped by the edge's two vertex ids
+    std::vector<Candidate> candidates_;
 };
 
 } // namespace zel

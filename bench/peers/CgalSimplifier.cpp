@@ -1,11 +1,21 @@
-// CGAL's edge collapse (Surface_mesh_simplification) with the Garland-Heckbert plane quadrics and
-// their optimal placement: vertices move, unlike this library's default method.
+// CGAL's edge collapse (Surface_mesh_simplification) in three forms:
+//   CGAL             the Garland-Heckbert plane quadrics and their optimal placement: vertices move,
+//                    unlike this library's default method;
+//   CGAL-LT          the Lindstrom-Turk cost and placement;
+//   CGAL-edgelength  the shortest edge first (edge-length cost, midpoint placement) until the
+//                    shortest edge left is longer than a distance (the edge-length stop predicate):
+//                    the peer of this library's distance-limited method, whatever the face target.
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Edge_length_cost.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Edge_length_stop_predicate.h>
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_plane_policies.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/LindstromTurk_cost.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/LindstromTurk_placement.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Midpoint_placement.h>
 #include <CGAL/Surface_mesh_simplification/edge_collapse.h>
 
 #include <stdexcept>
@@ -30,9 +40,24 @@ struct FaceCountStop {
     }
 };
 
+enum class CgalPolicy { GarlandHeckbert, LindstromTurk, EdgeLength };
+
 class CgalSimplifier final : public Simplifier {
 public:
-    std::string Name() const override { return "CGAL"; }
+    explicit CgalSimplifier(CgalPolicy policy, double distance = 0.0)
+        : policy_(policy), distance_(distance) {}
+
+    std::string Name() const override {
+        switch (policy_) {
+        case CgalPolicy::LindstromTurk:
+            return "CGAL-LT";
+        case CgalPolicy::EdgeLength:
+            return "CGAL-edgelength";
+        case CgalPolicy::GarlandHeckbert:
+            break;
+        }
+        return "CGAL";
+    }
 
     void Load(const TriMesh& mesh) override {
         std::vector<Point> points;
@@ -53,10 +78,20 @@ public:
     }
 
     void Simplify(std::size_t targetFaces) override {
-        SMS::GarlandHeckbert_plane_policies<CMesh, Kernel> policies(mesh_);
-        SMS::edge_collapse(
-            mesh_, FaceCountStop{targetFaces},
-            CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        if (policy_ == CgalPolicy::GarlandHeckbert) {
+            SMS::GarlandHeckbert_plane_policies<CMesh, Kernel> policies(mesh_);
+            SMS::edge_collapse(
+                mesh_, FaceCountStop{targetFaces},
+                CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        } else if (policy_ == CgalPolicy::LindstromTurk) {
+            SMS::edge_collapse(mesh_, FaceCountStop{targetFaces},
+                               CGAL::parameters::get_cost(SMS::LindstromTurk_cost<CMesh>())
+                                   .get_placement(SMS::LindstromTurk_placement<CMesh>()));
+        } else {
+            SMS::edge_collapse(mesh_, SMS::Edge_length_stop_predicate<double>(distance_),
+                               CGAL::parameters::get_cost(SMS::Edge_length_cost<CMesh>())
+                                   .get_placement(SMS::Midpoint_placement<CMesh>()));
+        }
         mesh_.collect_garbage();
     }
 
@@ -77,6 +112,8 @@ public:
     std::size_t RejectedFaces() const override { return rejected_; }
 
 private:
+    CgalPolicy policy_;
+    double distance_;
     CMesh mesh_;
     std::size_t rejected_ = 0;
 };
@@ -84,7 +121,15 @@ private:
 } // namespace
 
 std::unique_ptr<Simplifier> MakeCgalSimplifier() {
-    return std::make_unique<CgalSimplifier>();
+    return std::make_unique<CgalSimplifier>(CgalPolicy::GarlandHeckbert);
+}
+
+std::unique_ptr<Simplifier> MakeCgalLindstromTurkSimplifier() {
+    return std::make_unique<CgalSimplifier>(CgalPolicy::LindstromTurk);
+}
+
+std::unique_ptr<Simplifier> MakeCgalEdgeLengthSimplifier(double distance) {
+    return std::make_unique<CgalSimplifier>(CgalPolicy::EdgeLength, distance);
 }
 
 } // namespace orvbench

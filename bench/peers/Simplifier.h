@@ -29,9 +29,19 @@ public:
     virtual std::size_t RejectedFaces() const { return 0; }
 };
 
+// This library's cost methods: the default quadric method, the vertex-moving quadric method and the
+// non-manifold method with its edge flops.
+enum class OrvMethod { Quadric, Moving, NonManifold };
+
 // This library: `history` false shrinks the mesh to the target; true keeps the removal as a
-// progressive history and moves it to the target. The result is owned by the caller.
-std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history);
+// progressive history and moves it to the target. `smooth` gives the object one normal per vertex
+// first (without, it has no smoothing information: every edge is a crease to the quadric methods).
+// The result is owned by the caller.
+std::unique_ptr<Simplifier> MakeOrvlibSimplifier(bool history, OrvMethod method = OrvMethod::Quadric,
+                                                 bool smooth = false);
+// This library's distance-limited method: Simplify removes every edge at most `distance` long and
+// ignores its face target. The result is owned by the caller.
+std::unique_ptr<Simplifier> MakeOrvlibDistanceSimplifier(double distance);
 
 // The peers; each result is owned by the caller.
 std::unique_ptr<Simplifier> MakeMeshoptSimplifier();
@@ -39,5 +49,10 @@ std::unique_ptr<Simplifier> MakeMeshoptSimplifier();
 // normal by more than its default angle.
 std::unique_ptr<Simplifier> MakeOpenMeshSimplifier(bool normalFlip);
 std::unique_ptr<Simplifier> MakeCgalSimplifier();
+// CGAL's edge collapse with the Lindstrom-Turk cost and placement.
+std::unique_ptr<Simplifier> MakeCgalLindstromTurkSimplifier();
+// CGAL's shortest-edge collapse (edge-length cost, midpoint placement) that stops, by its edge-length
+// stop predicate, once the shortest edge left is longer than `distance`; the face target is ignored.
+std::unique_ptr<Simplifier> MakeCgalEdgeLengthSimplifier(double distance);
 
 } // namespace orvbench

@@ -5,6 +5,7 @@
 #include "TestMeshes.h"
 #include "TestWeights.h"
 
+#include "platform/core/mesh/MeshTopology.h"
 #include "simplify/MultiresGeneratorImpl.h"
 #include "simplify/Quadric.h"
 #include "simplify/QuadricMethod1.h"
@@ -14,6 +15,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -234,5 +236,101 @@ TEST(QuadricMethod1, ASpatialPairThatCostsDBLMaxDoesNotEnterTheHeap) {
     EXPECT_FALSE(p.g->RemoveBest());
     p.g->Finish();
 }
+
+// ---- The candidate search against GetPenalty ----
+
+// RecomputeVertex keeps shortcuts of its own (penalties kept per edge within a pass, the veto asked
+// only as far as needed); its answer must be EdgeBasedMethod's with GetPenalty: the cheapest
+// neighbour, the earlier on ties, none when all cost DBL_MAX.
+struct SearchCase {
+    std::string name;
+    std::function<std::unique_ptr<DuTrans>()> mesh;
+    bool distanceLimited;
+    double spatialDist;
+    bool someZeroWeights;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuadricMethod1Search : public ::testing::TestWithParam<SearchCase> {};
+
+// Every live vertex's entry after RecomputeVertex against the minimum of GetPenalty.
+void ExpectSearchMatchesPenalties(Prepared& p, int& checked, int& refused) {
+    PtrTAry<DuVert> neighbours;
+    for (DuVert* v = p.obj->GetVertList(); v; v = v->next) {
+        if (v->flags & VERT_REMOVED) continue;
+        GetSpotVerts(p.g->GetVertCorners()[v->id], neighbours);
+        double best = DBL_MAX;
+        DuVert* winner = nullptr;
+        for (DuVert* w : neighbours) {
+            const double x = p.method.GetPenalty(v, w);
+            if (x == DBL_MAX) refused++;
+            if (x < best) {
+                best = x;
+                winner = w;
+            }
+        }
+        p.g->GetKeeper()->RemoveAll(v);
+        p.method.RecomputeVertex(v);
+        VertexRemoveInfo* e = p.g->GetKeeper()->GetEntry(v->id);
+        if (!winner) {
+            EXPECT_EQ(e, nullptr) << "vertex " << v->id;
+            continue;
+        }
+        ASSERT_NE(e, nullptr) << "vertex " << v->id;
+        EXPECT_EQ(e->kept, winner) << "vertex " << v->id;
+        EXPECT_EQ(e->key, best) << "vertex " << v->id; // bit for bit
+        checked++;
+    }
+}
+
+TEST_P(QuadricMethod1Search, RecomputeVertexFindsWhatGetPenaltyFinds) {
+    const SearchCase& c = GetParam();
+    Prepared p;
+    p.method.distanceLimited = c.distanceLimited;
+    p.params.spatialDist = c.spatialDist;
+    auto mesh = c.mesh();
+    TAry<float> weights = testmesh::UniformWeights(*mesh, 1.0f);
+    for (int i = 0; i < weights.Count(); i += 7)
+        weights[i] = 0.0f;
+    if (c.someZeroWeights) p.params.vertWeights = &weights;
+    p.Prepare(std::move(mesh));
+    int checked = 0, refused = 0, rounds = 0;
+    const int start = p.g->NumRemainingFaces();
+    // At the start, then every few collapses down to a tenth of the faces.
+    while (p.g->NumRemainingFaces() > start / 10) {
+        ExpectSearchMatchesPenalties(p, checked, refused);
+        if (HasFailure()) break;
+        rounds++;
+        int collapses = 0;
+        while (collapses < 15 && p.g->RemoveBest())
+            collapses++;
+        if (collapses == 0) break;
+    }
+    p.g->Finish();
+    EXPECT_GT(rounds, 3);
+    EXPECT_GT(checked, 100);
+    if (c.distanceLimited || c.someZeroWeights) {
+        EXPECT_GT(refused, 0); // the refusals were met
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, QuadricMethod1Search,
+    ::testing::Values(
+        // Curved: the Cholesky solve, penalties kept per edge.
+        SearchCase{"WavyGrid", [] { return testmesh::Grid(14, 12, 0.3f); }, false, 1e-4, false},
+        SearchCase{"Torus", [] { return testmesh::Torus(16, 10); }, false, 1e-4, false},
+        // Flat: the edge search, direction-dependent, never kept.
+        SearchCase{"FlatGrid", [] { return testmesh::FlatGrid(12, 10); }, false, 1e-4, false},
+        // Sharp edges and borders of several parts.
+        SearchCase{"Box", [] { return testmesh::Box(4, 3, 5, 1.0f, 2.0f, 0.5f); }, false, 1e-4, false},
+        SearchCase{"TexturedGrid", [] { return testmesh::TexturedGrid(12, 10); }, false, 1e-4, false},
+        // Refusals before the veto: weight 0 (one end only) and the distance limit.
+        SearchCase{"ZeroWeights", [] { return testmesh::Torus(16, 10); }, false, 1e-4, true},
+        SearchCase{"DistanceLimited", [] { return testmesh::Grid(14, 12, 0.3f); }, true, 0.08, false}),
+    test::CaseName());
 
 } // namespace
