@@ -17,6 +17,7 @@
 #include "platform/host/HostScene.h"
 #include "platform/host/HostView.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/GridMeshes.h"
 #include "tests/support/StubHistory.h"
 #include "undo/ObjUndo.h"
 
@@ -32,27 +33,9 @@ using host::HostPane3D;
 using host::HostScene;
 using host::HostView;
 
-// A grid of nx by ny unit squares at height z from (x0, y0): vertex (i, j) has id j * (nx + 1) + i;
-// square k = j * nx + i gives faces 2k (v00, v10, v11) and 2k + 1 (v00, v11, v01), counter-clockwise
-// seen from +z (clockwise, facing away from the eye, when `flipped`).
+// A grid of unit squares at height z from (x0, y0) (tests/support/GridMeshes.h).
 std::unique_ptr<DuTrans> Grid(int nx, int ny, float x0, float y0, float z, bool flipped = false) {
-    auto obj = std::make_unique<DuTrans>();
-    std::vector<FVector> pos;
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            pos.push_back(FVector(x0 + float(i), y0 + float(j), z));
-    std::vector<uint32_t> idx;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const uint32_t v00 = uint32_t(j * (nx + 1) + i), v10 = v00 + 1;
-            const uint32_t v01 = v00 + uint32_t(nx + 1), v11 = v01 + 1;
-            const std::vector<uint32_t> tri = flipped ? std::vector<uint32_t>{v00, v11, v10, v00, v01, v11}
-                                                      : std::vector<uint32_t>{v00, v10, v11, v00, v11, v01};
-            idx.insert(idx.end(), tri.begin(), tri.end());
-        }
-    obj->BuildFromTriangles(aryptr<const FVector>(pos.data(), int(pos.size())),
-                            aryptr<const uint32_t>(idx.data(), int(idx.size())));
-    return obj;
+    return MakeGridAt(nx, ny, FVector(x0, y0, z), flipped);
 }
 
 // The rectangle [x0, x1] x [y0, y1] at height z as two faces facing +z.

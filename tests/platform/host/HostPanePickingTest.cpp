@@ -21,30 +21,14 @@
 #include "platform/host/HostView.h"
 #include "platform/host/RecordingPicker.h"
 #include "platform/win/Windows.h"
+#include "tests/support/GridMeshes.h"
 
 namespace zel::host {
 namespace {
 
-// A grid of nx by ny unit squares at height z from (x0, y0): vertex (i, j) has id j * (nx + 1) + i;
-// square k = j * nx + i gives faces 2k (v00, v10, v11) and 2k + 1 (v00, v11, v01), counter-clockwise
-// seen from +z.
+// A grid of unit squares at height z from (x0, y0) (tests/support/GridMeshes.h).
 std::unique_ptr<DuTrans> Grid(int nx, int ny, float x0, float y0, float z) {
-    auto obj = std::make_unique<DuTrans>();
-    std::vector<FVector> pos;
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            pos.push_back(FVector(x0 + float(i), y0 + float(j), z));
-    std::vector<uint32_t> idx;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const uint32_t v00 = uint32_t(j * (nx + 1) + i), v10 = v00 + 1;
-            const uint32_t v01 = v00 + uint32_t(nx + 1), v11 = v01 + 1;
-            for (uint32_t v : {v00, v10, v11, v00, v11, v01})
-                idx.push_back(v);
-        }
-    obj->BuildFromTriangles(aryptr<const FVector>(pos.data(), int(pos.size())),
-                            aryptr<const uint32_t>(idx.data(), int(idx.size())));
-    return obj;
+    return test::MakeGridAt(nx, ny, FVector(x0, y0, z));
 }
 
 DuFace* FaceWithId(DuTrans* obj, int id) {
