@@ -103,6 +103,20 @@ PoolUse Live(DuTrans* obj) {
     return PoolUse{obj->GetNumFaces(), obj->GetNumVerts()};
 }
 
+// The faces (id and corner ids in list order), the positions, the weights and the selected faces.
+std::vector<double> Shape(DuTrans* obj) {
+    std::vector<double> s;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+        s.insert(s.end(), {double(f->id), double(f->v[0]->id), double(f->v[1]->id), double(f->v[2]->id)});
+    for (const FVector& p : obj->verts)
+        s.insert(s.end(), {p.x, p.y, p.z});
+    for (float w : RawWeights(obj))
+        s.push_back(w);
+    for (int id : SelectedFaces(obj))
+        s.push_back(-id);
+    return s;
+}
+
 // A closed axis-aligned rectangle as a contour.
 TAry<TAry<FPoint>> Rectangle(FPoint lo, FPoint hi) {
     TAry<TAry<FPoint>> c;
@@ -539,7 +553,8 @@ enum class Drop { Done, Undone, Redone };
 struct DropRow {
     const char* name;
     Drop state;
-    bool kept; // false: the operation is cancelled instead
+    bool kept;        // false: the operation is cancelled instead
+    bool recordFirst; // the kept record is dropped before the operation
 };
 void PrintTo(const DropRow& r, std::ostream* os) {
     *os << r.name;
@@ -553,20 +568,20 @@ TEST_P(Pools, DroppingGivesBackExactlyWhatIsHeld) {
     ASSERT_EQ(before, Live(floor.get()));
     {
         refptr<ObjUndo> u;
-        {
-            ContourThread3 t;
-            Operate(t, {floor.get()});
-            if (GetParam().kept) {
-                u = t.GetUndo();
-                if (GetParam().state != Drop::Done) u->Undo(false);
-                if (GetParam().state == Drop::Redone) u->Redo(false);
-            } else {
-                t.Cancel();
-            }
-        } // the operation goes first; a kept record still holds its recorders
+        auto t = std::make_unique<ContourThread3>();
+        Operate(*t, {floor.get()});
         if (GetParam().kept) {
+            u = t->GetUndo();
+            if (GetParam().state != Drop::Done) u->Undo(false);
+            if (GetParam().state == Drop::Redone) u->Redo(false);
+        } else {
+            t->Cancel();
+        }
+        if (GetParam().recordFirst) u = nullptr; // the operation's inserters outlive the recorders
+        t.reset();
+        if (u) {
             EXPECT_GT(InUse(floor.get()).faces, Live(floor.get()).faces)
-                << "replaced or undone faces are held";
+                << "the kept record still holds the replaced or undone faces";
         }
     }
     // A done recording frees the faces the cut replaced; an undone one the faces and vertices it made.
@@ -578,11 +593,44 @@ TEST_P(Pools, DroppingGivesBackExactlyWhatIsHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pools,
-                         ::testing::Values(DropRow{"KeptDone", Drop::Done, true},
-                                           DropRow{"KeptUndone", Drop::Undone, true},
-                                           DropRow{"KeptRedone", Drop::Redone, true},
-                                           DropRow{"Cancelled", Drop::Done, false}),
+                         ::testing::Values(DropRow{"KeptDone", Drop::Done, true, false},
+                                           DropRow{"KeptUndone", Drop::Undone, true, false},
+                                           DropRow{"KeptRedone", Drop::Redone, true, false},
+                                           DropRow{"KeptDoneRecordFirst", Drop::Done, true, true},
+                                           DropRow{"KeptUndoneRecordFirst", Drop::Undone, true, true},
+                                           DropRow{"Cancelled", Drop::Done, false, false}),
                          test::CaseName());
+
+TEST_F(HistoryScene, TwoOperationsInARowUndoInTurn) {
+    auto floor = FloorWithHistory();
+    const std::vector<double> beforeShape = Shape(floor.get());
+    refptr<ObjUndo> first, second;
+    {
+        ContourThread3 t;
+        Operate(t, {floor.get()});
+        first = t.GetUndo();
+    }
+    const std::vector<double> betweenShape = Shape(floor.get());
+    ASSERT_FALSE(SelectedFaces(floor.get()).empty());
+    {
+        ContourThread3 t; // its flags are cleared on the object before use
+        Start(t, {floor.get()}, true, true, CONTOUR_SELECT_FACES);
+        t.PushSegment(At(2.5f, -0.5f), At(2.5f, 8.5f));
+        t.DoSelect(WorldRectangle(-0.5f, -0.5f, 2.5f, 8.5f));
+        second = t.GetUndo();
+    }
+    EXPECT_TRUE(floor->Invariant(true)) << floor->InvariantMessage(true);
+    // Undone in turn the states come back (the second operation's face flag may stay on faces: the
+    // faces, their corners, the positions and the selection are compared).
+    second->Undo(false);
+    EXPECT_EQ(Shape(floor.get()), betweenShape);
+    first->Undo(false);
+    EXPECT_EQ(Shape(floor.get()), beforeShape);
+    EXPECT_EQ(floor->GetHistory(), history);
+    first->Redo(false);
+    second->Redo(false);
+    EXPECT_TRUE(floor->Invariant(true)) << floor->InvariantMessage(true);
+}
 
 // --- GetGenCamera, link by link
 
