@@ -103,18 +103,17 @@ PoolUse Live(DuTrans* obj) {
     return PoolUse{obj->GetNumFaces(), obj->GetNumVerts()};
 }
 
-// The faces (id and corner ids in list order), the positions, the weights and the selected faces.
-std::vector<double> Shape(DuTrans* obj) {
-    std::vector<double> s;
-    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
-        s.insert(s.end(), {double(f->id), double(f->v[0]->id), double(f->v[1]->id), double(f->v[2]->id)});
-    for (const FVector& p : obj->verts)
-        s.insert(s.end(), {p.x, p.y, p.z});
-    for (float w : RawWeights(obj))
-        s.push_back(w);
-    for (int id : SelectedFaces(obj))
-        s.push_back(-id);
-    return s;
+// The flag bits that face and vertex records of the object carry (in the lists, hidden, or held by
+// undo records) although no one holds them.
+uint32_t StrayFaceBits(DuTrans* obj) {
+    uint32_t bits = 0;
+    obj->ForEachFaceRecord([&](DuFace* f) { bits |= f->flags; });
+    return bits & ~obj->UsedFaceFlags();
+}
+uint32_t StrayVertBits(DuTrans* obj) {
+    uint32_t bits = 0;
+    obj->ForEachVertRecord([&](DuVert* v) { bits |= v->flags; });
+    return bits & ~obj->UsedVertFlags();
 }
 
 // A closed axis-aligned rectangle as a contour.
@@ -603,29 +602,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pools,
 
 TEST_F(HistoryScene, TwoOperationsInARowUndoInTurn) {
     auto floor = FloorWithHistory();
-    const std::vector<double> beforeShape = Shape(floor.get());
+    const std::vector<double> before = FullSnapshot(floor.get());
     refptr<ObjUndo> first, second;
     {
         ContourThread3 t;
         Operate(t, {floor.get()});
         first = t.GetUndo();
     }
-    const std::vector<double> betweenShape = Shape(floor.get());
+    const std::vector<double> between = FullSnapshot(floor.get());
     ASSERT_FALSE(SelectedFaces(floor.get()).empty());
+    // The operation's own face and vertex bits are gone with it, also from the replaced faces the
+    // record keeps: a later owner of those bits finds them clear.
+    EXPECT_EQ(StrayFaceBits(floor.get()), 0u);
+    EXPECT_EQ(StrayVertBits(floor.get()), 0u);
     {
-        ContourThread3 t; // its flags are cleared on the object before use
+        ContourThread3 t;
         Start(t, {floor.get()}, true, true, CONTOUR_SELECT_FACES);
         t.PushSegment(At(2.5f, -0.5f), At(2.5f, 8.5f));
         t.DoSelect(WorldRectangle(-0.5f, -0.5f, 2.5f, 8.5f));
         second = t.GetUndo();
     }
     EXPECT_TRUE(floor->Invariant(true)) << floor->InvariantMessage(true);
-    // Undone in turn the states come back (the second operation's face flag may stay on faces: the
-    // faces, their corners, the positions and the selection are compared).
+    EXPECT_EQ(StrayFaceBits(floor.get()), 0u);
+    EXPECT_EQ(StrayVertBits(floor.get()), 0u);
+    // Undone in turn the states come back exactly.
     second->Undo(false);
-    EXPECT_EQ(Shape(floor.get()), betweenShape);
+    EXPECT_EQ(FullSnapshot(floor.get()), between);
     first->Undo(false);
-    EXPECT_EQ(Shape(floor.get()), beforeShape);
+    EXPECT_EQ(FullSnapshot(floor.get()), before);
     EXPECT_EQ(floor->GetHistory(), history);
     first->Redo(false);
     second->Redo(false);
