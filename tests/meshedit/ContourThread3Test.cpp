@@ -1,6 +1,7 @@
 // The contour worker on a real thread over flat grids seen from +z through a test camera: null
-// camera, unselected objects, hidden islands of 4 and 5 faces and a wholly hidden component, segments after
-// the join, falloff weights, Cancel, a worker that cannot start, and GetGenCamera without a view.
+// camera, unselected objects, hidden islands of 4 and 5 faces and a wholly hidden component,
+// segments after the join, falloff weights, Cancel, a worker that cannot start, and GetGenCamera
+// without a view.
 
 #include "tests/meshedit/FreezerScene.h"
 #include "tests/meshedit/TopViewCache.h"
