@@ -6,10 +6,12 @@
 // registered. All calls come from the host's thread.
 //
 // Object channel masks name what a caller works on or what changed (ObjChannels.h). Object lists
-// pass as aryptr (pointer and count) or are appended to a caller-owned TAry.
+// pass as aryptr (pointer and count) or are appended to a caller-owned TAry. An operation with a
+// body in brackets has that plain behaviour unless the host replaces it.
 
 #include "framework/ObjChannels.h"
 #include "platform/core/TAry.h"
+#include "platform/core/geom/Vector.h"
 
 namespace zel {
 
@@ -95,6 +97,12 @@ public:
     // 0 refuses to run `tool` (RunTool then does nothing and reports success); any other value
     // lets it go on.
     virtual int AcceptToolQ(VirtTool* tool) = 0;
+    // The scene's reference units: world = internal * scale + origin (the units in which tools keep
+    // their own coordinates). [origin (0, 0, 0), scale 1]
+    virtual void GetOriginAndScale(FVector& origin, float& scale) {
+        origin = FVector(0.0f, 0.0f, 0.0f);
+        scale = 1.0f;
+    }
 
 protected:
     virtual ~SceneHost() = default;

@@ -9,6 +9,9 @@
 #include "platform/core/Guid.h"
 #include "platform/core/TAry.h"
 
+struct HWND__;
+typedef HWND__* HWND;
+
 namespace zel {
 
 class QWindow;
@@ -56,11 +59,15 @@ void* CastPane(ViewPane* pane, const GUID& iid);
 ViewPane3D* CastPane3D(ViewPane* pane);
 
 // The 3-D side of a pane, reached through its cast interface with IID_ViewPane3D. Counted: parts
-// that keep a pane (camera transitions, renderable parts) hold a reference.
+// that keep a pane (camera transitions, renderable parts) hold a reference. The operations with a
+// body in brackets have that plain behaviour unless a pane replaces it.
 class ViewPane3D {
 public:
     virtual int AddRef() = 0;
     virtual int Release() = 0;
+    // The pane's window (its client rectangle is the pane's drawing area), or null while it has
+    // none. [null]
+    virtual HWND GetPaneWindow() { return nullptr; }
     // The pane's live camera; owned by the pane.
     virtual QCamera* GetPaneCamera() = 0;
     // The pane keeps the transition while its animation runs and tells it of later camera changes.
@@ -71,6 +78,9 @@ public:
     // The change of that kind is complete; the pane redraws.
     virtual void EndCamChange(int kind) = 0;
     virtual void RemoveRenderable(ITRenderableBase* part) = 0;
+    // What the part shows changed: the pane redraws it (a part it does not hold is ignored).
+    // [nothing]
+    virtual void InvalidateRenderable(ITRenderableBase*) {}
     virtual void AddRenderable(ITRenderableBase* part) = 0;
 
 protected:

@@ -40,10 +40,19 @@ ContourThread3::ContourThread3() = default;
 
 ContourThread3::~ContourThread3() {
     Join();
+    ClearOwnFlags();
     if (contourFaceFlag_) DuTriang::StaticFreeFaceFlag(contourFaceFlag_);
     if (contourVertFlag_) DuTriang::StaticFreeVertFlag(contourVertFlag_);
     inserters_.clear();
     DropRecorders();
+}
+
+void ContourThread3::ClearOwnFlags() {
+    const uint32_t face = contourFaceFlag_, vert = contourVertFlag_;
+    for (DuTrans* o : objs_) {
+        if (face) o->ForEachFaceRecord([face](DuFace* f) { f->flags &= ~face; });
+        if (vert) o->ForEachVertRecord([vert](DuVert* v) { v->flags &= ~vert; });
+    }
 }
 
 void ContourThread3::DropRecorders() {
@@ -258,6 +267,7 @@ aryptr<DuTrans*> ContourThread3::GetObjs() {
 
 refptr<ObjUndo> ContourThread3::GetUndo() {
     Join();
+    ClearOwnFlags();
     refptr<ContourThreadUndo> u(new ContourThreadUndo(host_));
     for (int i = 0; i < objs_.Count() && std::size_t(i) < recorders_.size(); ++i)
         u->Append(objs_[i], recorders_[std::size_t(i)].release());
@@ -273,6 +283,7 @@ void ContourThread3::Cancel() {
     Join();
     for (auto& rec : recorders_)
         if (rec) rec->Undo();
+    ClearOwnFlags();
 }
 
 GenCamera* GetGenCamera(SceneView* view) {

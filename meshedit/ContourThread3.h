@@ -13,6 +13,9 @@
 // worker alone touches the objects, caches, recorders and inserters; the host's thread only pushes
 // segments. When the worker cannot start, the preparation runs on the caller's thread, and in cut
 // mode the join consumes the queue there (so the cut is not lost).
+//
+// Flags: the operation's own face and vertex bits are cleared on every record of its objects when it
+// ends (GetUndo, Cancel, or destruction with the objects still held), before they are given back.
 
 #include "meshedit/ContourSegmentQueue.h"
 #include "meshedit/ContourSelectionModifier3.h"
@@ -74,6 +77,9 @@ private:
     void ConsumeQueue();
     void Join();
     void DropRecorders();
+    // Clears the operation's face and vertex bits on every record of the working objects (also on
+    // the faces a cut replaced, which the recorders keep), so that none outlives the operation.
+    void ClearOwnFlags();
 
     TAry<DuTrans*> objs_;
     std::vector<GenProjCache> caches_;

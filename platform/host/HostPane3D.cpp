@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/SceneHost.h"
+#include "platform/host/HostRenderPicker.h"
+
 namespace zel::host {
 
 int HostPane3D::Release() {
@@ -12,6 +15,7 @@ int HostPane3D::Release() {
 
 void* HostPane3D::CastTo(const GUID& iid) {
     if (iid == IID_ViewPane3D) return static_cast<ViewPane3D*>(this);
+    if (iid == IID_WithPicking) return static_cast<WithPicking*>(this);
     if (iid == IID_PaneGenCamera && genCamera_) return static_cast<PaneGenCamera*>(this);
     return nullptr;
 }
@@ -39,6 +43,20 @@ void HostPane3D::BeginCamChange(int kind, int arg) {
 
 void HostPane3D::EndCamChange(int kind) {
     Record("EndCamChange(" + std::to_string(kind) + ")");
+}
+
+void HostPane3D::CreatePicker(refptr<VirtPicker>& out) {
+    Record("CreatePicker");
+    out = new HostRenderPicker;
+}
+
+void HostPane3D::Pick(VirtPicker* picker, const IPoint& window) {
+    Record("Pick(" + std::to_string(window.x) + "," + std::to_string(window.y) + ")");
+    auto* own = dynamic_cast<HostRenderPicker*>(picker);
+    if (!own) return;
+    TAry<DuTrans*> objs;
+    if (scene_) scene_->GetObjs(objs, false, ObjMask());
+    own->PickAt(genCamera_.get(), window, aryptr<DuTrans* const>(objs.Items(), objs.Count()));
 }
 
 } // namespace zel::host

@@ -234,4 +234,10 @@ int HostScene::AcceptToolQ(VirtTool* tool) {
     return accept_;
 }
 
+void HostScene::GetOriginAndScale(FVector& origin, float& scale) {
+    Record(Call("GetOriginAndScale"));
+    origin = origin_;
+    scale = scale_;
+}
+
 } // namespace zel::host

@@ -57,6 +57,11 @@ public:
     void SetBusy(bool busy) { busy_ = busy; }
     // What AcceptToolQ answers (1 when made).
     void SetAcceptAnswer(int answer) { accept_ = answer; }
+    // The units GetOriginAndScale answers (origin (0, 0, 0) and scale 1 when made).
+    void SetOriginAndScale(const FVector& origin, float scale) {
+        origin_ = origin;
+        scale_ = scale;
+    }
     // Where FindToolFactory looks (by default it finds nothing).
     void SetToolFactoryLookup(std::function<VirtToolFactory*(int)> lookup) { lookup_ = std::move(lookup); }
     // Which objects CountObjs counts for a property mask (by default all of them).
@@ -107,6 +112,7 @@ public:
     bool BusyQ() override;
     SceneDocument* GetDocument() override;
     int AcceptToolQ(VirtTool* tool) override;
+    void GetOriginAndScale(FVector& origin, float& scale) override;
 
 private:
     struct Entry {
@@ -127,6 +133,8 @@ private:
     SceneDocument* document_ = nullptr;
     bool busy_ = false;
     int accept_ = 1;
+    FVector origin_;
+    float scale_ = 1.0f;
     std::function<VirtToolFactory*(int)> lookup_;
     std::function<bool(DuTrans*, QFlags<_PropMaskEnum, unsigned int>)> propTest_;
 

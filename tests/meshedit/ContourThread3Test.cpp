@@ -1,6 +1,7 @@
 // The contour worker on a real thread over flat grids seen from +z through a test camera: null
-// camera, unselected objects, hidden islands of 4 and 5 faces, segments after the join, falloff
-// weights, Cancel, a worker that cannot start, and GetGenCamera without a view.
+// camera, unselected objects, hidden islands of 4 and 5 faces and a wholly hidden component,
+// segments after the join, falloff weights, Cancel, a worker that cannot start, and GetGenCamera
+// without a view.
 
 #include "tests/meshedit/FreezerScene.h"
 #include "tests/meshedit/TopViewCache.h"
@@ -129,7 +130,8 @@ TEST_F(Worker, AFailedStartStillCutsAtTheJoin) {
 
 struct IslandRow {
     const char* name;
-    std::vector<int> hidden; // face ids of a 4 x 4 grid
+    int nx, ny;              // the grid
+    std::vector<int> hidden; // face ids
     bool staysHidden;
 };
 
@@ -140,7 +142,7 @@ void PrintTo(const IslandRow& r, std::ostream* os) {
 class HiddenIsland : public Worker, public ::testing::WithParamInterface<IslandRow> {};
 
 TEST_P(HiddenIsland, SmallIslandsBecomeVisible) {
-    auto a = Selected(4, 4);
+    auto a = Selected(GetParam().nx, GetParam().ny);
     for (int id : GetParam().hidden)
         FaceById(a.get(), id)->flags |= FACE_HIDDEN;
     DuTrans* objs[] = {a.get()};
@@ -151,10 +153,12 @@ TEST_P(HiddenIsland, SmallIslandsBecomeVisible) {
         EXPECT_EQ((FaceById(a.get(), id)->flags & FACE_HIDDEN) != 0, GetParam().staysHidden) << id;
 }
 
-// Cells (1,1) and (2,1) are faces 10, 11, 12, 13; face 15 of cell (3,1) shares an edge with 12.
+// In the 4 x 4 grid cells (1,1) and (2,1) are faces 10, 11, 12, 13; face 15 of cell (3,1) shares an
+// edge with 12. The 1 x 2 grid hidden whole borders no visible face.
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenIsland,
-                         ::testing::Values(IslandRow{"FourFaces", {10, 11, 12, 13}, false},
-                                           IslandRow{"FiveFaces", {10, 11, 12, 13, 15}, true}),
+                         ::testing::Values(IslandRow{"FourFaces", 4, 4, {10, 11, 12, 13}, false},
+                                           IslandRow{"FiveFaces", 4, 4, {10, 11, 12, 13, 15}, true},
+                                           IslandRow{"WholeComponent", 1, 2, {0, 1, 2, 3}, true}),
                          test::CaseName());
 
 TEST_F(Worker, FalloffWeightsRunFromTheCut) {
