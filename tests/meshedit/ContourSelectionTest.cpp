@@ -5,11 +5,11 @@
 #include "tests/meshedit/FreezerScene.h"
 #include "tests/meshedit/TopViewCache.h"
 
-#include "meshedit/ContourInside.h"
 #include "meshedit/ContourSelectionModifier3.h"
 #include "platform/core/camera/GenProjCache.h"
 #include "tests/meshedit/TopViewCache.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/ContourInside.h"
 
 #include <vector>
 

@@ -1,0 +1,80 @@
+#include "tests/support/PlaneTriangCheck.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace zel::test {
+
+namespace {
+
+using Key = std::pair<double, double>;
+
+Key KeyOf(const DPoint& p) {
+    return {p.x, p.y};
+}
+
+} // namespace
+
+std::vector<LineSide> SidesOf(aryptr<const TAry<FPoint>> lines, bool closed) {
+    std::vector<LineSide> sides;
+    for (const TAry<FPoint>& line : lines) {
+        std::vector<DPoint> pts;
+        for (const FPoint& f : line) {
+            if (!std::isfinite(f.x) || !std::isfinite(f.y)) continue;
+            const DPoint p(f.x, f.y);
+            if (pts.empty() || !(pts.back() == p)) pts.push_back(p);
+        }
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+            sides.push_back(LineSide{pts[i], pts[i + 1]});
+        if (closed && pts.size() >= 2) sides.push_back(LineSide{pts.back(), pts.front()});
+    }
+    return sides;
+}
+
+std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides, double tolerance) {
+    std::map<Key, const DuVert*> byPos;
+    for (const DuVert* v = t.GetVertList(); v; v = v->next)
+        byPos[KeyOf(t.Pos(v))] = v;
+    std::map<const DuVert*, std::vector<const DuVert*>> linked;
+    for (const DuFace* f = t.GetFaceList(); f; f = f->next)
+        for (int k = 0; k < 3; ++k)
+            if (t.SideCount(f, k) > 0) linked[f->v[Next3(k)]].push_back(f->v[Prev3(k)]);
+    for (std::size_t s = 0; s < sides.size(); ++s) {
+        const LineSide& side = sides[s];
+        if (side.a == side.b) continue;
+        auto ia = byPos.find(KeyOf(side.a));
+        auto ib = byPos.find(KeyOf(side.b));
+        const std::string name = "side " + std::to_string(s);
+        if (ia == byPos.end() || ib == byPos.end()) return name + ": an end is no vertex";
+        const DPoint d = side.b - side.a;
+        const double len2 = d * d;
+        const double len = std::sqrt(len2);
+        auto along = [&](const DuVert* v) { return (t.Pos(v) - side.a) * d / len2; };
+        auto off = [&](const DuVert* v) { return std::fabs((t.Pos(v) - side.a) ^ d) / len; };
+        std::vector<const DuVert*> stack{ia->second};
+        std::set<const DuVert*> seen{ia->second};
+        bool reached = false;
+        while (!stack.empty() && !reached) {
+            const DuVert* v = stack.back();
+            stack.pop_back();
+            for (const DuVert* w : linked[v]) {
+                if (seen.count(w) || along(w) <= along(v) || off(w) > tolerance) continue;
+                if (w == ib->second) reached = true;
+                seen.insert(w);
+                stack.push_back(w);
+            }
+        }
+        if (!reached) return name + ": no chain of edges along it";
+    }
+    return "";
+}
+
+std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides, double tolerance) {
+    std::string m = t.CheckMessage();
+    if (m.empty()) m = CheckSideChains(t, sides, tolerance);
+    return m;
+}
+
+} // namespace zel::test
