@@ -1,5 +1,6 @@
 #include "tests/support/PlaneTriangCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -10,6 +11,10 @@ namespace zel::test {
 namespace {
 
 using Key = std::pair<double, double>;
+
+// Crossings rounded onto a vertex near a side's end can sit at the same parameter as the end (in
+// double): a chain may stay level by this much.
+constexpr double kAlongSlack = 1e-9;
 
 Key KeyOf(const DPoint& p) {
     return {p.x, p.y};
@@ -33,7 +38,8 @@ std::vector<LineSide> SidesOf(aryptr<const TAry<FPoint>> lines, bool closed) {
     return sides;
 }
 
-std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides, double tolerance) {
+std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
+                            ChainTolerance tolerance) {
     std::map<Key, const DuVert*> byPos;
     for (const DuVert* v = t.GetVertList(); v; v = v->next)
         byPos[KeyOf(t.Pos(v))] = v;
@@ -51,6 +57,9 @@ std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>&
         const DPoint d = side.b - side.a;
         const double len2 = d * d;
         const double len = std::sqrt(len2);
+        const double scale =
+            std::max({std::fabs(side.a.x), std::fabs(side.a.y), std::fabs(side.b.x), std::fabs(side.b.y)});
+        const double offMax = tolerance.relative * scale + tolerance.absolute;
         auto along = [&](const DuVert* v) { return (t.Pos(v) - side.a) * d / len2; };
         auto off = [&](const DuVert* v) { return std::fabs((t.Pos(v) - side.a) ^ d) / len; };
         std::vector<const DuVert*> stack{ia->second};
@@ -60,7 +69,7 @@ std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>&
             const DuVert* v = stack.back();
             stack.pop_back();
             for (const DuVert* w : linked[v]) {
-                if (seen.count(w) || along(w) <= along(v) || off(w) > tolerance) continue;
+                if (seen.count(w) || along(w) < along(v) - kAlongSlack || off(w) > offMax) continue;
                 if (w == ib->second) reached = true;
                 seen.insert(w);
                 stack.push_back(w);
@@ -71,7 +80,8 @@ std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>&
     return "";
 }
 
-std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides, double tolerance) {
+std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
+                            ChainTolerance tolerance) {
     std::string m = t.CheckMessage();
     if (m.empty()) m = CheckSideChains(t, sides, tolerance);
     return m;

@@ -20,12 +20,21 @@ struct LineSide {
 // merged, with the closing side when `closed`.
 std::vector<LineSide> SidesOf(aryptr<const TAry<FPoint>> lines, bool closed);
 
+// The distance a chain vertex may lie off its side: `relative` times the side's largest coordinate
+// magnitude plus `absolute` (crossings are rounded to float).
+struct ChainTolerance {
+    double relative = 1e-5;
+    double absolute = 1e-44;
+};
+
 // "" when, for every side a..b (a != b), a path of edges with a side count runs from a's vertex to
-// b's vertex through vertices within `tolerance` of the segment, each further along it than the one
-// before; else a message naming the first side without one.
-std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides, double tolerance);
+// b's vertex through vertices within the tolerance of the segment, none of them back along it (beyond
+// rounding); else a message naming the first side without one.
+std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
+                            ChainTolerance tolerance = {});
 
 // CheckMessage, then CheckSideChains.
-std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides, double tolerance);
+std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
+                            ChainTolerance tolerance = {});
 
 } // namespace zel::test

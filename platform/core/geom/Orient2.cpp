@@ -39,7 +39,8 @@ int GrowExpansion(double* h, int n, double b) {
     return n + 1;
 }
 
-int ExactSign(const DPoint& a, const DPoint& b, const DPoint& c) {
+// The exact determinant as a non-overlapping expansion h[0..n) of increasing magnitude; answers n.
+int ExactExpansion(const DPoint& a, const DPoint& b, const DPoint& c, double* h) {
     double d[4][2]; // acx, bcy, acy, bcx as hi + lo
     TwoSum(a.x, -c.x, d[0][0], d[0][1]);
     TwoSum(b.y, -c.y, d[1][0], d[1][1]);
@@ -57,10 +58,15 @@ int ExactSign(const DPoint& a, const DPoint& b, const DPoint& c) {
             terms[t++] = -p;
             terms[t++] = -e;
         }
-    double h[kTerms + 1];
     int n = 0;
     for (double x : terms)
         n = GrowExpansion(h, n, x);
+    return n;
+}
+
+int ExactSign(const DPoint& a, const DPoint& b, const DPoint& c) {
+    double h[kTerms + 1];
+    const int n = ExactExpansion(a, b, c, h);
     for (int i = n - 1; i >= 0; --i)
         if (h[i] != 0.0) return h[i] > 0.0 ? 1 : -1;
     return 0;
@@ -70,6 +76,15 @@ int ExactSign(const DPoint& a, const DPoint& b, const DPoint& c) {
 
 double Orient2Approx(const DPoint& a, const DPoint& b, const DPoint& c) {
     return (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
+}
+
+double Orient2Value(const DPoint& a, const DPoint& b, const DPoint& c) {
+    double h[kTerms + 1];
+    const int n = ExactExpansion(a, b, c, h);
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += h[i];
+    return sum;
 }
 
 int Orient2Sign(const DPoint& a, const DPoint& b, const DPoint& c) {

@@ -12,7 +12,10 @@
 namespace zel {
 
 int Orient2Sign(const DPoint& a, const DPoint& b, const DPoint& c);
-// The same determinant in plain double precision (for interpolation, not for decisions).
+// The same determinant in plain double precision (for measures, not for decisions).
 double Orient2Approx(const DPoint& a, const DPoint& b, const DPoint& c);
+// The determinant itself, summed from its exact expansion: within a few units in the last place
+// even where the plain form cancels (for interpolating crossings).
+double Orient2Value(const DPoint& a, const DPoint& b, const DPoint& c);
 
 } // namespace zel

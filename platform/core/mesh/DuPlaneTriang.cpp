@@ -4,6 +4,7 @@
 #include "platform/core/geom/Orient2.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace zel {
@@ -19,6 +20,9 @@ constexpr double kInCircleMargin = 1e-10;
 // splits it at a crossing).
 constexpr long kStepsPerVert = 8;
 constexpr long kMinSteps = 1024;
+// A crossing snaps to a vertex this many float steps (of its magnitude) away: crossings that
+// rounding places next to each other share one vertex instead of cascading into ever closer ones.
+constexpr double kSnapSteps = 8.0;
 // Relative tolerance of the covered-area check.
 constexpr double kAreaTolerance = 1e-9;
 // Steps of a location walk per face before it falls back to a scan of every face.
@@ -142,12 +146,31 @@ DuVert* DuPlaneTriang::InsertPoint(const DPoint& p) {
     return v;
 }
 
-DuVert* DuPlaneTriang::InsertAt(const DPoint& p, const DuFace* hint) {
+DuVert* DuPlaneTriang::InsertAt(const DPoint& p, const DuFace* hint, double snap) {
     if (!FiniteQ(p) || !InFrameQ(p)) return nullptr;
     DuFace* f = LocateFace(p, hint ? hint : last_);
     if (!f) return nullptr;
     for (int i = 0; i < 3; ++i)
         if (Pos(f->v[i]) == p) return f->v[i];
+    if (snap > 0.0) {
+        // The nearest vertex of the face or its neighbours within `snap` (in each coordinate).
+        DuVert* best = nullptr;
+        double bestDist = snap;
+        auto consider = [&](DuVert* v) {
+            if (FrameVertQ(v)) return;
+            const DPoint d = Pos(v) - p;
+            const double dist = std::max(std::fabs(d.x), std::fabs(d.y));
+            if (dist <= bestDist) {
+                best = v;
+                bestDist = dist;
+            }
+        };
+        for (int k = 0; k < 3; ++k) {
+            consider(f->v[k]);
+            if (DuEFace* r = f->n[k]) consider(FaceOf(r)->v[CornerOf(r)]);
+        }
+        if (best) return best;
+    }
     int o[3];
     int zeros = 0, zeroSlot = -1;
     for (int k = 0; k < 3; ++k) {
@@ -467,17 +490,42 @@ bool DuPlaneTriang::Retriangulate(const std::vector<DuFace*>& region, const std:
     return true;
 }
 
+namespace {
+
+// Where a..b crosses u..w (each pair strictly on both sides of the other's line), rounded to float:
+// interpolated along the shorter segment from its nearer end, with parameters from accurate
+// determinants, so that the error stays near a float step of the crossing's own magnitude.
+DPoint CrossingPoint(const DPoint& a, const DPoint& b, const DPoint& u, const DPoint& w) {
+    const DPoint ab = b - a, uw = w - u;
+    DPoint p0 = u, p1 = w;
+    double d0 = Orient2Value(a, b, u), d1 = Orient2Value(a, b, w);
+    if (ab * ab < uw * uw) {
+        p0 = a;
+        p1 = b;
+        d0 = Orient2Value(u, w, a);
+        d1 = Orient2Value(u, w, b);
+    }
+    if (std::fabs(d0) > std::fabs(d1)) {
+        std::swap(p0, p1);
+        std::swap(d0, d1);
+    }
+    double s = d0 / (d0 - d1);
+    if (!(s >= 0.0 && s <= 1.0)) s = 0.5;
+    DPoint x(p0.x + (p1.x - p0.x) * s, p0.y + (p1.y - p0.y) * s);
+    x.x = std::clamp(x.x, std::min(p0.x, p1.x), std::max(p0.x, p1.x));
+    x.y = std::clamp(x.y, std::min(p0.y, p1.y), std::max(p0.y, p1.y));
+    // Rounded to float: every vertex stays in the range where the predicates are exact.
+    return DPoint(double(float(x.x)), double(float(x.y)));
+}
+
+} // namespace
+
 bool DuPlaneTriang::SplitAtCrossing(DuFace* cur, int slot, const Task& t, std::vector<Task>& pending) {
     DuVert* u = cur->v[Next3(slot)];
     DuVert* w = cur->v[Prev3(slot)];
-    const DPoint pa = Pos(t.a), pb = Pos(t.b), pu = Pos(u), pw = Pos(w);
-    const double du = Orient2Approx(pa, pb, pu);
-    const double dw = Orient2Approx(pa, pb, pw);
-    double s = du / (du - dw);
-    if (!(s >= 0.0 && s <= 1.0)) s = 0.5;
-    // Rounded to float: every vertex stays in the range where the predicates are exact.
-    const DPoint x(double(float(pu.x + (pw.x - pu.x) * s)), double(float(pu.y + (pw.y - pu.y) * s)));
-    DuVert* xv = InsertAt(x, cur);
+    const DPoint x = CrossingPoint(Pos(t.a), Pos(t.b), Pos(u), Pos(w));
+    const double magnitude = std::max(std::fabs(x.x), std::fabs(x.y));
+    DuVert* xv = InsertAt(x, cur, kSnapSteps * (magnitude * FLT_EPSILON + FLT_TRUE_MIN));
     if (!xv) return false;
     if (xv != u && xv != w) {
         DuFace* f;

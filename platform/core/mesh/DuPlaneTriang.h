@@ -96,7 +96,8 @@ private:
     };
 
     void BuildFrame(const DPoint& lo, const DPoint& hi);
-    DuVert* InsertAt(const DPoint& p, const DuFace* hint);
+    // Inserts p from a walk starting at hint; a vertex within `snap` of p near its face stands for it.
+    DuVert* InsertAt(const DPoint& p, const DuFace* hint, double snap = 0.0);
     DuVert* NewVert(const DPoint& p);
     // Replaces the faces `old` (a connected region) by the triangles `tris` covering the same area;
     // new edges listed in `counts` take those side counts, edges kept from the region keep theirs.

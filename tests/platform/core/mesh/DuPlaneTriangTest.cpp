@@ -152,7 +152,7 @@ TEST(PlaneTriang, SideThroughCollinearPointsIsAChain) {
                 ++sideEdges;
             }
     EXPECT_EQ(sideEdges, 2 * 10); // ten edges, seen from both faces
-    EXPECT_EQ(test::CheckSideChains(t, {test::LineSide{DPoint(0, 0), DPoint(10, 10)}}, 0.0), "");
+    EXPECT_EQ(test::CheckSideChains(t, {test::LineSide{DPoint(0, 0), DPoint(10, 10)}}), "");
 }
 
 // Two sides that cross get a shared vertex at the crossing; both run through it.
@@ -172,8 +172,7 @@ TEST(PlaneTriang, CrossingSidesMeetAtANewVertex) {
     for (const DuVert* v : f->v)
         atCrossing = atCrossing || t.Pos(v) == DPoint(2, 2);
     EXPECT_TRUE(atCrossing);
-    EXPECT_EQ(test::CheckSideChains(t, {{DPoint(0, 0), DPoint(4, 4)}, {DPoint(0, 4), DPoint(4, 0)}}, 0.0),
-              "");
+    EXPECT_EQ(test::CheckSideChains(t, {{DPoint(0, 0), DPoint(4, 4)}, {DPoint(0, 4), DPoint(4, 0)}}), "");
 }
 
 // Reframe keeps the points and sides and takes in a box beyond the old frame.
@@ -187,7 +186,7 @@ TEST(PlaneTriang, ReframeKeepsPointsAndSides) {
     EXPECT_TRUE(t.InFrameQ(DPoint(-50, -50)));
     EXPECT_EQ(t.GetNumVerts(), 6);
     EXPECT_EQ(t.CheckMessage(), "");
-    EXPECT_EQ(test::CheckSideChains(t, {{DPoint(0, 0), DPoint(1, 1)}}, 0.0), "");
+    EXPECT_EQ(test::CheckSideChains(t, {{DPoint(0, 0), DPoint(1, 1)}}), "");
 }
 
 // Face flags work on the triangulation like on any mesh.

@@ -88,8 +88,6 @@ TEST_P(TriangLineRandom, InsideAnswersFollowTheEvenOddRule) {
     constexpr float kSize = 1000.0f;
     // Query points this close to a line are left out (their answer depends on rounding).
     constexpr double kOffLine = 1e-2;
-    // Crossings are rounded to float: their distance from the exact line.
-    constexpr double kChainTolerance = 1e-3;
     for (int seed = 1; seed <= r.seeds; ++seed) {
         std::mt19937 rng(std::uint32_t(seed * 7919 + r.points));
         const TAry<TAry<FPoint>> lines = RandomContours(rng, r.contours, r.points, kSize, r.crossing);
@@ -97,8 +95,7 @@ TEST_P(TriangLineRandom, InsideAnswersFollowTheEvenOddRule) {
         tl.AddLines(lines, true);
         DuPlaneTriang* t = tl.GetTriang();
         ASSERT_NE(t, nullptr);
-        ASSERT_EQ(test::CheckLineTriang(*t, test::SidesOf(lines, true), kChainTolerance), "")
-            << "seed " << seed;
+        ASSERT_EQ(test::CheckLineTriang(*t, test::SidesOf(lines, true)), "") << "seed " << seed;
         EXPECT_EQ(t->GetNumDropped(), 0);
         TempFaceFlag outside(*t);
         tl.Mark(outside, TriangWithLinkRank::kMarkEven);
@@ -200,7 +197,7 @@ TEST_P(TriangLineDegenerate, KeepsItsRules) {
     DuPlaneTriang* t = tl.GetTriang();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->CheckMessage(), "");
-    EXPECT_EQ(test::CheckSideChains(*t, test::SidesOf(lines, true), 1e-3), "");
+    EXPECT_EQ(test::CheckSideChains(*t, test::SidesOf(lines, true)), "");
     TempFaceFlag outside(*t);
     tl.Mark(outside, 1);
     EXPECT_EQ(InsideQ(t, outside, r.query), r.inside);
@@ -258,6 +255,54 @@ INSTANTIATE_TEST_SUITE_P(
                       {{FPoint(0, 0), FPoint(4, 4), FPoint(4, 0), FPoint(0, 4)}},
                       FPoint(0.5f, 2),
                       true}),
+    test::CaseName());
+
+// Lines that once broke the triangulation (found by fuzz_planetriang): they must keep its rules with
+// every side a chain and nothing dropped.
+struct RulesRow {
+    const char* name;
+    std::vector<FPoint> points; // one closed line, multiplied by scale
+    float scale;
+};
+
+void PrintTo(const RulesRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class TriangLineRules : public ::testing::TestWithParam<RulesRow> {};
+
+TEST_P(TriangLineRules, KeepsItsRulesWithNothingDropped) {
+    TAry<FPoint> line;
+    for (const FPoint& p : GetParam().points)
+        line.Add(FPoint(p.x * GetParam().scale, p.y * GetParam().scale));
+    TAry<TAry<FPoint>> lines;
+    lines.Add(line);
+    TriangLine tl(nullptr, 0.0);
+    tl.AddLines(lines, true);
+    ASSERT_NE(tl.GetTriang(), nullptr);
+    EXPECT_EQ(test::CheckLineTriang(*tl.GetTriang(), test::SidesOf(lines, true)), "");
+    EXPECT_EQ(tl.GetTriang()->GetNumDropped(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TriangLineRules,
+    ::testing::Values(
+        // A side between points near 1e-43 crosses one from the origin to 1e25: the crossing must
+        // be interpolated along the short side (the plain determinant at the far end cancels to 0).
+        RulesRow{"TinySideCrossesFarSide",
+                 {FPoint(0, 1.40129846e-45f), FPoint(0, 0), FPoint(0, 0), FPoint(0, 0),
+                  FPoint(3.86856262e+25f, 7.0847792e+25f), FPoint(7.0847792e+25f, 7.0847792e+25f),
+                  FPoint(2.27795078e-41f, -1.79366203e-43f), FPoint(-8.82818033e-44f, 8.82818033e-44f)},
+                 1.0f},
+        // The same loop twice over at 1e35: the second pass runs along the first one's chains bent
+        // by rounded crossings, and without snapping crossings cascaded into ever closer vertices.
+        RulesRow{"RepeatedLoopAtHugeScale",
+                 {FPoint(0, 40),   FPoint(24, 92),   FPoint(40, 24),  FPoint(92, 92), FPoint(92, 92),
+                  FPoint(92, 92),  FPoint(-60, -32), FPoint(-38, 13), FPoint(47, 38), FPoint(12, -24),
+                  FPoint(-32, 5),  FPoint(5, 92),    FPoint(92, 92),  FPoint(92, 92), FPoint(-60, -32),
+                  FPoint(-38, 13), FPoint(47, 38),   FPoint(12, -24), FPoint(-32, 5), FPoint(5, 0),
+                  FPoint(0, 14)},
+                 1e35f}),
     test::CaseName());
 
 TEST(TriangLine, NoFinitePointMakesNoTriangulation) {
