@@ -13,7 +13,7 @@ namespace {
 using Key = std::pair<double, double>;
 
 // Crossings rounded onto a vertex near a side's end can sit at the same parameter as the end (in
-// double): a chain may stay level by this much.
+// double): a chain may stay level by this much, and step back by the tolerance.
 constexpr double kAlongSlack = 1e-9;
 
 Key KeyOf(const DPoint& p) {
@@ -60,7 +60,9 @@ std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>&
         const double scale =
             std::max({std::fabs(side.a.x), std::fabs(side.a.y), std::fabs(side.b.x), std::fabs(side.b.y)});
         const double offMax = tolerance.relative * scale + tolerance.absolute;
+        // Parameters along the side, and the slack a chain may step back (within the tolerance).
         auto along = [&](const DuVert* v) { return (t.Pos(v) - side.a) * d / len2; };
+        const double back = kAlongSlack + offMax / len;
         auto off = [&](const DuVert* v) { return std::fabs((t.Pos(v) - side.a) ^ d) / len; };
         std::vector<const DuVert*> stack{ia->second};
         std::set<const DuVert*> seen{ia->second};
@@ -69,7 +71,7 @@ std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>&
             const DuVert* v = stack.back();
             stack.pop_back();
             for (const DuVert* w : linked[v]) {
-                if (seen.count(w) || along(w) < along(v) - kAlongSlack || off(w) > offMax) continue;
+                if (seen.count(w) || along(w) < along(v) - back || off(w) > offMax) continue;
                 if (w == ib->second) reached = true;
                 seen.insert(w);
                 stack.push_back(w);

@@ -28,8 +28,8 @@ struct ChainTolerance {
 };
 
 // "" when, for every side a..b (a != b), a path of edges with a side count runs from a's vertex to
-// b's vertex through vertices within the tolerance of the segment, none of them back along it (beyond
-// rounding); else a message naming the first side without one.
+// b's vertex through vertices within the tolerance of the segment, none of them back along it by more
+// than the tolerance; else a message naming the first side without one.
 std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
                             ChainTolerance tolerance = {});
 

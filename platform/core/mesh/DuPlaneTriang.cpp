@@ -23,6 +23,8 @@ constexpr long kMinSteps = 1024;
 // A crossing snaps to a vertex this many float steps (of its magnitude) away: crossings that
 // rounding places next to each other share one vertex instead of cascading into ever closer ones.
 constexpr double kSnapSteps = 8.0;
+// Among the subnormal floats (a fixed step) two steps do.
+constexpr double kSnapMinSteps = 2.0;
 // Relative tolerance of the covered-area check.
 constexpr double kAreaTolerance = 1e-9;
 // Steps of a location walk per face before it falls back to a scan of every face.
@@ -31,6 +33,11 @@ constexpr int kMinWalkSteps = 64;
 
 bool FiniteQ(const DPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Finite and within float range (NaN fails both comparisons).
+bool FloatRangeQ(const DPoint& p) {
+    return std::fabs(p.x) <= FLT_MAX && std::fabs(p.y) <= FLT_MAX;
 }
 
 // The frame's margin around a box: at least the box's size and half its largest coordinate, so that
@@ -57,7 +64,8 @@ bool InCircleQ(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& 
 } // namespace
 
 DuPlaneTriang::DuPlaneTriang(const DPoint& lo, const DPoint& hi) {
-    if (!FiniteQ(lo) || !FiniteQ(hi)) throw ErrorX("DuPlaneTriang: the frame box is not finite");
+    if (!FloatRangeQ(lo) || !FloatRangeQ(hi))
+        throw ErrorX("DuPlaneTriang: the frame box is beyond float range");
     BuildFrame(lo, hi);
 }
 
@@ -136,7 +144,10 @@ DuFace* DuPlaneTriang::LocateFace(const DPoint& p, const DuFace* start) const {
     return nullptr;
 }
 
-DuVert* DuPlaneTriang::InsertPoint(const DPoint& p) {
+DuVert* DuPlaneTriang::InsertPoint(const DPoint& given) {
+    // Rounded to float; beyond float range (or not finite) it is left out.
+    if (!FloatRangeQ(given)) return nullptr;
+    const DPoint p(double(float(given.x)), double(float(given.y)));
     DuVert* v = InsertAt(p, nullptr);
     if (v) {
         points_.push_back(p);
@@ -525,7 +536,7 @@ bool DuPlaneTriang::SplitAtCrossing(DuFace* cur, int slot, const Task& t, std::v
     DuVert* w = cur->v[Prev3(slot)];
     const DPoint x = CrossingPoint(Pos(t.a), Pos(t.b), Pos(u), Pos(w));
     const double magnitude = std::max(std::fabs(x.x), std::fabs(x.y));
-    DuVert* xv = InsertAt(x, cur, kSnapSteps * (magnitude * FLT_EPSILON + FLT_TRUE_MIN));
+    DuVert* xv = InsertAt(x, cur, kSnapSteps * magnitude * FLT_EPSILON + kSnapMinSteps * FLT_TRUE_MIN);
     if (!xv) return false;
     if (xv != u && xv != w) {
         DuFace* f;
@@ -553,7 +564,7 @@ bool DuPlaneTriang::SplitAtCrossing(DuFace* cur, int slot, const Task& t, std::v
 }
 
 void DuPlaneTriang::Reframe(const DPoint& lo, const DPoint& hi) {
-    if (!FiniteQ(lo) || !FiniteQ(hi)) return;
+    if (!FloatRangeQ(lo) || !FloatRangeQ(hi)) return;
     const DPoint newLo(std::min(dataLo_.x, lo.x), std::min(dataLo_.y, lo.y));
     const DPoint newHi(std::max(dataHi_.x, hi.x), std::max(dataHi_.y, hi.y));
     const std::vector<DPoint> points = std::move(points_);

@@ -30,8 +30,8 @@ namespace zel {
 
 class DuPlaneTriang : public DuTriang {
 public:
-    // A triangulation whose frame strictly contains the box lo..hi (finite, in float range; an empty
-    // or inverted box gives a frame around lo). Throws ErrorX for a non-finite box.
+    // A triangulation whose frame strictly contains the box lo..hi (an empty or inverted box gives a
+    // frame around lo). Throws ErrorX for a box beyond float range or not finite.
     DuPlaneTriang(const DPoint& lo, const DPoint& hi);
     ~DuPlaneTriang() override;
 
@@ -53,8 +53,8 @@ public:
     DuFace* GetStartFace() const { return start_; }
 
     // ---- Building ----
-    // Inserts p (finite, strictly inside the frame, float range) and answers its vertex; an equal
-    // point already inserted answers that vertex. Points beyond the frame or not finite answer null.
+    // Inserts p rounded to float and answers its vertex; an equal point already inserted answers that
+    // vertex. Points beyond the frame or float range, or not finite, answer null.
     // The point is recorded for Reframe.
     DuVert* InsertPoint(const DPoint& p);
     // Makes the segment a..b part of the triangulation as a chain of edges and adds `count` to their
@@ -63,8 +63,9 @@ public:
     // Answers false when a pathological cascade of crossings exhausted the work budget and a part of
     // the segment was left out (counted by GetNumDropped). The side is recorded for Reframe.
     bool InsertSide(DuVert* a, DuVert* b, int count = 1);
-    // Grows the frame to strictly contain lo..hi as well, and rebuilds from the recorded points and
-    // sides. Every face and vertex pointer becomes invalid; allocated flag bits stay allocated.
+    // Grows the frame to strictly contain lo..hi as well (nothing for a box beyond float range), and
+    // rebuilds from the recorded points and sides. Every face and vertex pointer becomes invalid; allocated
+    // flag bits stay allocated.
     void Reframe(const DPoint& lo, const DPoint& hi);
 
     // ---- Side counts ----

@@ -130,8 +130,20 @@ TEST(PlaneTriang, PointsBeyondTheFrameFindNoFace) {
     EXPECT_NE(t.LocateFace(DPoint(0.25, 0.75), nullptr), nullptr);
 }
 
-TEST(PlaneTriang, NonFiniteFrameThrows) {
+// Points are kept as floats: a double beyond float range is left out, one between floats rounds.
+TEST(PlaneTriang, PointsAreRoundedToFloat) {
+    DuPlaneTriang t(DPoint(-FLT_MAX, -FLT_MAX), DPoint(FLT_MAX, FLT_MAX));
+    ASSERT_TRUE(t.InFrameQ(DPoint(0.5, 5e38)));
+    EXPECT_EQ(t.InsertPoint(DPoint(0.5, 5e38)), nullptr);
+    DuVert* v = t.InsertPoint(DPoint(0.1, 0.2));
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(t.Pos(v) == DPoint(0.1f, 0.2f));
+    EXPECT_EQ(t.InsertPoint(DPoint(0.1f, 0.2f)), v);
+}
+
+TEST(PlaneTriang, FrameBeyondFloatRangeThrows) {
     EXPECT_THROW(DuPlaneTriang(DPoint(0, std::numeric_limits<double>::quiet_NaN()), DPoint(1, 1)), ErrorX);
+    EXPECT_THROW(DuPlaneTriang(DPoint(0, 0), DPoint(1, 1e39)), ErrorX);
 }
 
 // A side through collinear vertices runs along them; its count is on every edge of the chain.

@@ -302,7 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
                   FPoint(-32, 5),  FPoint(5, 92),    FPoint(92, 92),  FPoint(92, 92), FPoint(-60, -32),
                   FPoint(-38, 13), FPoint(47, 38),   FPoint(12, -24), FPoint(-32, 5), FPoint(5, 0),
                   FPoint(0, 14)},
-                 1e35f}),
+                 1e35f},
+        // Subnormal coordinates (a few float steps apart): crossings snap onto the coarse grid, and
+        // a chain may overshoot its side's end by a step.
+        RulesRow{"SubnormalBowTie",
+                 {FPoint(0, 0), FPoint(2.26001416e-41f, 1.79366203e-43f), FPoint(-0.0f, 8.82818033e-44f),
+                  FPoint(-8.96831017e-44f, -8.82818033e-44f), FPoint(8.82818033e-44f, 8.96831017e-44f),
+                  FPoint(8.96831017e-44f, 8.96831017e-44f), FPoint(0, 2.27795078e-41f),
+                  FPoint(2.2958874e-41f, 2.27795078e-41f), FPoint(2.27795078e-41f, 2)},
+                 1.0f}),
     test::CaseName());
 
 TEST(TriangLine, NoFinitePointMakesNoTriangulation) {
