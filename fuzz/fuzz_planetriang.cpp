@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "platform/core/mesh/TriangLine.h"
@@ -31,16 +30,6 @@ void Check(bool ok, const char* what) {
         std::fprintf(stderr, "fuzz_planetriang: %s\n", what);
         std::abort();
     }
-}
-
-double SegmentDistance(const FPoint& p, const FPoint& a, const FPoint& b) {
-    const DPoint P(p.x, p.y), A(a.x, a.y), B(b.x, b.y);
-    const DPoint d = B - A;
-    const double len2 = d * d;
-    double s = len2 > 0 ? ((P - A) * d) / len2 : 0.0;
-    s = s < 0 ? 0 : s > 1 ? 1 : s;
-    const DPoint q = A + d * s - P;
-    return std::sqrt(q * q);
 }
 
 } // namespace
@@ -99,11 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ContourInside oracle(lines);
         for (const FPoint& p0 : points) {
             const FPoint p(p0.x + 0.37f, p0.y + 0.21f);
-            double d = std::numeric_limits<double>::max();
-            for (const TAry<FPoint>& l : lines)
-                for (int i = 0; i < l.Count(); ++i)
-                    d = std::fmin(d, SegmentDistance(p, l[i], l[(i + 1) % l.Count()]));
-            if (d < kOffLine) continue;
+            if (test::DistanceToLines(lines, p) < kOffLine) continue;
             const DuFace* f = t->LocateFace(DPoint(p.x, p.y), t->GetStartFace());
             const bool in = f && !(f->flags & outside);
             Check(in == oracle.Inside(p), "the inside answer differs from the even-odd rule");

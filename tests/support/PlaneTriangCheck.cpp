@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -80,6 +81,21 @@ std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>&
         if (!reached) return name + ": no chain of edges along it";
     }
     return "";
+}
+
+double DistanceToLines(aryptr<const TAry<FPoint>> lines, const FPoint& p) {
+    double best = std::numeric_limits<double>::max();
+    const DPoint q(p.x, p.y);
+    for (const TAry<FPoint>& l : lines)
+        for (int i = 0; i < l.Count(); ++i) {
+            const FPoint &fa = l[i], &fb = l[(i + 1) % l.Count()];
+            const DPoint a(fa.x, fa.y), d = DPoint(fb.x, fb.y) - a;
+            const double len2 = d * d;
+            const double s = len2 > 0 ? std::clamp(((q - a) * d) / len2, 0.0, 1.0) : 0.0;
+            const DPoint off = a + d * s - q;
+            best = std::min(best, std::sqrt(off * off));
+        }
+    return best;
 }
 
 std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides,

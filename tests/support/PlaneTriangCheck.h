@@ -33,6 +33,10 @@ struct ChainTolerance {
 std::string CheckSideChains(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
                             ChainTolerance tolerance = {});
 
+// The distance from p to the nearest side of the lines, each closed (for picking query points off
+// the lines, where the inside answer does not hang on rounding).
+double DistanceToLines(aryptr<const TAry<FPoint>> lines, const FPoint& p);
+
 // CheckMessage, then CheckSideChains.
 std::string CheckLineTriang(const DuPlaneTriang& t, const std::vector<LineSide>& sides,
                             ChainTolerance tolerance = {});

@@ -29,24 +29,6 @@ bool InsideQ(const DuPlaneTriang* t, uint32_t outside, const FPoint& p) {
     return f && !(f->flags & outside);
 }
 
-double SegmentDistance(const FPoint& p, const FPoint& a, const FPoint& b) {
-    const DPoint P(p.x, p.y), A(a.x, a.y), B(b.x, b.y);
-    const DPoint d = B - A;
-    const double len2 = d * d;
-    double s = len2 > 0 ? ((P - A) * d) / len2 : 0.0;
-    s = std::clamp(s, 0.0, 1.0);
-    const DPoint q = A + d * s - P;
-    return std::sqrt(q * q);
-}
-
-double DistanceToLines(const TAry<TAry<FPoint>>& lines, const FPoint& p) {
-    double best = std::numeric_limits<double>::max();
-    for (const TAry<FPoint>& l : lines)
-        for (int i = 0; i < l.Count(); ++i)
-            best = std::min(best, SegmentDistance(p, l[i], l[(i + 1) % l.Count()]));
-    return best;
-}
-
 // Random contours in 0..size: star-shaped loops (simple), random walks (self-crossing) and
 // scattered polygons (many crossings).
 TAry<TAry<FPoint>> RandomContours(std::mt19937& rng, int contours, int points, float size, bool crossing) {
@@ -104,7 +86,7 @@ TEST_P(TriangLineRandom, InsideAnswersFollowTheEvenOddRule) {
         int checked = 0, inside = 0;
         for (int i = 0; i < 2000; ++i) {
             const FPoint p(q(rng), q(rng));
-            if (DistanceToLines(lines, p) < kOffLine) continue;
+            if (test::DistanceToLines(lines, p) < kOffLine) continue;
             ++checked;
             const bool want = oracle.Inside(p);
             inside += want;
