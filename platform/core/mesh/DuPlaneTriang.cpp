@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace zel {
 
@@ -20,8 +21,9 @@ constexpr double kInCircleMargin = 1e-10;
 // splits it at a crossing).
 constexpr long kStepsPerVert = 8;
 constexpr long kMinSteps = 1024;
-// A crossing snaps to a vertex this many float steps (of its magnitude) away: crossings that
-// rounding places next to each other share one vertex instead of cascading into ever closer ones.
+// A crossing snaps to a vertex this many float steps (of its magnitude) away, and a side passing
+// that close to an end of the side it crosses runs through that end: crossings that rounding places
+// next to each other share one vertex instead of cascading into ever closer ones.
 constexpr double kSnapSteps = 8.0;
 // Among the subnormal floats (a fixed step) two steps do.
 constexpr double kSnapMinSteps = 2.0;
@@ -503,6 +505,12 @@ bool DuPlaneTriang::Retriangulate(const std::vector<DuFace*>& region, const std:
 
 namespace {
 
+// How far rounding may have moved a point near p: crossings closer than this to a vertex go through
+// the vertex.
+double SnapDistance(const DPoint& p) {
+    return kSnapSteps * std::max(std::fabs(p.x), std::fabs(p.y)) * FLT_EPSILON + kSnapMinSteps * FLT_TRUE_MIN;
+}
+
 // Where a..b crosses u..w (each pair strictly on both sides of the other's line), rounded to float:
 // interpolated along the shorter segment from its nearer end, with parameters from accurate
 // determinants, so that the error stays near a float step of the crossing's own magnitude.
@@ -531,12 +539,36 @@ DPoint CrossingPoint(const DPoint& a, const DPoint& b, const DPoint& u, const DP
 
 } // namespace
 
+DuVert* DuPlaneTriang::EndNearCrossing(DuVert* a, DuVert* b, DuVert* u, DuVert* w) const {
+    DuVert* best = nullptr;
+    double bestDist = std::numeric_limits<double>::max();
+    auto consider = [&](DuVert* v, DuVert* s0, DuVert* s1) {
+        const DPoint p = Pos(v), p0 = Pos(s0), d = Pos(s1) - p0;
+        const double len2 = d * d;
+        if (!(len2 > 0.0)) return;
+        const double along = ((p - p0) * d) / len2;
+        if (!(along > 0.0 && along < 1.0)) return;
+        const double dist = std::fabs(Orient2Value(p0, Pos(s1), p)) / std::sqrt(len2);
+        if (dist <= SnapDistance(p) && dist < bestDist) {
+            best = v;
+            bestDist = dist;
+        }
+    };
+    consider(u, a, b);
+    consider(w, a, b);
+    consider(a, u, w);
+    consider(b, u, w);
+    return best;
+}
+
 bool DuPlaneTriang::SplitAtCrossing(DuFace* cur, int slot, const Task& t, std::vector<Task>& pending) {
     DuVert* u = cur->v[Next3(slot)];
     DuVert* w = cur->v[Prev3(slot)];
-    const DPoint x = CrossingPoint(Pos(t.a), Pos(t.b), Pos(u), Pos(w));
-    const double magnitude = std::max(std::fabs(x.x), std::fabs(x.y));
-    DuVert* xv = InsertAt(x, cur, kSnapSteps * magnitude * FLT_EPSILON + kSnapMinSteps * FLT_TRUE_MIN);
+    DuVert* xv = EndNearCrossing(t.a, t.b, u, w);
+    if (!xv) {
+        const DPoint x = CrossingPoint(Pos(t.a), Pos(t.b), Pos(u), Pos(w));
+        xv = InsertAt(x, cur, SnapDistance(x));
+    }
     if (!xv) return false;
     if (xv != u && xv != w) {
         DuFace* f;

@@ -115,6 +115,9 @@ private:
     bool Constrain(DuVert* a, DuVert* b, int count);
     bool SideStep(const Task& t, std::vector<Task>& pending);
     bool CutThrough(DuFace* first, int corner, const Task& t, std::vector<Task>& pending);
+    // An end of either side within rounding of the other side (between its ends), the nearest; else
+    // null.
+    DuVert* EndNearCrossing(DuVert* a, DuVert* b, DuVert* u, DuVert* w) const;
     bool SplitAtCrossing(DuFace* cur, int slot, const Task& t, std::vector<Task>& pending);
     bool Retriangulate(const std::vector<DuFace*>& region, const std::vector<DuVert*>& left,
                        const std::vector<DuVert*>& right, DuVert* a, DuVert* e, int count);

@@ -292,6 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
                   FPoint(-8.96831017e-44f, -8.82818033e-44f), FPoint(8.82818033e-44f, 8.96831017e-44f),
                   FPoint(8.96831017e-44f, 8.96831017e-44f), FPoint(0, 2.27795078e-41f),
                   FPoint(2.2958874e-41f, 2.27795078e-41f), FPoint(2.27795078e-41f, 2)},
+                 1.0f},
+        // Long sides along x = 0 a few subnormal steps apart: each rounded crossing lies beside the
+        // lines, and without running them through the side ends they pass within rounding of, the
+        // crossings crept along the lines without end.
+        RulesRow{"NearParallelSubnormal",
+                 {FPoint(0, -4.60200429e-41f), FPoint(-7.8472714e-44f, 5.09375f), FPoint(0, -2.2958874e-41f),
+                  FPoint(-8.82818033e-44f, 3), FPoint(0, -4.38254867e+19f),
+                  FPoint(4.37122205e-16f, 7.80766663e-36f), FPoint(-9.48428567e+24f, 4.59177481e-41f)},
                  1.0f}),
     test::CaseName());
 
