@@ -1,10 +1,12 @@
 // The contour triangulation: building TriangLine over one closed stroke-like contour of 1k and 10k
 // points (a wavy loop, and a self-crossing one with many crossings), marking it, and locating query
-// points from the start face as the contour selection does.
+// points from the start face as the contour selection does: scattered at random, and row by row.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 #include "platform/core/TAry.h"
 #include "platform/core/mesh/TriangLine.h"
@@ -69,8 +71,29 @@ void BM_LocateFromStartFace(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQueries);
 }
 
+// Queries in rows across the contour's box, as the faces of a generated grid come: each walk starts
+// from the face the last one found.
+void BM_LocateRowByRow(benchmark::State& state) {
+    const TAry<TAry<FPoint>> lines = Contour(int(state.range(0)), false);
+    TriangLine tl(nullptr, 0.0);
+    tl.AddLines(lines, true);
+    const DuPlaneTriang* t = tl.GetTriang();
+    const int side = int(std::sqrt(double(kQueries)));
+    std::vector<DPoint> queries;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            queries.emplace_back(kSize * (x + 0.5) / side, kSize * (y + 0.5) / side);
+    for (auto _ : state)
+        for (const DPoint& q : queries)
+            benchmark::DoNotOptimize(t->LocateFace(q, t->GetStartFace()));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(queries.size()));
+}
+
 } // namespace
 
 BENCHMARK(BM_TriangLineLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangLineSelfCrossing)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateFromStartFace)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateRowByRow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -135,13 +135,19 @@ DuFace* DuPlaneTriang::LocateFace(const DPoint& p, const DuFace* start) const {
                 break;
             }
         }
-        if (!moved) return const_cast<DuFace*>(f);
+        if (!moved) {
+            start_ = const_cast<DuFace*>(f);
+            return start_;
+        }
     }
     for (DuFace* g = GetFaceList(); g; g = g->next) {
         bool in = true;
         for (int k = 0; k < 3 && in; ++k)
             in = Orient2Sign(Pos(g->v[Next3(k)]), Pos(g->v[Prev3(k)]), p) >= 0;
-        if (in) return g;
+        if (in) {
+            start_ = g;
+            return g;
+        }
     }
     return nullptr;
 }

@@ -17,7 +17,7 @@
 // rounded to float), so every decision is exact. Delaunay flips only improve shapes: they are
 // guarded so that a rounding in their test never breaks a face.
 //
-// Not thread-safe; LocateFace and the other const operations may run from several threads at once.
+// Not thread-safe, not even LocateFace (it moves the start face); one thread at a time.
 
 #include "platform/core/geom/Vector.h"
 #include "platform/core/mesh/DuTriang.h"
@@ -47,7 +47,8 @@ public:
     // ---- Point location ----
     // The face whose closed triangle holds p, walking from `start` (null: the start face). Null when
     // p is not finite or lies beyond the frame. A point on an edge or vertex answers one of the faces
-    // that hold it.
+    // that hold it. The face found becomes the start face, so that a run of nearby queries walks
+    // little.
     DuFace* LocateFace(const DPoint& p, const DuFace* start) const;
     // The face walks start from: always a live face of this triangulation.
     DuFace* GetStartFace() const { return start_; }
@@ -131,8 +132,8 @@ private:
     std::vector<Side> inputSides_;              // recorded input sides
     DPoint dataLo_, dataHi_;                    // the box of the recorded points
     DPoint frameLo_, frameHi_;
-    DuFace* start_ = nullptr;
-    DuFace* last_ = nullptr; // the last face an edit made: the next insertion's walk starts there
+    mutable DuFace* start_ = nullptr; // moved by LocateFace
+    DuFace* last_ = nullptr;          // the last face an edit made: the next insertion's walk starts there
     int dropped_ = 0;
 };
 
