@@ -60,7 +60,9 @@ public:
     DuVert* InsertPoint(const DPoint& p);
     // Makes the segment a..b part of the triangulation as a chain of edges and adds `count` to their
     // side counts. Vertices met on the way join the chain; a side with a count that crosses the
-    // segment is split at the crossing (a new vertex, rounded to float) and both run through it.
+    // segment is split at the crossing (a new vertex, rounded to float) and both run through it; a
+    // crossing within a few float steps of a vertex, or of an end of either side, takes that vertex
+    // instead (so chains may lie that far off their exact segments).
     // Answers false when a pathological cascade of crossings exhausted the work budget and a part of
     // the segment was left out (counted by GetNumDropped). The side is recorded for Reframe.
     bool InsertSide(DuVert* a, DuVert* b, int count = 1);
