@@ -2,18 +2,19 @@
 // segments (NaN, huge and degenerate ones included), cut into a small grid by InsertContour3. After
 // the stroke the mesh must pass its consistency check, and undoing the recording must give back
 // the grid's face and vertex counts and a consistent mesh. The same points, as one contour, go
-// through the contour inside test, which must answer for every point without failing.
+// through the contour triangulation (TriangLine, the outside marks, point location), which must
+// answer for every point without failing.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "framework/Chains.h"
-#include "meshedit/ContourInside.h"
 #include "meshedit/InsertContour3.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/camera/GenProjCache.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/TriangLine.h"
 #include "undo/ObjActionRecorderImpl.h"
 
 using namespace zel;
@@ -97,8 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TAry<TAry<FPoint>> contours;
     contours.Add(points);
-    const ContourInside inside(contours);
-    for (const FPoint& p : points)
-        (void)inside.Inside(p);
+    TriangLine line(nullptr, 0.0);
+    line.AddLines(contours, true);
+    if (DuPlaneTriang* t = line.GetTriang()) {
+        TempFaceFlag outside(*t);
+        line.Mark(outside, TriangWithLinkRank::kMarkEven);
+        for (const FPoint& p : points)
+            (void)t->LocateFace(DPoint(p.x, p.y), t->GetStartFace());
+        outside.ClearAll();
+    }
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "meshedit/ContourSelectionModifier3.h"
 
-#include "meshedit/ContourInside.h"
 #include "meshedit/FaceRegion.h"
 #include "platform/core/Timers.h"
 #include "platform/core/mesh/DuFace.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/TriangLine.h"
 #include "undo/VertSel.h"
 
+#include <optional>
 #include <vector>
 
 namespace zel {
@@ -26,6 +27,39 @@ bool CornerPoint(const GenProjCache& cache, const DuFace* f, int i, FPoint& out)
     out = FPoint(p.x, p.y);
     return true;
 }
+
+// Inside and outside of the contours for one operation: the contours' constrained triangulation,
+// its outer faces (even link rank) marked with a temporary flag; a point is inside when it lies in
+// an unmarked face. Beyond the triangulated area (or with no finite contour point) it is outside. The
+// flag is cleared from every face and given back when the value goes.
+class ContourTriang {
+public:
+    explicit ContourTriang(aryptr<const TAry<FPoint>> contours) : line_(nullptr, kNoTolerance) {
+        line_.AddLines(contours, true);
+        if (DuPlaneTriang* t = line_.GetTriang()) {
+            outside_.emplace(*t);
+            line_.Mark(*outside_, kMarkOutside);
+        }
+    }
+    ~ContourTriang() {
+        if (outside_) outside_->ClearAll();
+    }
+    ContourTriang(const ContourTriang&) = delete;
+    ContourTriang& operator=(const ContourTriang&) = delete;
+
+    bool Inside(const FPoint& p) const {
+        const DuPlaneTriang* t = line_.GetTriang();
+        if (!t) return false;
+        const DuFace* f = t->LocateFace(DPoint(p.x, p.y), t->GetStartFace());
+        return f && !(f->flags & outside_->Mask());
+    }
+
+private:
+    static constexpr double kNoTolerance = 0.0;
+    static constexpr int kMarkOutside = TriangWithLinkRank::kMarkEven;
+    TriangLine line_;                     // owns the triangulation
+    std::optional<TempFaceFlag> outside_; // destroyed before line_
+};
 
 } // namespace
 
@@ -54,7 +88,7 @@ void ContourSelectionModifier3::SelectTriangles(DuTrans* obj, aryptr<const TAry<
                                                 aryptr<const FPoint> centroids, int vertFlag, int faceMask) {
     if (contours.Count() == 0) return;
     RealTimer timer(kSelectTimerName);
-    const ContourInside inside(contours);
+    const ContourTriang inside(contours);
     auto flagged = [vertFlag](const DuFace* f) {
         for (int i = 0; i < 3; ++i)
             if (f->v[i]->flags & uint32_t(vertFlag)) return true;
@@ -86,7 +120,7 @@ void ContourSelectionModifier3::SelectFullTriangles(DuTrans* obj, aryptr<const T
                                                     GenProjCache& cache, int faceMask) {
     if (contours.Count() == 0) return;
     RealTimer timer(kSelectTimerName);
-    const ContourInside inside(contours);
+    const ContourTriang inside(contours);
     for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
         if (f->flags & uint32_t(faceMask)) continue;
         bool all = true;
@@ -101,7 +135,7 @@ void ContourSelectionModifier3::SelectFullTriangles(DuTrans* obj, aryptr<const T
 
 void ContourSelectionModifier3::SelectVertices(DuTrans* obj, aryptr<const TAry<FPoint>> contours,
                                                GenProjCache& cache, int faceMask) {
-    const ContourInside inside(contours);
+    const ContourTriang inside(contours);
     if (useVisibility) faceMask |= int(FACE_HIDDEN);
     std::vector<bool> in(std::size_t(obj->GetVIndSpan()), false);
     for (DuFace* f = obj->GetFaceList(); f; f = f->next) {

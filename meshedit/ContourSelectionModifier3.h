@@ -1,7 +1,9 @@
 #pragma once
 // `ContourSelectionModifier3`: changes the face or vertex selection of one object by closed
 // contours drawn in a camera's projected plane. Faces or vertices whose projection lies inside the
-// contours (even-odd rule, ContourInside.h) are selected (add) or deselected (remove).
+// contours are selected (add) or deselected (remove). Inside and outside come from the contours'
+// constrained triangulation (TriangLine): faces of even link rank lie outside, and so does every
+// point beyond the triangulated area; for closed contours this is the even-odd rule.
 //
 // Three ways: faces by their centroids after a contour cut, with enclosed regions filled
 // (SelectTriangles); faces whose three corners lie inside (SelectFullTriangles); vertices

@@ -5,12 +5,14 @@
 #include "tests/meshedit/FreezerScene.h"
 #include "tests/meshedit/TopViewCache.h"
 
-#include "meshedit/ContourInside.h"
 #include "meshedit/ContourSelectionModifier3.h"
 #include "platform/core/camera/GenProjCache.h"
 #include "tests/meshedit/TopViewCache.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/ContourInside.h"
+#include "tests/support/PlaneTriangCheck.h"
 
+#include <random>
 #include <vector>
 
 namespace zel::test {
@@ -192,6 +194,40 @@ TEST_F(Scene, VerticesCreateASelectionAndRemove) {
     c2.Add(Square(0.5f, -0.5f, 1.5f, 0.5f)); // vertex 1 only
     mod.SelectVertices(obj.get(), c2, cache, 0);
     EXPECT_EQ(RawWeights(obj.get()), std::vector<float>({1, 0, 0, 1, 1, 0}));
+}
+
+// Vertices of a 20 x 20 grid under random self-crossing contours: each vertex off the lines is
+// selected exactly when the even-odd rule puts it inside.
+TEST_F(Scene, VerticesFollowTheEvenOddRuleOverSelfCrossingContours) {
+    constexpr int kCells = 20;
+    constexpr double kOffLine = 1e-3;
+    Make(kCells, kCells);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-2.0f, float(kCells) + 2.0f);
+    for (int round = 0; round < 5; ++round) {
+        TAry<TAry<FPoint>> c;
+        for (int k = 0; k < 2; ++k) {
+            TAry<FPoint> line;
+            for (int i = 0; i < 12; ++i)
+                line.Add(FPoint(u(rng), u(rng)));
+            c.Add(line);
+        }
+        TAry<float>& weights = CreateVertSel(obj.get())->GetWeights();
+        for (int i = 0; i < weights.Count(); ++i)
+            weights[i] = 0.0f;
+        mod.SelectVertices(obj.get(), c, cache, 0);
+        const std::vector<float> w = RawWeights(obj.get());
+        const ContourInside oracle(c);
+        int checked = 0;
+        for (DuVert* v = obj->GetVertList(); v; v = v->next) {
+            const FPoint p(obj->verts[v->id].x, obj->verts[v->id].y);
+            if (DistanceToLines(c, p) < kOffLine) continue;
+            ++checked;
+            EXPECT_EQ(w[std::size_t(v->id)] == 1.0f, oracle.Inside(p))
+                << "round " << round << " vertex " << v->id;
+        }
+        EXPECT_GT(checked, 400);
+    }
 }
 
 } // namespace

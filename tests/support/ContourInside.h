@@ -1,5 +1,6 @@
 #pragma once
-// `ContourInside`: whether a point of the projected plane lies inside a set of closed contours,
+// `ContourInside`: the test oracle of the contour triangulation: whether a point of the projected
+// plane lies inside a set of closed contours,
 // by the even-odd rule (a point is inside when a ray from it crosses the contours an odd number of
 // times; self-crossing contours and nested ones alternate). Contours with fewer than three points
 // enclose nothing. Non-finite points and points off the contours' box are outside.

@@ -1,4 +1,4 @@
-#include "meshedit/ContourInside.h"
+#include "tests/support/ContourInside.h"
 
 #include <cmath>
 
