@@ -88,6 +88,10 @@ void DuQuadricMethod::BuildQuadrics() {
     aryptr<FVector> coords = generator_->GetNormalizedCoords();
     aryptr<int> patches = generator_->GetPatchIds();
     quadrics_.assign(size_t(coords.Count()), Quadric());
+    // The stored normals are computed for the crease test only; an object that had none gets them
+    // freed again below (they can be derived whenever needed, and the run is spared their memory).
+    const bool hadNormals =
+        obj->norms.normalsValid || !obj->norms.normIdx.EmptyQ() || !obj->norms.normals.EmptyQ();
     obj->norms.ComputeNorms(false);
     // Sums for the jitter scale: face weights and squared edge lengths of the faces that count.
     double weightSum = 0.0, edge2Sum = 0.0;
@@ -142,6 +146,11 @@ void DuQuadricMethod::BuildQuadrics() {
                 if (crease) addEdgePlane(e, creaseWeight);
             }
         }
+    }
+    if (!hadNormals) {
+        obj->norms.normIdx.Free();
+        obj->norms.normals.Free();
+        obj->norms.normalsValid = false;
     }
     jitterScale_ = kJitterAmplitude;
     if (counted > 0) {
