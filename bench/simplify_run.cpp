@@ -18,6 +18,7 @@
 #include "bench/PeakMemory.h"
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
+#include "platform/core/mesh/VirtHistory.h"
 #include "simplify/MultiresGenerator.h"
 #include "tools/meshgen/MeshGen.h"
 
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
             report("removals");
             g->Finish();
             report("Finish");
+            if (object->HasHistoryQ()) {
+                double used = 0, reserved = 0, count = 0;
+                object->GetHistory()->AddMemUsage(used, reserved, count);
+                std::printf("  the history holds %.0f bytes per input triangle (records, journal, tables)\n",
+                            used / double(mesh.FaceCount()));
+            }
         } else {
             g->Generate(object.get(), nullptr);
         }
