@@ -21,7 +21,11 @@ void HXMHistoryCreator::Init(DuTrans* object, VirtHistory* history) {
     normalBuf_.Empty();
     cornerTriples.Empty();
     oldTexIndices.Empty();
+    // Sized once for a run down to a few faces (one record per vertex, about kWordsPerRecord words
+    // each): growth by copying would hold the old and the new buffer at once. Pages never written
+    // are never resident.
     starts_.Reserve(object->GetVIndSpan());
+    words_.Reserve(kWordsPerRecord * object->GetVIndSpan());
     VirtHistory* use = history && history->GetHistoryType() == kHXMHistoryType ? history : nullptr;
     if (history_ && history_ != use) delete history_;
     history_ = use ? use : new HXMHistory(object);

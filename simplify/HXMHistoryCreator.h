@@ -66,6 +66,8 @@ private:
     // Records are kept as written but for the normal update, whose (face, x, y, z) quadruples are
     // stored as (face, x and y, z) triples: x in the low, y in the high half of the middle word.
     static constexpr int kStoredNormalWords = 3;
+    // Words of a typical stored record (a two-face record with the normals of six faces).
+    static constexpr int kWordsPerRecord = 20;
     // Calls corner(HXMWord&) for each corner word of the stored record at w; answers the offset of
     // its normal update (the record's end when it has none).
     template <class Fn>
