@@ -15,11 +15,17 @@ void HXMHistoryCreator::Init(DuTrans* object, VirtHistory* history) {
     object_ = object;
     starts_.Empty();
     words_.Empty();
+    normalFaces_ = 0;
+    expanded_.Empty();
     flopBuf_.Empty();
     normalBuf_.Empty();
     cornerTriples.Empty();
     oldTexIndices.Empty();
+    // Sized once for a run down to a few faces (one record per vertex, about kWordsPerRecord words
+    // each): growth by copying would hold the old and the new buffer at once. Pages never written
+    // are never resident.
     starts_.Reserve(object->GetVIndSpan());
+    words_.Reserve(kWordsPerRecord * object->GetVIndSpan());
     VirtHistory* use = history && history->GetHistoryType() == kHXMHistoryType ? history : nullptr;
     if (history_ && history_ != use) delete history_;
     history_ = use ? use : new HXMHistory(object);
@@ -44,8 +50,7 @@ int HXMHistoryCreator::GenerateFNormUpdate(aryptr<const FVector> coords, aryptr<
         if (f->flags & FACE_REMOVED) continue;
         FVector& n = faceNormals[f->id];
         normalBuf_.Add(HXMFaceWord(f));
-        normalBuf_.Add(HXMFloatWord(n.x));
-        normalBuf_.Add(HXMFloatWord(n.y));
+        normalBuf_.Add(HXMFloatWord(n.x) | (HXMFloatWord(n.y) << 32));
         normalBuf_.Add(HXMFloatWord(n.z));
         n = UnitNormal(coords[f->v[0]->id], coords[f->v[1]->id], coords[f->v[2]->id]);
     }
@@ -80,25 +85,47 @@ void HXMHistoryCreator::WriteUpdate(int flags, int count, DuEFace* first, DuEFac
         for (int t : oldTexIndices)
             words_.Add(HXMIntWord(t));
     }
-    if (flags & HXM_NORMALS) words_.Append(normalBuf_.View());
+    if (flags & HXM_NORMALS) {
+        words_.Append(normalBuf_.View());
+        normalFaces_ += HXMWordInt(normalBuf_[0]);
+    }
+}
+
+void HXMHistoryCreator::Expand(int i, TAry<HXMWord>& out) {
+    HXMWord* w = words_.Items() + starts_[i];
+    const int end = StoredEnd(i) - starts_[i];
+    const int normals = WalkStored(w, [](HXMWord&) {});
+    out.Append(aryptr<HXMWord>(w, normals));
+    if (normals >= end) return;
+    const int n = HXMWordInt(w[normals]);
+    out.Add(w[normals]);
+    for (int j = 0; j < n; j++) {
+        const HXMWord* q = w + normals + 1 + kStoredNormalWords * j;
+        out.Add(q[0]);
+        out.Add(q[1] & 0xffffffffu);
+        out.Add(q[1] >> 32);
+        out.Add(q[2]);
+    }
 }
 
 HXMWord* HXMHistoryCreator::Record(int i, int& count) {
-    int end = i + 1 < starts_.Count() ? starts_[i + 1] : words_.Count();
-    count = end - starts_[i];
-    return words_.Items() + starts_[i];
+    expanded_.Empty();
+    Expand(i, expanded_);
+    count = expanded_.Count();
+    return expanded_.Items();
 }
 
 void HXMHistoryCreator::WriteRecords() {
     HXMHistory* h = static_cast<HXMHistory*>(history_);
     if (!h) return;
-    h->Reserve(starts_.Count(), words_.Count());
+    h->Reserve(starts_.Count(), words_.Count() + normalFaces_);
     for (int i = starts_.Count() - 1; i >= 0; i--) {
         int count;
         HXMWord* w = Record(i, count);
         HXMMemStream s{count ? w : nullptr, count, 0};
         h->AddRecord(s);
     }
+    expanded_.Free();
 }
 
 void HXMHistoryCreator::Finish() {
@@ -111,6 +138,8 @@ void HXMHistoryCreator::Dealloc() {
     normalBuf_.Free();
     starts_.Free();
     words_.Free();
+    normalFaces_ = 0;
+    expanded_.Free();
     cornerTriples.Free();
     oldTexIndices.Free();
     delete history_;

@@ -52,18 +52,71 @@ public:
 
     // ---- Access for the finishing step and tests ----
     int NumRecords() const { return starts_.Count(); }
-    // The words of record i in writing order, and its length.
+    // The words of record i in writing order (the layout of FORMAT.md), and its length. The words
+    // are a copy, valid until the next call; a change to them does not reach the record.
     HXMWord* Record(int i, int& count);
+    // Calls fn(HXMWord&) for every corner reference of every record (split pairs, triples, flops),
+    // in writing order; fn may change the reference in place.
+    template <class Fn>
+    void ForEachCornerWord(Fn&& fn);
     VirtHistory* GetHistory() const { return history_; }
     bool HasUpdatesQ() const { return starts_.Count() > 0; }
 
 private:
+    // Records are kept as written but for the normal update, whose (face, x, y, z) quadruples are
+    // stored as (face, x and y, z) triples: x in the low, y in the high half of the middle word.
+    static constexpr int kStoredNormalWords = 3;
+    // Words of a typical stored record (a two-face record with the normals of six faces).
+    static constexpr int kWordsPerRecord = 20;
+    // Calls corner(HXMWord&) for each corner word of the stored record at w; answers the offset of
+    // its normal update (the record's end when it has none).
+    template <class Fn>
+    static int WalkStored(HXMWord* w, Fn&& corner);
+    // Appends stored record i in the layout of FORMAT.md.
+    void Expand(int i, TAry<HXMWord>& out);
+    int StoredEnd(int i) const { return i + 1 < starts_.Count() ? starts_[i + 1] : words_.Count(); }
+
     TAry<HXMWord> normalBuf_;
     TAry<HXMWord> flopBuf_;
     DuTrans* object_ = nullptr;
     VirtHistory* history_ = nullptr;
     TAry<HXMWord> words_;
     TAry<int> starts_;
+    int normalFaces_ = 0;    // quadruples stored as triples: the words Expand adds in all
+    TAry<HXMWord> expanded_; // Record's copy
 };
+
+template <class Fn>
+int HXMHistoryCreator::WalkStored(HXMWord* w, Fn&& corner) {
+    const uint32_t flags = uint32_t(w[0]);
+    int k = 1;
+    if (!(flags & HXM_TWO_FACE)) {
+        if (flags & HXM_LOST_VERTS) k++;
+        if (flags & HXM_SPLIT_PAIR) {
+            corner(w[k]);
+            corner(w[k + 1]);
+            k += 2;
+        }
+        const int n = HXMWordInt(w[k++]);
+        for (int i = 0; i < 3 * n; i++)
+            corner(w[k++]);
+    }
+    if (flags & HXM_FLOPS) {
+        const int n = HXMWordInt(w[k++]);
+        for (int i = 0; i < n; i++)
+            corner(w[k++]);
+    }
+    if (flags & HXM_TEX_SINGLE)
+        k++;
+    else if (flags & HXM_TEX_LIST)
+        k += 1 + HXMWordInt(w[k]);
+    return k;
+}
+
+template <class Fn>
+void HXMHistoryCreator::ForEachCornerWord(Fn&& fn) {
+    for (int i = 0; i < starts_.Count(); i++)
+        WalkStored(words_.Items() + starts_[i], fn);
+}
 
 } // namespace zel

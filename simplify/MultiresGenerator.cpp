@@ -193,19 +193,11 @@ void MultiresGeneratorImpl::Generate(DuTrans** objects, int n, DuMultiresProgres
 // Every corner reference of every record and every face turn by the rotation the collapse gave
 // the face, so that each removed face holds its kept vertex at corner 0.
 void MultiresGeneratorImpl::TurnRecordsAndFaces() {
-    for (int i = 0; i < writer_.NumRecords(); i++) {
-        int len;
-        HXMWord* w = writer_.Record(i, len);
-        HXMRecordLayout l;
-        bool ok = HXMParseRecord(w, len, l);
-        assert(ok);
-        if (!ok) continue;
-        HXMForEachCornerWord(w, l, [&](HXMWord& x) {
-            DuEFace* e = HXMWordCorner(x);
-            RotateEFace(e, rotBit_);
-            x = HXMCornerWord(e);
-        });
-    }
+    writer_.ForEachCornerWord([&](HXMWord& x) {
+        DuEFace* e = HXMWordCorner(x);
+        RotateEFace(e, rotBit_);
+        x = HXMCornerWord(e);
+    });
     // Per-corner normal indices follow their corners like the texture indices do.
     TAry<IVector>& normIdx = object_->norms.normIdx;
     if (!normIdx.EmptyQ())

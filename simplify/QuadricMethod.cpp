@@ -88,7 +88,19 @@ void DuQuadricMethod::BuildQuadrics() {
     aryptr<FVector> coords = generator_->GetNormalizedCoords();
     aryptr<int> patches = generator_->GetPatchIds();
     quadrics_.assign(size_t(coords.Count()), Quadric());
-    obj->norms.ComputeNorms(false);
+    // The stored normals serve the crease test only. An object that has none gets them computed
+    // when the test needs them and freed again below (they can be derived whenever needed). They
+    // are not needed with smoothing ids (the test reads the ids), nor with a smoothing angle of 0 or
+    // less: every corner's normal is then its face's normal, so an edge is a crease exactly where
+    // the two face normals differ.
+    const bool hadNormals =
+        obj->norms.normalsValid || !obj->norms.normIdx.EmptyQ() || !obj->norms.normals.EmptyQ();
+    const bool faceNormalCreases = !hadNormals && obj->norms.smoothIds.EmptyQ() && !(obj->norms.angle > 0.0f);
+    if (hadNormals || !(faceNormalCreases || !obj->norms.smoothIds.EmptyQ()))
+        obj->norms.ComputeNorms(false);
+    else
+        obj->norms.ComputeFaceNorms(false);
+    const TAry<FVector>& faceNormals = obj->norms.faceNormals;
     // Sums for the jitter scale: face weights and squared edge lengths of the faces that count.
     double weightSum = 0.0, edge2Sum = 0.0;
     int counted = 0;
@@ -136,12 +148,19 @@ void DuQuadricMethod::BuildQuadrics() {
                 bool crease = false;
                 if (!smooth.EmptyQ())
                     crease = smooth[f->id] != smooth[g->id];
+                else if (faceNormalCreases)
+                    crease = !(faceNormals[f->id] == faceNormals[g->id]);
                 else if (!normIdx.EmptyQ())
                     crease = !SameNormalQ(obj->norms, normIdx[f->id][Next3(e)], normIdx[g->id][Prev3(j)]) ||
                              !SameNormalQ(obj->norms, normIdx[f->id][Prev3(e)], normIdx[g->id][Next3(j)]);
                 if (crease) addEdgePlane(e, creaseWeight);
             }
         }
+    }
+    if (!hadNormals) {
+        obj->norms.normIdx.Free();
+        obj->norms.normals.Free();
+        obj->norms.normalsValid = false;
     }
     jitterScale_ = kJitterAmplitude;
     if (counted > 0) {

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace zel {
 
@@ -18,7 +19,6 @@ VertexRemoveInfoKeeper::VertexRemoveInfoKeeper() {
 VertexRemoveInfoKeeper::~VertexRemoveInfoKeeper() {
     count_ = 0;
     free_chk(heap_);
-    lists_.clear();
     for (VertexRemoveInfo* b : blocks_)
         delete[] b;
 }
@@ -29,6 +29,24 @@ void VertexRemoveInfoKeeper::GrowHeap(int needed) {
     int cap = capacity_ * 2 > needed ? capacity_ * 2 : needed;
     heap_ = static_cast<HeapSlot*>(realloc_chk(heap_, sizeof(HeapSlot) * cap));
     capacity_ = cap;
+}
+
+bool VertexRemoveInfoKeeper::InPlaceQ(const VertexRemoveInfo* rec) const {
+    auto p = reinterpret_cast<std::uintptr_t>(rec);
+    auto b = reinterpret_cast<std::uintptr_t>(firsts_.data());
+    return p >= b && p < b + firsts_.size() * sizeof(VertexRemoveInfo);
+}
+
+template <class F>
+void VertexRemoveInfoKeeper::ForEachOf(int id, F&& f) const {
+    VertexRemoveInfo& first = const_cast<VertexRemoveInfo&>(firsts_[std::size_t(id)]);
+    if (!InUseQ(first)) return;
+    f(&first);
+    if (more_.empty()) return;
+    auto it = more_.find(id);
+    if (it != more_.end())
+        for (VertexRemoveInfo* rec : it->second)
+            f(rec);
 }
 
 VertexRemoveInfo* VertexRemoveInfoKeeper::NewRecord() {
@@ -49,24 +67,44 @@ void VertexRemoveInfoKeeper::Delete(VertexRemoveInfo* rec) {
     rec->flops.shrink_to_fit();
     rec->heapPos = -1;
     rec->removed = rec->kept = nullptr;
-    freeList_.push_back(rec);
+    if (!InPlaceQ(rec)) freeList_.push_back(rec);
+}
+
+// The in-place records move when the array grows: the heap's slots follow them.
+void VertexRemoveInfoKeeper::ResizeFirsts(int n) {
+    if (std::size_t(n) <= firsts_.capacity()) {
+        firsts_.resize(std::size_t(n));
+        return;
+    }
+    std::vector<VertexRemoveInfo> grown;
+    grown.reserve(std::size_t(n));
+    for (VertexRemoveInfo& r : firsts_)
+        grown.push_back(std::move(r));
+    grown.resize(std::size_t(n));
+    for (int i = 0; i < count_; i++)
+        if (InPlaceQ(heap_[i].rec)) heap_[i].rec = grown.data() + (heap_[i].rec - firsts_.data());
+    firsts_.swap(grown);
 }
 
 void VertexRemoveInfoKeeper::Init(int n) {
     if (n < 0) n = 0;
-    for (size_t i = n; i < lists_.size(); i++)
-        for (VertexRemoveInfo* rec : lists_[i]) {
+    for (int i = n; i < int(firsts_.size()); i++) {
+        ForEachOf(i, [&](VertexRemoveInfo* rec) {
             if (rec->heapPos >= 0) TakeFromHeap(rec);
             Delete(rec);
-        }
-    lists_.resize(n);
+        });
+        more_.erase(i);
+    }
+    ResizeFirsts(n);
 }
 
 VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* kept, double key) {
     if (std::isnan(key)) key = DBL_MAX;
-    RecList& list = lists_[removed->id];
-    for (VertexRemoveInfo* rec : list) {
-        if (rec->kept != kept) continue;
+    VertexRemoveInfo* found = nullptr;
+    ForEachOf(removed->id, [&](VertexRemoveInfo* rec) {
+        if (!found && rec->kept == kept) found = rec;
+    });
+    if (VertexRemoveInfo* rec = found) {
         rec->key = key;
         if (rec->heapPos < 0) {
             PushOnHeap(rec);
@@ -80,8 +118,12 @@ VertexRemoveInfo& VertexRemoveInfoKeeper::AddCollapse(DuVert* removed, DuVert* k
         }
         return *rec;
     }
-    VertexRemoveInfo* rec = NewRecord();
-    list.push_back(rec);
+    VertexRemoveInfo* rec = &firsts_[std::size_t(removed->id)];
+    if (InUseQ(*rec)) {
+        rec = NewRecord();
+        more_[removed->id].push_back(rec);
+    }
+    rec->heapPos = -1;
     rec->removed = removed;
     rec->kept = kept;
     rec->key = key;
@@ -108,28 +150,30 @@ void VertexRemoveInfoKeeper::TakeFromHeap(VertexRemoveInfo* rec) {
 
 int VertexRemoveInfoKeeper::GetNumEntries(DuVert* v) const {
     int id = v->id;
-    return id >= 0 && id < int(lists_.size()) ? int(lists_[id].size()) : 0;
+    if (id < 0 || id >= int(firsts_.size())) return 0;
+    int n = 0;
+    ForEachOf(id, [&](VertexRemoveInfo*) { n++; });
+    return n;
 }
 
 VertexRemoveInfo* VertexRemoveInfoKeeper::GetEntry(int vertexId) const {
-    if (vertexId < 0 || vertexId >= int(lists_.size())) return nullptr;
+    if (vertexId < 0 || vertexId >= int(firsts_.size())) return nullptr;
     VertexRemoveInfo* best = nullptr;
-    for (VertexRemoveInfo* rec : lists_[vertexId]) {
-        if (rec->heapPos < 0 || rec->key == DBL_MAX) continue;
+    ForEachOf(vertexId, [&](VertexRemoveInfo* rec) {
+        if (rec->heapPos < 0 || rec->key == DBL_MAX) return;
         if (!best || rec->key < best->key) best = rec;
-    }
+    });
     return best;
 }
 
 void VertexRemoveInfoKeeper::RemoveAll(DuVert* v) {
     int id = v->id;
-    if (id < 0 || id >= int(lists_.size())) return;
-    RecList& list = lists_[id];
-    for (VertexRemoveInfo* rec : list) {
+    if (id < 0 || id >= int(firsts_.size())) return;
+    ForEachOf(id, [&](VertexRemoveInfo* rec) {
         if (rec->heapPos >= 0) TakeFromHeap(rec);
         Delete(rec);
-    }
-    list.clear();
+    });
+    if (!more_.empty()) more_.erase(id);
 }
 
 void VertexRemoveInfoKeeper::RemoveSpot(DuEFace* start) {
@@ -146,16 +190,15 @@ void VertexRemoveInfoKeeper::Flush() {
     for (int i = 0; i < count_; i++)
         heap_[i].rec->heapPos = -1;
     count_ = 0;
-    for (RecList& list : lists_) {
-        for (VertexRemoveInfo* rec : list)
-            Delete(rec);
-        list.clear();
-    }
+    for (int id = 0; id < int(firsts_.size()); id++)
+        ForEachOf(id, [&](VertexRemoveInfo* rec) { Delete(rec); });
+    more_.clear();
 }
 
 void VertexRemoveInfoKeeper::Dealloc() {
     Flush();
-    std::vector<RecList>().swap(lists_);
+    std::vector<VertexRemoveInfo>().swap(firsts_);
+    std::unordered_map<int, std::vector<VertexRemoveInfo*>>().swap(more_);
     std::vector<VertexRemoveInfo*>().swap(freeList_);
     for (VertexRemoveInfo* b : blocks_)
         delete[] b;

@@ -9,13 +9,14 @@
 // Ties: equal keys never pass each other, so of equal penalties the candidate that reached the upper
 // position first wins. A NaN penalty is stored as DBL_MAX and sinks to the bottom.
 //
-// Ownership: records belong to the keeper (they come from its pool); pointers handed out stay valid
-// until the record's vertex list is emptied (`RemoveAll`, `Flush`) or the record is `Delete`d.
+// Ownership: records belong to the keeper; pointers handed out stay valid until the record's vertex
+// list is emptied (`RemoveAll`, `Flush`), the record is `Delete`d or `Init` changes the list count.
 // Nothing here throws except on exhausted memory. Not thread-safe.
 
 #include "simplify/PtrHeap.h"
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace zel {
@@ -92,51 +93,26 @@ public:
 private:
     using HeapSlot = PtrHeap<VertexRemoveInfo>::Slot;
 
-    // The records of one removed vertex in the order they came: the first in place (most vertices
-    // have one), the others in a vector.
-    class RecList {
-    public:
-        int size() const { return first_ ? 1 + int(more_.size()) : 0; }
-        VertexRemoveInfo* operator[](int i) const { return i == 0 ? first_ : more_[std::size_t(i - 1)]; }
-        void push_back(VertexRemoveInfo* rec) {
-            if (!first_)
-                first_ = rec;
-            else
-                more_.push_back(rec);
-        }
-        void clear() {
-            first_ = nullptr;
-            more_.clear();
-        }
-        struct Iter {
-            const RecList* list;
-            int i;
-            VertexRemoveInfo* operator*() const { return (*list)[i]; }
-            Iter& operator++() {
-                ++i;
-                return *this;
-            }
-            bool operator!=(const Iter& o) const { return i != o.i; }
-        };
-        Iter begin() const { return {this, 0}; }
-        Iter end() const { return {this, size()}; }
-
-    private:
-        VertexRemoveInfo* first_ = nullptr;
-        std::vector<VertexRemoveInfo*> more_;
-    };
-
+    // A vertex's list is its record in place in firsts_ (when in use: `removed` is set), then the
+    // later ones of more_ in the order they came. Most vertices have one record, so the first of
+    // each vertex lives in one array sized once, and only the rare later ones come from the pool.
+    bool InUseQ(const VertexRemoveInfo& r) const { return r.removed != nullptr; }
+    bool InPlaceQ(const VertexRemoveInfo* rec) const;
+    template <class F>
+    void ForEachOf(int id, F&& f) const;
     VertexRemoveInfo* NewRecord();
     void PushOnHeap(VertexRemoveInfo* rec);
     void TakeFromHeap(VertexRemoveInfo* rec);
     void GrowHeap(int needed);
+    void ResizeFirsts(int n);
 
     static constexpr int kPoolBlock = 204;
-    static constexpr int kInitialHeap = 8;    // heap slots of a new keeper
-    std::vector<VertexRemoveInfo*> blocks_;   // pool blocks of kPoolBlock records
-    std::vector<VertexRemoveInfo*> freeList_; // records ready for reuse
-    std::vector<RecList> lists_;              // per removed-vertex id
-    HeapSlot* heap_ = nullptr;                // the record pointers with their keys (PtrHeap)
+    static constexpr int kInitialHeap = 8;                         // heap slots of a new keeper
+    std::vector<VertexRemoveInfo> firsts_;                         // per removed-vertex id
+    std::unordered_map<int, std::vector<VertexRemoveInfo*>> more_; // later records per vertex id
+    std::vector<VertexRemoveInfo*> blocks_;                        // pool blocks of kPoolBlock records
+    std::vector<VertexRemoveInfo*> freeList_;                      // pool records ready for reuse
+    HeapSlot* heap_ = nullptr;                                     // the record pointers with their keys
     int count_ = 0;
     int capacity_ = 0;
 };

@@ -12,14 +12,24 @@
 
 namespace zel {
 
-// One value that Insert overwrote, so that Remove can put it back exactly: 24 bytes, the old value
-// (a corner reference, a vertex, a texture index or a normal) kept in 12 unaligned bytes.
+// One value that Insert overwrote, so that Remove can put it back exactly: 16 bytes, the face as
+// its place in the history's face table (by id) with the kind and the slot or corner index in one
+// word, the old value (a corner reference, a vertex, a texture index or a normal) in 12 unaligned
+// bytes.
 struct HXMHistory::JournalEntry {
     enum Kind : uint8_t { kSlot, kVert, kTex, kNormal };
-    DuFace* face;
-    unsigned char old[12];
-    Kind kind;
-    uint8_t k; // slot or corner index
+    static constexpr int kFaceShift = 4;                           // below it: kind (2 bits), index (2 bits)
+    static constexpr uint32_t kMaxFaces = 1u << (32 - kFaceShift); // faces a journal can name
+    uint32_t tag = 0;
+    unsigned char old[12] = {};
+
+    JournalEntry() = default;
+
+    JournalEntry(uint32_t face, Kind kind, int k)
+        : tag(face << kFaceShift | uint32_t(kind) << 2 | uint32_t(k)), old{} {}
+    uint32_t Face() const { return tag >> kFaceShift; }
+    Kind kind() const { return Kind((tag >> 2) & 3u); }
+    int k() const { return int(tag & 3u); }
 
     template <class T>
     T Old() const {
@@ -35,7 +45,7 @@ struct HXMHistory::JournalEntry {
     }
 };
 
-static_assert(sizeof(HXMHistory::JournalEntry) == 24, "journal entries stay compact");
+static_assert(sizeof(HXMHistory::JournalEntry) == 16, "journal entries stay compact");
 
 // The faces and vertices one record brings back, and where its entries start in the journal.
 struct HXMHistory::Level {
@@ -65,7 +75,7 @@ FVector* FaceNormals(DuTrans* o, int& count) {
 class Writer {
 public:
     using Entry = HXMHistory::JournalEntry;
-    Writer(std::deque<Entry>& j, DuTrans* o) : j_(j) {
+    Writer(std::deque<Entry>& j, DuTrans* o, const std::vector<DuFace*>& faces) : j_(j), faces_(faces) {
         tex_ = TexTriples(o, texCount_);
         norms_ = FaceNormals(o, normCount_);
     }
@@ -105,12 +115,17 @@ public:
 private:
     template <class T>
     void Journal(DuFace* f, Entry::Kind kind, int k, const T& old) {
-        Entry e{f, {}, kind, uint8_t(k)};
+        // The face is kept as its place in the table by id (every face the records touch is there).
+        const std::size_t at = std::size_t(f->id);
+        if (f->id < 0 || at >= faces_.size() || faces_[at] != f || at >= Entry::kMaxFaces)
+            Bad("a face outside the history's face table");
+        Entry e(uint32_t(at), kind, k);
         e.SetOld(old);
         j_.push_back(e);
     }
 
     std::deque<Entry>& j_;
+    const std::vector<DuFace*>& faces_;
     IVector* tex_ = nullptr;
     int texCount_ = 0;
     FVector* norms_ = nullptr;
@@ -118,27 +133,29 @@ private:
 };
 
 // Puts every journalled value from `start` on back, last first, and drops those entries.
-void Rewind(std::deque<HXMHistory::JournalEntry>& j, size_t start, DuTrans* o) {
+void Rewind(std::deque<HXMHistory::JournalEntry>& j, size_t start, DuTrans* o,
+            const std::vector<DuFace*>& faces) {
     using Entry = HXMHistory::JournalEntry;
     int texCount = 0, normCount = 0;
     IVector* tex = TexTriples(o, texCount);
     FVector* norms = FaceNormals(o, normCount);
     for (size_t i = j.size(); i-- > start;) {
         const Entry& e = j[i];
-        switch (e.kind) {
+        DuFace* face = faces[e.Face()];
+        switch (e.kind()) {
         case Entry::kSlot:
-            e.face->n[e.k] = e.Old<DuEFace*>();
+            face->n[e.k()] = e.Old<DuEFace*>();
             break;
         case Entry::kVert:
-            e.face->v[e.k] = e.Old<DuVert*>();
+            face->v[e.k()] = e.Old<DuVert*>();
             break;
         case Entry::kTex:
-            tex[e.face->id][e.k] = e.Old<int>();
+            tex[face->id][e.k()] = e.Old<int>();
             break;
         case Entry::kNormal: {
             float n[3];
             std::memcpy(n, e.old, sizeof n);
-            norms[e.face->id] = FVector(n[0], n[1], n[2]);
+            norms[face->id] = FVector(n[0], n[1], n[2]);
             break;
         }
         }
@@ -475,7 +492,7 @@ DuEFace* HXMHistory::ApplyRecord(int level) {
     const HXMWord* w = GetRecord(level, len);
     HXMRecordLayout l;
     if (!HXMParseRecord(w, len, l)) Bad("malformed update record");
-    Writer put(journal_, object_);
+    Writer put(journal_, object_, faces_);
     const Replay r{w, l, put, faces_, verts_[L.vertStart], L.faceStart, 3 * int(faces_.size()) + 3};
     DuEFace* corner = (l.flags & HXM_TWO_FACE) ? ReopenTwoFaces(r) : ReopenFaces(r);
     RestoreNormals(r);
@@ -492,7 +509,8 @@ DuEFace* HXMHistory::Insert() {
     try {
         corner = ApplyRecord(pos_);
     } catch (...) {
-        Rewind(journal_, size_t(L.journalStart), object_); // nothing changes on a record that does not fit
+        Rewind(journal_, size_t(L.journalStart), object_,
+               faces_); // nothing changes on a record that does not fit
         throw;
     }
     L.applied = true;
@@ -505,7 +523,7 @@ void HXMHistory::Remove() {
     if (!hiddenSet_ || pos_ == 0) return;
     Level& L = levels_[pos_ - 1];
     if (!L.applied) Bad("a record taken out before it was applied");
-    Rewind(journal_, size_t(L.journalStart), object_);
+    Rewind(journal_, size_t(L.journalStart), object_, faces_);
     L.applied = false;
     UnlinkLevel(pos_ - 1);
     pos_--;
@@ -587,7 +605,7 @@ void HXMHistory::ApplyXForm(const CTransform& t) {
         }
     }
     for (JournalEntry& e : journal_)
-        if (e.kind == JournalEntry::kNormal) {
+        if (e.kind() == JournalEntry::kNormal) {
             float n[3];
             std::memcpy(n, e.old, sizeof n);
             turn(n);
@@ -624,10 +642,10 @@ void HXMHistory::CopyFrom(const HXMHistory& src, DuFace* const* faceMap, DuVert*
         for (int k = 0; k < l.normalCount; k++)
             w[l.normals + 4 * k] = HXMFaceWord(mapFace(HXMWordFace(w[l.normals + 4 * k])));
     }
+    // Journal entries name faces by their place in the table, which faces_ now maps.
     for (JournalEntry& e : journal_) {
-        e.face = mapFace(e.face);
-        if (e.kind == JournalEntry::kSlot) e.SetOld(mapCorner(e.Old<DuEFace*>()));
-        if (e.kind == JournalEntry::kVert) {
+        if (e.kind() == JournalEntry::kSlot) e.SetOld(mapCorner(e.Old<DuEFace*>()));
+        if (e.kind() == JournalEntry::kVert) {
             DuVert* v = e.Old<DuVert*>();
             e.SetOld(v ? vertMap[v->id] : static_cast<DuVert*>(nullptr));
         }

@@ -187,6 +187,31 @@ TEST(CandidateHeap, InitShrinksListsAndDropsTheirRecordsFromTheHeap) {
     EXPECT_EQ(k.Remove()->removed, v[1]);
 }
 
+// Growing the lists moves the records kept in place: the heap follows them, the later records of a
+// vertex stay behind its first in list order.
+TEST(CandidateHeap, InitGrowingKeepsEveryRecordInTheHeap) {
+    Verts v(4000);
+    VertexRemoveInfoKeeper k;
+    k.Init(3);
+    k.AddCollapse(v[0], v[1], 3.0);
+    k.AddCollapse(v[0], v[2], 1.0); // a second record of vertex 0
+    k.AddCollapse(v[2], v[0], 2.0);
+    k.Init(4000);
+    ExpectHeapShape(k);
+    EXPECT_EQ(k.GetNumEntries(v[0]), 2);
+    EXPECT_EQ(k.GetEntry(0)->kept, v[2]);
+    k.AddCollapse(v[3999], v[0], 0.5);
+    k.AddCollapse(v[0], v[1], 0.25); // the first record of vertex 0 moves up in place
+    const std::vector<std::pair<int, int>> want = {{0, 1}, {3999, 0}, {0, 2}, {2, 0}};
+    for (const auto& [r, kept] : want) {
+        VertexRemoveInfo* e = k.Remove();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->removed, v[r]);
+        EXPECT_EQ(e->kept, v[kept]);
+    }
+    EXPECT_EQ(k.Remove(), nullptr);
+}
+
 TEST(CandidateHeap, RemoveSpotEmptiesTheFanAndItsCentre) {
     // Four faces around vertex 0, and a separate triangle 5, 6, 7.
     auto obj = testmesh::FromTriangles(

@@ -172,6 +172,25 @@ TEST(QuadricMethod, ASeamThatIsAlsoACreaseGetsBothPlanes) {
     EXPECT_NEAR(both.Moved(middle, 0.05f, 0, 0), s + c, 1e-12 * (s + c));
 }
 
+// Without stored normals and with a smoothing angle of 0 every edge between faces of different
+// normals is a crease, found from the face normals; with the normals stored first (one per corner,
+// each its face's normal) the same planes come out of the stored ones.
+TEST(QuadricMethod, CreasesFromFaceNormalsEqualCreasesFromStoredNormals) {
+    auto bare = testmesh::Torus(8, 6);
+    auto stored = testmesh::Torus(8, 6);
+    stored->norms.ComputeNorms(false);
+    Prepared a(std::move(bare), 3.0, 0.6, 0.01);
+    Prepared b(std::move(stored), 3.0, 0.6, 0.01);
+    Prepared none(testmesh::Torus(8, 6), 3.0, 0.6, 0.0);
+    EXPECT_TRUE(a.obj->norms.normIdx.EmptyQ()); // nothing stored for the test
+    bool creased = false;
+    for (int v = 0; v < a.obj->GetVIndSpan(); v++) {
+        EXPECT_EQ(a.Moved(v, 0.01f, -0.02f, 0.03f), b.Moved(v, 0.01f, -0.02f, 0.03f)) << v;
+        creased |= a.Moved(v, 0.01f, -0.02f, 0.03f) != none.Moved(v, 0.01f, -0.02f, 0.03f);
+    }
+    EXPECT_TRUE(creased);
+}
+
 // The jitter only breaks ties: on a box fine enough that every corner's real penalty is below 1e-9
 // (cells of 1/192 of the largest side in normalised units), the corners, the costliest vertices
 // of all, still survive a run down to 2% of the faces (782 of 39168). A jitter of 1e-9 in absolute

@@ -161,6 +161,22 @@ TEST(MultiresFinish, CornerNormalsStayWithTheirVertices) {
     EXPECT_GT(turned, 0); // some faces were turned
 }
 
+// The stored normals the quadric method computes for its crease test are not left on an object
+// that had none; an object that had them keeps them.
+TEST(MultiresFinish, AnObjectWithoutStoredNormalsGetsNoneFromTheRun) {
+    auto obj = testmesh::Torus(8, 6);
+    ASSERT_TRUE(obj->norms.normIdx.EmptyQ());
+    testmesh::Simplify(*obj, 20);
+    EXPECT_FALSE(obj->norms.normalsValid);
+    EXPECT_TRUE(obj->norms.normIdx.EmptyQ());
+    EXPECT_TRUE(obj->norms.normals.EmptyQ());
+    auto stored = testmesh::Torus(8, 6);
+    stored->norms.ComputeNorms(false);
+    testmesh::Simplify(*stored, 20);
+    EXPECT_EQ(stored->norms.normIdx.Count(), stored->GetFIndSpan());
+    EXPECT_FALSE(stored->norms.normals.EmptyQ());
+}
+
 TEST(MultiresFinish, WithoutHistoryTheMeshIsShrunkToTheSurvivors) {
     auto obj = testmesh::Torus(8, 5);
     auto g = NewGenerator();

@@ -82,7 +82,7 @@ TEST(HistoryWriter, NormalUpdatesSkipRemovedFacesAndRefreshTheRest) {
     }
     f[1].flags = FACE_REMOVED;
     FVector coords[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    FVector normals[3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    FVector normals[3] = {{1, -2, 0.5f}, {2, 0, 0}, {3, 4, -5}};
     DuFace* list[3] = {&f[0], &f[1], &f[2]};
     DuTrans obj;
     HXMHistoryCreator w;
@@ -97,12 +97,12 @@ TEST(HistoryWriter, NormalUpdatesSkipRemovedFacesAndRefreshTheRest) {
                                          2,
                                          HXMFaceWord(&f[0]),
                                          HXMFloatWord(1),
-                                         HXMFloatWord(0),
-                                         HXMFloatWord(0),
+                                         HXMFloatWord(-2),
+                                         HXMFloatWord(0.5f),
                                          HXMFaceWord(&f[2]),
                                          HXMFloatWord(3),
-                                         HXMFloatWord(0),
-                                         HXMFloatWord(0)};
+                                         HXMFloatWord(4),
+                                         HXMFloatWord(-5)};
     EXPECT_EQ(Words(w, 0), expect);
     DuFace* removedOnly[1] = {&f[1]};
     EXPECT_EQ(w.GenerateFNormUpdate(aryptr<const FVector>(coords, 3), aryptr<FVector>(normals, 3),

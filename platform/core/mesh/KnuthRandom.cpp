@@ -17,20 +17,29 @@ KnuthRandom::KnuthRandom(long seed) {
         Next();
 }
 
-double KnuthRandom::Next() {
-    // x[n] = (x[n-100] + x[n-37]) mod 1, kept in a ring of the last 100 values.
-    int j = pos_ - kShort;
-    if (j < 0) j += kLong;
-    double x = state_[pos_] + state_[j];
+namespace {
+
+// x[n] = (x[n-100] + x[n-37]) mod 1, kept in a ring of the last 100 values. One body for Next and
+// Refill, so that Refill's loop needs no call per number.
+inline double Step(double* state, int& pos, int lagLong, int lagShort) {
+    int j = pos - lagShort;
+    if (j < 0) j += lagLong;
+    double x = state[pos] + state[j];
     if (x >= 1.0) x -= 1.0;
-    state_[pos_] = x;
-    pos_ = pos_ + 1 == kLong ? 0 : pos_ + 1;
+    state[pos] = x;
+    pos = pos + 1 == lagLong ? 0 : pos + 1;
     return x;
+}
+
+} // namespace
+
+double KnuthRandom::Next() {
+    return Step(state_, pos_, kLong, kShort);
 }
 
 void KnuthRandom::Refill(double* out, int n) {
     for (int i = 0; i < n; i++)
-        out[i] = Next();
+        out[i] = Step(state_, pos_, kLong, kShort);
 }
 
 } // namespace zel
