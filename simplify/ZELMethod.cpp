@@ -159,6 +159,30 @@ bool DuZELMethod::VanishesQ(const DuFace* f, const DuVert* r, const DuVert* k) c
     return f->CornerOfVert(r) >= 0 && f->CornerOfVert(k) >= 0;
 }
 
+namespace {
+
+// Where a flop moves the edge constraints, as NonManifoldFlop lays the faces out: with F = (a, b, p)
+// at (i, next(i), prev(i)) and F' = (o, p, b) at (j, next(j), prev(j)), F becomes (o, a, b), away from
+// p, and F' becomes (o, p, a), at p. Every outer edge keeps its constraint; the constraint F had on
+// the flopped edge b-p goes to o-p, the one F' had goes to a-b; the new edge a-o starts empty.
+// Slots are offsets from i (in F) and from j (in F').
+struct EdgeMove {
+    bool toFlopped; // destination face: F (false) or F' (true)
+    int toSlot;
+    bool fromFlopped; // source face, as above
+    int fromSlot;
+};
+constexpr EdgeMove kFlopEdgeMoves[] = {
+    {false, 0, false, 2}, // a-b: F prev(i) -> F i
+    {false, 0, true, 0},  // F''s b-p -> a-b
+    {false, 1, true, 1},  // b-o: F' next(j) -> F next(i)
+    {true, 0, false, 1},  // p-a: F next(i) -> F' j
+    {true, 2, true, 2},   // o-p stays in F' prev(j)
+    {true, 2, false, 0},  // F's b-p -> o-p
+};
+
+} // namespace
+
 void DuZELMethod::DoFlop(DuEFace* corner) {
     DuFace* f = FaceOf(corner);
     const int i = CornerOf(corner);
@@ -166,8 +190,19 @@ void DuZELMethod::DoFlop(DuEFace* corner) {
     const int j = CornerOf(f->n[i]);
     FaceMemory& a = memories_[size_t(f->id)];
     FaceMemory& b = memories_[size_t(f2->id)];
-    TakeEdge(a, i, b, Prev3(j));
-    TakeEdge(b, j, a, Prev3(i));
+    FaceMemory before[2] = {a, b};
+    for (int e = 0; e < 3; e++) {
+        FaceMemory empty;
+        TakeEdge(empty, e, a, e); // clears a's edge e
+        TakeEdge(empty, e, b, e);
+    }
+    for (const EdgeMove& mv : kFlopEdgeMoves) {
+        FaceMemory& to = mv.toFlopped ? b : a;
+        const int toSlot = ((mv.toFlopped ? j : i) + mv.toSlot) % 3;
+        const int fromSlot = ((mv.fromFlopped ? j : i) + mv.fromSlot) % 3;
+        TakeEdge(to, toSlot, before[mv.fromFlopped], fromSlot);
+    }
+    // F' takes F's normal sum.
     for (int c = 0; c < 3; c++) {
         b.normalSum[c] += a.normalSum[c];
         a.normalSum[c] = 0;

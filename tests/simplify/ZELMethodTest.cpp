@@ -6,6 +6,7 @@
 #include "TestMeshes.h"
 #include "TestWeights.h"
 
+#include "platform/core/geom/Geometry.h"
 #include "platform/core/mesh/MeshCheck.h"
 #include "platform/core/mesh/MeshTopology.h"
 #include "simplify/MultiresGeneratorImpl.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,107 @@ struct CountingZELMethod : DuZELMethod {
         DuZELMethod::OnBeforeRemoval(r, k, f);
     }
 };
+
+// A flat grid of 10 x 10 unit cells, a size at which every border edge's normalised direction squares
+// to exactly 1, so every border edge takes a constraint (asserted). Half the faces go, with flops on
+// the way; no border vertex leaves the outline (a border vertex moving inwards turns a constrained
+// edge). Border edges that fail the 1e-16 test carry nothing, and there the outline can move.
+TEST(ZELMethod, WhenEveryBorderEdgeIsConstrainedTheOutlineStays) {
+    constexpr int kCells = 10;
+    auto obj = testmesh::FlatGrid(kCells, kCells);
+    int border = 0, constrained = 0;
+    {
+        Prepared p(testmesh::FlatGrid(kCells, kCells));
+        for (DuFace* f = p.obj->GetFaceList(); f; f = f->next)
+            for (int i = 0; i < 3; i++)
+                if (!MutualNeighQ(f, i)) {
+                    border++;
+                    constrained += p.method.Memory(f->id).constraintWeight[i] > 0.0;
+                }
+    }
+    ASSERT_EQ(border, 4 * kCells);
+    ASSERT_EQ(constrained, border);
+
+    CountingZELMethod m;
+    testmesh::Simplify(*obj, kCells * kCells, &m, false);
+    EXPECT_GT(m.flops, 0);
+    int faces = 0, off = 0;
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+        faces++;
+        for (int i = 0; i < 3; i++) {
+            if (MutualNeighQ(f, i)) continue;
+            for (DuVert* v : {f->v[Next3(i)], f->v[Prev3(i)]}) {
+                const FVector& q = obj->verts[v->id];
+                const float inside = std::min(std::min(q.x, kCells - q.x), std::min(q.y, kCells - q.y));
+                off += inside > 1e-6f;
+            }
+        }
+    }
+    EXPECT_LE(faces, kCells * kCells); // half of the 2 * kCells * kCells faces
+    EXPECT_GE(faces, kCells * kCells - 2);
+    EXPECT_EQ(off, 0) << "border vertex ends off the outline";
+}
+
+// A flat regular hexagon around its centre (vertex 0): the six rim edges are border edges, nothing
+// else is constrained. Only the centre may go (the rim has weight 0); flops reduce it to three faces
+// first. Each rim edge that took a constraint in Init must still carry exactly that constraint,
+// at rest (its in-plane normal along the constraint), and no interior edge may carry one.
+TEST(ZELMethod, AFlopMovesEachEdgeConstraintWithItsEdge) {
+    auto obj = Cone(6, 0.0f);
+    TAry<float> weights = testmesh::UniformWeights(*obj, 0.0f);
+    weights[0] = 1.0f;
+    CountingZELMethod m;
+    refptr<MultiresGeneratorImpl> g = NewGenerator();
+    DuMultiresParams params;
+    params.spatialDist = 0;
+    params.vertWeights = &weights;
+    g->SetMethod(&m);
+    g->SetParams(params);
+    g->Prepare(obj.get());
+    aryptr<FVector> c = g->GetNormalizedCoords();
+    auto rimKey = [](const DuFace* f, int i) {
+        const int a = f->v[Next3(i)]->id, b = f->v[Prev3(i)]->id;
+        return std::min(a, b) * 100 + std::max(a, b);
+    };
+    std::map<int, double> rim; // rim edge -> its constraint weight after Init
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next)
+        for (int i = 0; i < 3; i++)
+            if (!MutualNeighQ(f, i)) rim[rimKey(f, i)] = m.Memory(f->id).constraintWeight[i];
+    ASSERT_EQ(rim.size(), 6u);
+    int constrained = 0;
+    for (const auto& r : rim)
+        constrained += r.second > 0.0;
+    ASSERT_GT(constrained, 0);
+
+    DuVert* centre = testmesh::VertsById(*obj)[0];
+    ASSERT_TRUE(g->RemoveBest());
+    ASSERT_TRUE(centre->flags & VERT_REMOVED);
+    EXPECT_GT(m.flops, 0);
+    for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
+        if (f->flags & FACE_REMOVED) continue;
+        const DuZELMethod::FaceMemory& mem = m.Memory(f->id);
+        for (int i = 0; i < 3; i++) {
+            const double w = mem.constraintWeight[i];
+            if (MutualNeighQ(f, i)) {
+                EXPECT_EQ(w, 0.0) << "interior edge of face " << f->id << " slot " << i;
+                continue;
+            }
+            EXPECT_NEAR(w, rim[rimKey(f, i)], 1e-12) << "rim edge of face " << f->id << " slot " << i;
+            if (w == 0.0) continue;
+            // At rest the edge's unit in-plane normal meets the constraint at its full weight.
+            const FVector& a = c[f->v[Next3(i)]->id];
+            const FVector& b = c[f->v[Prev3(i)]->id];
+            const FVector n = Normal(c[f->v[0]->id], c[f->v[1]->id], c[f->v[2]->id]);
+            const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, ez = double(b.z) - a.z;
+            double ux = ey * n.z - ez * n.y, uy = ez * n.x - ex * n.z, uz = ex * n.y - ey * n.x;
+            const double len = std::sqrt(ux * ux + uy * uy + uz * uz);
+            ux /= len, uy /= len, uz /= len;
+            const double* d = mem.constraintDir[i];
+            EXPECT_NEAR(ux * d[0] + uy * d[1] + uz * d[2], w, 1e-6 * w);
+        }
+    }
+    g->Finish();
+}
 
 TEST_P(ZELMethodRun, TheMeshStaysValidAndTheHistoryRoundTripsAfterEveryCollapse) {
     int maxCollapses = 0;
