@@ -19,16 +19,16 @@ void DrawTransOpts::Init(QCamera* cam, VirtRenderer* r, uint32_t passFlags) {
 
 void DrawTransOpts::InternalDraw() {
     if (obj == nullptr || renderer == nullptr) return;
-    CTransform view;
-    renderer->GetTransform(view);
-    renderer->SetTransform(view * xform);
+    CTransform current;
+    renderer->GetTransform(current);
+    renderer->SetTransform(current * xform);
     renderer->BeginTriangles();
     for (DuFace* f = obj->GetFaceList(); f; f = f->next) {
         for (int k = 0; k < 3; ++k)
             renderer->Vertex(obj->verts[f->v[k]->id]);
     }
     renderer->EndTriangles();
-    renderer->SetTransform(view);
+    renderer->SetTransform(current);
 }
 
 uint32_t DrawTransOpts::GetBadFlags(bool skipHidden) const {

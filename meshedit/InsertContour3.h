@@ -55,7 +55,7 @@ public:
     int count = 0;
 };
 
-class InsertContour3 : public TriangleTreeCB3 {
+class InsertContour3 final : public TriangleTreeCB3 {
 public:
     // One face edge that the current segment meets, or on which a neighbour made a vertex.
     struct Crossing {

@@ -327,7 +327,6 @@ void SubDriver::Split(FrVert& a, FrVert& b, FrVert& c, const EdgeEnds* ends) {
         Midpoint(m[k], x, y, ends ? &ends[k] : nullptr);
         if (ends) {
             const EdgeEnds& e = ends[k];
-            EdgeEnds mid;
             const FVector mn = Normalised(e.n[0] + e.n[1]);
             const float mw = (e.w[0] + e.w[1]) * 0.5f;
             half[k][0] = e, half[k][0].n[1] = mn, half[k][0].w[1] = mw;

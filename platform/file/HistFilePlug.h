@@ -81,7 +81,7 @@ private:
     HXMPlugList<HXMIPlug> plugs_;
 };
 
-class QBOHXMPlug : public HXMHistTriang {
+class QBOHXMPlug final : public HXMHistTriang {
 public:
     QBOHXMPlug(DuTrans* obj, QBOHistOptions* options) : obj_(obj), options_(options) {}
 

@@ -103,10 +103,10 @@ void PBRenderer::Vertex(const FVector& p) {
     corners_[cornerCount_++] = xform_.Apply(p);
     if (cornerCount_ < 3) return;
     cornerCount_ = 0;
-    DrawTriangle(corners_[0], corners_[1], corners_[2]);
+    RasterTriangle(corners_[0], corners_[1], corners_[2]);
 }
 
-void PBRenderer::DrawTriangle(const FVector& ea, const FVector& eb, const FVector& ec) {
+void PBRenderer::RasterTriangle(const FVector& ea, const FVector& eb, const FVector& ec) {
     if (surface_ == nullptr || width_ <= 0 || height_ <= 0) return;
     // Head light: the eye-space normal's component towards the viewer.
     const FVector n = (eb - ea) ^ (ec - ea);

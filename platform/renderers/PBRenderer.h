@@ -68,7 +68,7 @@ public:
 
 private:
     PBRenderer() = default;
-    void DrawTriangle(const FVector& a, const FVector& b, const FVector& c);
+    void RasterTriangle(const FVector& a, const FVector& b, const FVector& c);
 
     std::vector<uint32_t> own_;
     std::vector<float> depth_;

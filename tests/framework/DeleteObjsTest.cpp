@@ -20,7 +20,7 @@ namespace {
 // An object that notes its deletion in a list the test owns.
 class TracedObj : public DuTrans {
 public:
-    TracedObj(std::string name, std::vector<std::string>& dead) : name_(std::move(name)), dead_(dead) {}
+    TracedObj(std::string label, std::vector<std::string>& dead) : name_(std::move(label)), dead_(dead) {}
     ~TracedObj() override { dead_.push_back(name_); }
 
 private:

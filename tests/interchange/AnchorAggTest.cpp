@@ -198,7 +198,9 @@ TEST_P(AnchorVersions, OlderVersionsHaveTheUnitTransform) {
     BitStream in(s.GetData(), s.GetByteCount());
     a->Read(obj.get(), in, nullptr);
     EXPECT_EQ(a->GetAnchors().Count(), c.anchors);
-    if (c.anchors) EXPECT_EQ(a->GetAnchors()[c.anchors - 1].x, float(c.anchors));
+    if (c.anchors) {
+        EXPECT_EQ(a->GetAnchors()[c.anchors - 1].x, float(c.anchors));
+    }
     CTransform expect;
     if (c.withTransform) {
         expect.trans = FVector(4, 5, 6);

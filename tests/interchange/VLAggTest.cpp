@@ -138,7 +138,9 @@ TEST_P(VLTxtAggReadErrors, TextAndTheStateLeft) {
     }
     EXPECT_EQ(a->version, GetParam().version);
     EXPECT_EQ(a->toneCurves.Count(), GetParam().curves);
-    if (GetParam().firstCount >= 0) EXPECT_EQ(a->toneCurves[0].Count(), GetParam().firstCount);
+    if (GetParam().firstCount >= 0) {
+        EXPECT_EQ(a->toneCurves[0].Count(), GetParam().firstCount);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -295,9 +295,15 @@ TEST_P(NewFaceAttrs, CopiedOnlyWhereTheObjectHasThem) {
     ASSERT_EQ(s.child[0]->id, 0);
     ASSERT_EQ(s.child[1]->id, 2);
     for (int id : {0, 2}) {
-        if (row.smooth) EXPECT_EQ(o->norms.smoothIds[id], 0x5u) << id;
-        if (row.color) EXPECT_EQ(o->faceColors[id], FVector(0.25f, 0.5f, 0.75f)) << id;
-        if (row.mat) EXPECT_EQ(o->parts.faceParts[id], 1u) << id;
+        if (row.smooth) {
+            EXPECT_EQ(o->norms.smoothIds[id], 0x5u) << id;
+        }
+        if (row.color) {
+            EXPECT_EQ(o->faceColors[id], FVector(0.25f, 0.5f, 0.75f)) << id;
+        }
+        if (row.mat) {
+            EXPECT_EQ(o->parts.faceParts[id], 1u) << id;
+        }
     }
     EXPECT_EQ(o->norms.smoothIds.Count(), row.smooth ? 3 : 0);
     EXPECT_EQ(o->faceColors.Count(), row.color ? 3 : 0);

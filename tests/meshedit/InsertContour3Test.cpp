@@ -118,10 +118,6 @@ int OpenInnerSlots(const DuTrans* o, const std::function<bool(const FVector&)>& 
     return n;
 }
 
-bool NoBorder(const FVector&) {
-    return false;
-}
-
 class InsertContour : public FreezerTest {};
 
 TEST_F(InsertContour, SegmentEndingOnTheDiagonalSplitsBothFacesAtOneVertex) {

@@ -233,8 +233,9 @@ TEST_P(PlaneClipperSegTest, SegmentsAreCutAndColoursKept) {
     const auto segs = r.MeshCallsOf(Kind::Segment);
     EXPECT_EQ(int(segs.size()), c.segments);
     EXPECT_TRUE(r.MeshCallsOf(Kind::SetColor).empty());
-    if (c.withPlane && c.segments > 0 && (c.za > 0) != (c.zb > 0))
+    if (c.withPlane && c.segments > 0 && (c.za > 0) != (c.zb > 0)) {
         EXPECT_NEAR(segs[0].v[0].position.z, 0.0f, 1e-6f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, PlaneClipperSegTest,

@@ -118,8 +118,12 @@ TEST_P(ZELMethodFlops, AVertexOfNFacesIsFloppedAtMostNMinusThreeTimes) {
     const std::vector<int64_t> before = testmesh::Snapshot(*p.obj);
     p.method.RecomputeVertex(p.V(0));
     EXPECT_LE(p.method.LastFlopCount(), std::max(n - 3, 0));
-    if (n == 3) EXPECT_EQ(p.method.LastFlopCount(), 0);
-    if (n > 4) EXPECT_GT(p.method.LastFlopCount(), 0);
+    if (n == 3) {
+        EXPECT_EQ(p.method.LastFlopCount(), 0);
+    }
+    if (n > 4) {
+        EXPECT_GT(p.method.LastFlopCount(), 0);
+    }
     // Evaluating changes nothing: the flops are undone and the memories restored.
     EXPECT_EQ(testmesh::FirstDifference(before, testmesh::Snapshot(*p.obj)), -1);
     VertexRemoveInfo* e = p.g->GetKeeper()->GetEntry(0);
@@ -157,7 +161,9 @@ TEST(ZELMethod, MovingABorderVertexOffItsLineCostsTheEdgeWeightTimesOneMinusCos)
     // M's border edge a-r lies opposite corner 2 (c); it carries 4.2 times M's normal length unless
     // its direction failed the 1e-16 test.
     const double w = m.constraintWeight[2];
-    if (w != 0.0) EXPECT_NEAR(w, 4.2 * m.normalLength, 1e-6 * w);
+    if (w != 0.0) {
+        EXPECT_NEAR(w, 4.2 * m.normalLength, 1e-6 * w);
+    }
     p.method.RecomputeVertex(p.V(0)); // three faces: no flops; collects r's spot
     const double faces = m.normalLength + p.method.Memory(1).normalLength + p.method.Memory(2).normalLength;
     // The edge a-r turns into a-k: from (1, 0) to (2, 1), cos phi = 2 / sqrt 5.

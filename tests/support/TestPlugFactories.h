@@ -9,7 +9,7 @@ namespace zel::test {
 
 class HeldFactory {
 public:
-    explicit HeldFactory(HXMPlugFactory* f) : f(f) { f->AddRef(); }
+    explicit HeldFactory(HXMPlugFactory* factory) : f(factory) { f->AddRef(); }
     ~HeldFactory() { f->Release(); }
     HeldFactory(const HeldFactory&) = delete;
     HeldFactory& operator=(const HeldFactory&) = delete;

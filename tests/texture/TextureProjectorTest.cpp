@@ -280,7 +280,9 @@ TEST(TextureProjectorTest, SphereFacesGoToTheCameraTheyFaceMost) {
             EXPECT_EQ(got, bestIndex) << "face " << f->id;
             checked++;
         }
-        if (best < -0.5f) EXPECT_EQ(got, -1) << "face " << f->id; // the bottom, seen by none
+        if (best < -0.5f) {
+            EXPECT_EQ(got, -1) << "face " << f->id;
+        } // the bottom, seen by none
     }
     EXPECT_GT(checked, 400);
 }
@@ -456,7 +458,9 @@ TEST_P(TextureProjectorExclusionTest, ExcludedFacesKeepTheirPart) {
         const int side = f->id / 2;
         const int want = side == 0 ? -1 : side;
         EXPECT_EQ(PhotoOfFace(*box, f, photos), want) << "face " << f->id;
-        if (side == 0) EXPECT_EQ(box->parts.GetPartOf(f)->name, cstring("old"));
+        if (side == 0) {
+            EXPECT_EQ(box->parts.GetPartOf(f)->name, cstring("old"));
+        }
     }
 }
 

@@ -169,10 +169,6 @@ void PrintTo(const ChannelCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::ostream& operator<<(std::ostream& os, const ChannelCase& c) {
-    return os << c.name;
-}
-
 class ChannelRecordTest : public ChannelScene, public ::testing::WithParamInterface<ChannelCase> {
 protected:
     void SetUp() override {
@@ -381,10 +377,6 @@ struct TxtRecordCase {
 
 void PrintTo(const TxtRecordCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-std::ostream& operator<<(std::ostream& os, const TxtRecordCase& c) {
-    return os << c.name;
 }
 
 class TxtRecordTest : public ChannelScene, public ::testing::WithParamInterface<TxtRecordCase> {};

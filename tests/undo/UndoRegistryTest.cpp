@@ -182,10 +182,6 @@ void PrintTo(const SmartCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::ostream& operator<<(std::ostream& os, const SmartCase& c) {
-    return os << c.name;
-}
-
 class SmartUndoShapeTest : public UndoRegistryTest, public ::testing::WithParamInterface<SmartCase> {};
 
 TEST_P(SmartUndoShapeTest, RecordsInRegistryOrder) {

@@ -120,7 +120,9 @@ TEST(TriangLine, MarkModesAreComplements) {
         EXPECT_NE(bool(f->flags & even), bool(f->flags & odd));
         EXPECT_EQ(tl.LinkRank(f) % 2 == 0, bool(f->flags & even));
         // A face on the frame lies in the outer region.
-        if (!f->n[0] || !f->n[1] || !f->n[2]) EXPECT_EQ(tl.LinkRank(f), 0);
+        if (!f->n[0] || !f->n[1] || !f->n[2]) {
+            EXPECT_EQ(tl.LinkRank(f), 0);
+        }
     }
     even.ClearAll();
     odd.ClearAll();
