@@ -90,13 +90,15 @@ void DuQuadricMethod::BuildQuadrics() {
     quadrics_.assign(size_t(coords.Count()), Quadric());
     // The stored normals serve the crease test only. An object that has none gets them computed
     // when the test needs them and freed again below (they can be derived whenever needed). They
-    // are not needed with smoothing ids (the test reads the ids), nor with a smoothing angle of 0 or
-    // less: every corner's normal is then its face's normal, so an edge is a crease exactly where
-    // the two face normals differ.
+    // are not needed with smoothing ids (the test reads the ids), nor for an object without normals
+    // at all (smoothing angle 0, no ids: it has no creases), nor with a negative smoothing angle:
+    // every corner's normal is then its face's normal, so an edge is a crease exactly where the two
+    // face normals differ.
     const bool hadNormals =
         obj->norms.normalsValid || !obj->norms.normIdx.EmptyQ() || !obj->norms.normals.EmptyQ();
-    const bool faceNormalCreases = !hadNormals && obj->norms.smoothIds.EmptyQ() && !(obj->norms.angle > 0.0f);
-    if (hadNormals || !(faceNormalCreases || !obj->norms.smoothIds.EmptyQ()))
+    const bool noNormals = !hadNormals && !obj->norms.HasNormalsQ();
+    const bool faceNormalCreases = !hadNormals && obj->norms.smoothIds.EmptyQ() && obj->norms.angle < 0.0f;
+    if (hadNormals || !(noNormals || faceNormalCreases || !obj->norms.smoothIds.EmptyQ()))
         obj->norms.ComputeNorms(false);
     else
         obj->norms.ComputeFaceNorms(false);
@@ -144,7 +146,7 @@ void DuQuadricMethod::BuildQuadrics() {
             int j = CornerOf(f->n[e]);
             // A seam and a crease are independent: an edge that is both gets both planes.
             if (!patches.EmptyQ() && patches[f->id] != patches[g->id]) addEdgePlane(e, seamWeight);
-            if (creaseWeight != 0.0) {
+            if (creaseWeight != 0.0 && !noNormals) {
                 bool crease = false;
                 if (!smooth.EmptyQ())
                     crease = smooth[f->id] != smooth[g->id];

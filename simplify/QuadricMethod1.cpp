@@ -96,6 +96,10 @@ void DuQuadricMethod1::Init(DuMultiresGenerator* generator) {
 
 void DuQuadricMethod1::BuildQuadrics() {
     DuTrans* obj = generator_->GetObject();
+    // An object without normals at all (smoothing angle 0, no smoothing ids, nothing stored) has no
+    // creases: the normals computed for it name each face's own normal.
+    const bool noNormals = !obj->norms.normalsValid && obj->norms.normIdx.EmptyQ() &&
+                           obj->norms.normals.EmptyQ() && !obj->norms.HasNormalsQ();
     obj->norms.ComputeNorms(false);
     aryptr<FVector> coords = generator_->GetNormalizedCoords();
     aryptr<int> patches = generator_->GetPatchIds();
@@ -133,7 +137,7 @@ void DuQuadricMethod1::BuildQuadrics() {
             DuFace* g = FaceOf(f->n[i]);
             const int j = CornerOf(f->n[i]);
             if (!patches.EmptyQ() && patches[f->id] != patches[g->id]) addConstraint(i, seamWeight);
-            if (creaseWeight == 0.0) continue;
+            if (creaseWeight == 0.0 || noNormals) continue;
             bool crease = false;
             if (!smooth.EmptyQ())
                 crease = smooth[f->id] != smooth[g->id];

@@ -172,17 +172,35 @@ TEST(QuadricMethod, ASeamThatIsAlsoACreaseGetsBothPlanes) {
     EXPECT_NEAR(both.Moved(middle, 0.05f, 0, 0), s + c, 1e-12 * (s + c));
 }
 
-// Without stored normals and with a smoothing angle of 0 every edge between faces of different
-// normals is a crease, found from the face normals; with the normals stored first (one per corner,
-// each its face's normal) the same planes come out of the stored ones.
+// An object without normals at all (smoothing angle 0, no ids) has no creases: its prices are those
+// of a crease weight of 0. The same object with per-face normals stored is creased.
+TEST(QuadricMethod, AnObjectWithoutNormalsHasNoCreases) {
+    auto stored = testmesh::Torus(8, 6);
+    stored->norms.ComputeNorms(false); // one normal per face, named by index triples
+    Prepared bare(testmesh::Torus(8, 6), 3.0, 0.6, 0.01);
+    Prepared creased(std::move(stored), 3.0, 0.6, 0.01);
+    Prepared none(testmesh::Torus(8, 6), 3.0, 0.6, 0.0);
+    EXPECT_TRUE(bare.obj->norms.normIdx.EmptyQ()); // nothing stored for the test
+    bool differs = false;
+    for (int v = 0; v < bare.obj->GetVIndSpan(); v++) {
+        EXPECT_EQ(bare.Moved(v, 0.01f, -0.02f, 0.03f), none.Moved(v, 0.01f, -0.02f, 0.03f)) << v;
+        differs |= creased.Moved(v, 0.01f, -0.02f, 0.03f) != none.Moved(v, 0.01f, -0.02f, 0.03f);
+    }
+    EXPECT_TRUE(differs);
+}
+
+// With a negative smoothing angle every corner takes its face's normal: the creases read from the
+// face normals are those read from the stored normals, and nothing is left stored.
 TEST(QuadricMethod, CreasesFromFaceNormalsEqualCreasesFromStoredNormals) {
     auto bare = testmesh::Torus(8, 6);
+    bare->norms.angle = -1.0f;
     auto stored = testmesh::Torus(8, 6);
+    stored->norms.angle = -1.0f;
     stored->norms.ComputeNorms(false);
     Prepared a(std::move(bare), 3.0, 0.6, 0.01);
     Prepared b(std::move(stored), 3.0, 0.6, 0.01);
     Prepared none(testmesh::Torus(8, 6), 3.0, 0.6, 0.0);
-    EXPECT_TRUE(a.obj->norms.normIdx.EmptyQ()); // nothing stored for the test
+    EXPECT_TRUE(a.obj->norms.normIdx.EmptyQ());
     bool creased = false;
     for (int v = 0; v < a.obj->GetVIndSpan(); v++) {
         EXPECT_EQ(a.Moved(v, 0.01f, -0.02f, 0.03f), b.Moved(v, 0.01f, -0.02f, 0.03f)) << v;

@@ -210,6 +210,26 @@ TEST(QuadricMethod1, BordersAreProtectedWithoutTheDistanceLimit) {
     EXPECT_GT(p.method.QuadricValue(0, FVector(c0.x + 0.5f, c0.y + 0.5f, c0.z)), 0.0);
 }
 
+// An object without normals at all has no creases: its quadrics are those of a crease weight of 0.
+// With one normal per face stored, every edge between faces of different normals is creased.
+TEST(QuadricMethod1, AnObjectWithoutNormalsHasNoCreases) {
+    Prepared bare, none, creased;
+    none.method.creaseWeight = 0.0;
+    bare.Prepare(testmesh::Torus(8, 6));
+    none.Prepare(testmesh::Torus(8, 6));
+    auto stored = testmesh::Torus(8, 6);
+    stored->norms.ComputeNorms(false);
+    creased.Prepare(std::move(stored));
+    bool differs = false;
+    for (int v = 0; v < bare.obj->GetVIndSpan(); v++) {
+        const FVector c = bare.g->GetNormalizedCoords()[v];
+        const FVector off(c.x + 0.01f, c.y - 0.02f, c.z + 0.03f);
+        EXPECT_EQ(bare.method.QuadricValue(v, off), none.method.QuadricValue(v, off)) << v;
+        differs |= creased.method.QuadricValue(v, off) != none.method.QuadricValue(v, off);
+    }
+    EXPECT_TRUE(differs);
+}
+
 // r at the origin, k at (1, 0); the face (a, k, b) lies on the side of the line x = 0.8 where k
 // is. Moving k to the midpoint of r-k turns that face over.
 std::unique_ptr<DuTrans> FlipMesh() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
@@ -121,11 +122,18 @@ TEST_F(MeshFileWriterTest, LevelsRoundTripThroughEveryFormat) {
         // Every corner, in order, at exactly the position and texture coordinate written.
         EXPECT_EQ(Corners(back, f.texture), Corners(level, f.texture));
         if (f.parts) {
+            // Parts come back in the order the faces first use them: compare them by name.
             ASSERT_EQ(back.parts.size(), 2u);
-            EXPECT_EQ(back.parts[0].name, "skin");
-            EXPECT_EQ(back.parts[0].diffuseTexture, "skin.png");
-            EXPECT_EQ(back.parts[0].diffuse[0], 0.5f);
-            EXPECT_EQ(back.triangleParts, level.triangleParts);
+            auto skin = std::find_if(back.parts.begin(), back.parts.end(),
+                                     [](const auto& p) { return p.name == "skin"; });
+            ASSERT_NE(skin, back.parts.end());
+            EXPECT_EQ(skin->diffuseTexture, "skin.png");
+            EXPECT_EQ(skin->diffuse[0], 0.5f);
+            ASSERT_EQ(back.triangleParts.size(), level.triangleParts.size());
+            for (std::size_t t = 0; t < level.triangleParts.size(); ++t)
+                EXPECT_EQ(back.parts[std::size_t(back.triangleParts[t])].name,
+                          level.parts[std::size_t(level.triangleParts[t])].name)
+                    << "triangle " << t;
         }
     }
     // The untextured part's faces were written without texture coordinates.
