@@ -38,6 +38,13 @@ bool FiniteQ(const DPoint& p) {
 }
 
 // Finite and within float range (NaN fails both comparisons).
+// The nearest float to v, as a double. The round trip goes through a volatile: GCC 12 at -O2 and
+// above dropped the plain double(float(v)) here, leaving points off the float grid.
+double RoundToFloat(double v) {
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
 bool FloatRangeQ(const DPoint& p) {
     return std::fabs(p.x) <= FLT_MAX && std::fabs(p.y) <= FLT_MAX;
 }
@@ -155,7 +162,7 @@ DuFace* DuPlaneTriang::LocateFace(const DPoint& p, const DuFace* start) const {
 DuVert* DuPlaneTriang::InsertPoint(const DPoint& given) {
     // Rounded to float; beyond float range (or not finite) it is left out.
     if (!FloatRangeQ(given)) return nullptr;
-    const DPoint p(double(float(given.x)), double(float(given.y)));
+    const DPoint p(RoundToFloat(given.x), RoundToFloat(given.y));
     DuVert* v = InsertAt(p, nullptr);
     if (v) {
         points_.push_back(p);
@@ -540,7 +547,7 @@ DPoint CrossingPoint(const DPoint& a, const DPoint& b, const DPoint& u, const DP
     x.x = std::clamp(x.x, std::min(p0.x, p1.x), std::max(p0.x, p1.x));
     x.y = std::clamp(x.y, std::min(p0.y, p1.y), std::max(p0.y, p1.y));
     // Rounded to float: every vertex stays in the range where the predicates are exact.
-    return DPoint(double(float(x.x)), double(float(x.y)));
+    return DPoint(RoundToFloat(x.x), RoundToFloat(x.y));
 }
 
 } // namespace
