@@ -18,4 +18,12 @@ double Orient2Approx(const DPoint& a, const DPoint& b, const DPoint& c);
 // even where the plain form cancels (for interpolating crossings).
 double Orient2Value(const DPoint& a, const DPoint& b, const DPoint& c);
 
+// The nearest float to v, as a double (points on the float grid keep the predicates exact). The
+// round trip goes through a volatile: GCC 12 at -O2, and with ThreadSanitizer, dropped a plain
+// double(float(v)) in some callers.
+inline double RoundToFloat(double v) {
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
 } // namespace zel

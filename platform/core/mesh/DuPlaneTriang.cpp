@@ -38,13 +38,6 @@ bool FiniteQ(const DPoint& p) {
 }
 
 // Finite and within float range (NaN fails both comparisons).
-// The nearest float to v, as a double. The round trip goes through a volatile: GCC 12 at -O2 and
-// above dropped the plain double(float(v)) here, leaving points off the float grid.
-double RoundToFloat(double v) {
-    volatile float f = static_cast<float>(v);
-    return f;
-}
-
 bool FloatRangeQ(const DPoint& p) {
     return std::fabs(p.x) <= FLT_MAX && std::fabs(p.y) <= FLT_MAX;
 }

@@ -22,7 +22,7 @@ namespace {
 
 // Float coordinates, as the triangulation keeps them.
 DPoint F(double x, double y) {
-    return DPoint(float(x), float(y));
+    return DPoint(RoundToFloat(x), RoundToFloat(y));
 }
 
 // Whether p lies in the closed triangle of f.
