@@ -52,14 +52,8 @@ protected:
     ~QualCurveCast() = default;
 };
 
-class HXMQualCurveAgg final : public HXMQualCurve, public QualCurveCast {
+class HXMQualCurveAgg final : public RefCounted<HXMQualCurve>, public QualCurveCast {
 public:
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     void Copy(DuTrans*, DuTrans* to) override {
         if (to == nullptr) return;
         auto* copy = new HXMQualCurveAgg;
@@ -73,7 +67,6 @@ public:
 
 private:
     ~HXMQualCurveAgg() override = default;
-    int refs_ = 0;
 };
 
 struct QCParams {

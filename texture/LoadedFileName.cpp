@@ -1,6 +1,7 @@
 #include "texture/LoadedFileName.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/mesh/TxtInfo.h"
 
 #include <strings.h>
@@ -13,7 +14,7 @@ const char* const kAlphaSuffix = "_Alpha";
 constexpr size_t kAlphaSuffixLength = 6;
 
 // The texture aggregate that keeps the two names.
-class LoadedFileNameAgg final : public TxtInfoAgg {
+class LoadedFileNameAgg final : public RefCounted<TxtInfoAgg> {
 public:
     static int GetAggID() {
         static const int id = TxtInfo::RegisterAgg();
@@ -29,12 +30,6 @@ public:
         return a;
     }
 
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
     void Copy(TxtInfo&, TxtInfo& to, TxtInfoCloneFlags) override {
         if (!colour.EmptyQ()) GetOrCreate(to)->colour = colour;
         if (!alpha.EmptyQ()) GetOrCreate(to)->alpha = alpha;
@@ -48,7 +43,6 @@ public:
 
 private:
     ~LoadedFileNameAgg() override = default;
-    int refs_ = 0;
 };
 
 bool HasAlphaSuffix(const cstring& title) {

@@ -1,5 +1,6 @@
 #include "texture/Recompressors.h"
 
+#include "platform/core/RefCounted.h"
 #include "platform/core/image/ByteIO.h"
 #include "platform/core/image/ImageFormat.h"
 #include "platform/core/image/Jpeg.h"
@@ -17,18 +18,7 @@ const char* const kJpegName = "JPEG";
 const char* const kWaveletName = "Moxels NT";
 
 // The count shared by both recompressors.
-class CountedRecompressor : public Recompressor {
-public:
-    int AddRef() override { return ++refs_; }
-    int Release() override {
-        int n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-
-private:
-    int refs_ = 0;
-};
+using CountedRecompressor = RefCounted<Recompressor>;
 
 class JpegRecompressor final : public CountedRecompressor {
 public:

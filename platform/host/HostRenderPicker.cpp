@@ -23,12 +23,6 @@ std::vector<IPoint> SearchOrder(int radius) {
 
 } // namespace
 
-int HostRenderPicker::Release() {
-    int left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
 void HostRenderPicker::ClearResult() {
     hit_ = 0;
     object_ = nullptr;

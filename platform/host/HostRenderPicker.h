@@ -24,10 +24,11 @@
 
 #include "framework/VirtPicker.h"
 #include "meshedit/RenderPicker.h"
+#include "platform/core/RefCounted.h"
 
 namespace zel::host {
 
-class HostRenderPicker final : public VirtPicker {
+class HostRenderPicker final : public RefCounted<VirtPicker> {
 public:
     HostRenderPicker() = default;
 
@@ -36,11 +37,8 @@ public:
     void PickAt(GenCamera* camera, const IPoint& window, aryptr<DuTrans* const> sceneObjs);
     // The face hit by the last pick, or null (not part of the interface).
     DuFace* GetHitFace() const { return face_; }
-    int RefCount() const { return refs_; }
 
     // --- VirtPicker
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     void Reset() override;
     void SetViewport(const TRect<int>& window) override;
     void SetPickRadius(int pixels) override { radius_ = pixels > 0 ? pixels : 0; }
@@ -63,7 +61,6 @@ private:
     ~HostRenderPicker() override = default;
     void ClearResult();
 
-    int refs_ = 0;
     std::vector<DuTrans*> objects_; // non-null, in the order added
     TRect<int> viewport_;
     bool viewportSet_ = false;

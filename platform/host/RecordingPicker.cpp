@@ -12,12 +12,6 @@ std::string Flag(const char* name, bool on) {
 
 } // namespace
 
-int RecordingPicker::Release() {
-    int left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
 void RecordingPicker::Reset() {
     calls_.push_back("Reset");
     objects_.clear();

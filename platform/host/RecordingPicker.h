@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "framework/VirtPicker.h"
+#include "platform/core/RefCounted.h"
 
 namespace zel::host {
 
-class RecordingPicker final : public VirtPicker {
+class RecordingPicker final : public RefCounted<VirtPicker> {
 public:
     // The answer of the next result calls: hit value, object, hit point and alternative point.
     struct Result {
@@ -35,11 +36,8 @@ public:
     const std::vector<std::string>& Calls() const { return calls_; }
     bool AltPointFlag() const { return alt_; }
     bool HitPointFlag() const { return hitFlag_; }
-    int RefCount() const { return refs_; }
 
     // --- VirtPicker
-    int AddRef() override { return ++refs_; }
-    int Release() override;
     void Reset() override;
     void SetViewport(const TRect<int>& window) override;
     void SetPickRadius(int pixels) override;
@@ -61,7 +59,6 @@ public:
 private:
     ~RecordingPicker() override = default;
 
-    int refs_ = 0;
     Result result_;
     bool alt_ = false;
     bool hitFlag_ = true;
