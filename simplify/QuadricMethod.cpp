@@ -94,9 +94,8 @@ void DuQuadricMethod::BuildQuadrics() {
     // at all (smoothing angle 0, no ids: it has no creases), nor with a negative smoothing angle:
     // every corner's normal is then its face's normal, so an edge is a crease exactly where the two
     // face normals differ.
-    const bool hadNormals =
-        obj->norms.normalsValid || !obj->norms.normIdx.EmptyQ() || !obj->norms.normals.EmptyQ();
-    const bool noNormals = !hadNormals && !obj->norms.HasNormalsQ();
+    const bool hadNormals = obj->norms.StoredQ();
+    const bool noNormals = obj->norms.NoNormalsQ();
     const bool faceNormalCreases = !hadNormals && obj->norms.smoothIds.EmptyQ() && obj->norms.angle < 0.0f;
     if (hadNormals || !(noNormals || faceNormalCreases || !obj->norms.smoothIds.EmptyQ()))
         obj->norms.ComputeNorms(false);

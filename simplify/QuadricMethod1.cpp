@@ -98,8 +98,7 @@ void DuQuadricMethod1::BuildQuadrics() {
     DuTrans* obj = generator_->GetObject();
     // An object without normals at all (smoothing angle 0, no smoothing ids, nothing stored) has no
     // creases: the normals computed for it name each face's own normal.
-    const bool noNormals = !obj->norms.normalsValid && obj->norms.normIdx.EmptyQ() &&
-                           obj->norms.normals.EmptyQ() && !obj->norms.HasNormalsQ();
+    const bool noNormals = obj->norms.NoNormalsQ();
     obj->norms.ComputeNorms(false);
     aryptr<FVector> coords = generator_->GetNormalizedCoords();
     aryptr<int> patches = generator_->GetPatchIds();

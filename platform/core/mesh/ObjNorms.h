@@ -36,6 +36,10 @@ public:
     void GetNormals(const DuFace* f, FVector& n0, FVector& n1, FVector& n2) const;
     // Whether the object carries smoothing information.
     bool HasNormalsQ() const { return angle != 0.0f || !smoothIds.EmptyQ(); }
+    // Whether normals are stored: computed or read normals, their index triples, or the current mark.
+    bool StoredQ() const { return normalsValid || !normIdx.EmptyQ() || !normals.EmptyQ(); }
+    // Neither stored normals nor smoothing information: such an object has no creases.
+    bool NoNormalsQ() const { return !StoredQ() && !HasNormalsQ(); }
     void Invalidate() {
         normalsValid = false;
         faceNormalsValid = false;
