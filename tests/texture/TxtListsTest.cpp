@@ -10,43 +10,19 @@
 #include "platform/core/RefPtr.h"
 #include "platform/core/mesh/DuTrans.h"
 #include "tests/support/CaseNames.h"
+#include "tests/texture/TexturedObjects.h"
 #include "texture/TxtLists.h"
 
 namespace zel {
 namespace {
 
-class TxtListsTest : public ::testing::Test {
+class TxtListsTest : public ::testing::Test, protected test::TexturedObjects {
 protected:
-    // An object with one part per entry of `slots`, each {texture, light map, bump map} by name
-    // ("" for an empty slot).
-    DuTrans* Obj(const std::vector<std::vector<std::string>>& slots) {
-        objs.push_back(std::make_unique<DuTrans>());
-        DuTrans* o = objs.back().get();
-        for (const auto& part : slots) {
-            ObjPart& p = o->parts.AddPart();
-            for (int k = 0; k < 3; ++k)
-                if (!part[k].empty()) p.SetTxt(TextureType(k + 1), Txt(part[k]));
-        }
-        return o;
-    }
-    TxtInfo* Txt(const std::string& name) {
-        for (auto& t : txts)
-            if (t->name.str() == name) return t.get();
-        txts.emplace_back(new TxtInfo);
-        txts.back()->name = name.c_str();
-        return txts.back().get();
-    }
     std::string Names(const PtrTAry<TxtInfo>& list) {
         std::string s;
         for (TxtInfo* t : list)
             s += t->name.str() + " ";
         return s;
-    }
-    aryptr<DuTrans*> All() {
-        raw.clear();
-        for (auto& o : objs)
-            raw.push_back(o.get());
-        return aryptr<DuTrans*>(raw.data(), int(raw.size()));
     }
     // Every texture's temporary flags are clear, and a flag bit can be had (none leaked).
     void ExpectFlagsGivenBack() {
@@ -58,10 +34,6 @@ protected:
         for (uint32_t b : bits)
             TxtInfo::StaticFreeFlag(b);
     }
-
-    std::vector<refptr<TxtInfo>> txts;
-    std::vector<std::unique_ptr<DuTrans>> objs;
-    std::vector<DuTrans*> raw;
 };
 
 struct UniqueCase {

@@ -18,6 +18,7 @@
 #include "platform/host/HostScene.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/texture/ImageTestUtil.h"
+#include "tests/texture/TexturedObjects.h"
 #include "texture/LoadedFileName.h"
 #include "texture/TxtCloning.h"
 #include "texture/TxtCoordFinder.h"
@@ -29,37 +30,13 @@ namespace zel {
 namespace {
 
 // Textures held by the test, objects with parts whose slots name them.
-class TxtUtilsTest : public ::testing::Test {
+class TxtUtilsTest : public ::testing::Test, protected test::TexturedObjects {
 protected:
-    TxtInfo* Txt(const std::string& name) {
-        for (auto& t : txts)
-            if (t->name.str() == name) return t.get();
-        txts.emplace_back(new TxtInfo);
-        txts.back()->name = name.c_str();
-        return txts.back().get();
-    }
-    // One part per entry: {texture, light map, bump map} by name ("" for none).
-    DuTrans* Obj(const std::vector<std::vector<std::string>>& slots) {
-        objs.push_back(std::make_unique<DuTrans>());
-        DuTrans* o = objs.back().get();
-        for (const auto& part : slots) {
-            ObjPart& p = o->parts.AddPart();
-            for (int k = 0; k < 3; ++k)
-                if (!part[k].empty()) p.SetTxt(TextureType(k + 1), Txt(part[k]));
-        }
-        raw.push_back(o);
-        return o;
-    }
-    aryptr<DuTrans*> All() { return aryptr<DuTrans*>(raw.data(), int(raw.size())); }
     static void Fill(TxtInfo* t, int w, int h, int bpp, uint8_t v, int stride = Snap::kPackedRows) {
         t->image.Resize(w, h, bpp, stride);
         for (int y = 0; y < h; y++)
             std::memset(t->image.Row(y), v, size_t(w) * bpp);
     }
-
-    std::vector<refptr<TxtInfo>> txts;
-    std::vector<std::unique_ptr<DuTrans>> objs;
-    std::vector<DuTrans*> raw;
 };
 
 TEST_F(TxtUtilsTest, TextureListListsOncePerUseWithKinds) {
